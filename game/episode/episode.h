@@ -1,0 +1,10 @@
+// The compile-time episode settings: EPISODE (1 or 3) is set by the build.
+#pragma once
+
+#ifndef EPISODE
+#error "EPISODE must be defined by the build (1 or 3)"
+#endif
+
+namespace episode {
+inline constexpr int number = EPISODE;
+}  // namespace episode

@@ -1,0 +1,18 @@
+// What the host calls on the game's side: its entry and the values the
+// once-a-second status line shows. The game (game/engine) defines these; the
+// host's own test program defines a stand-in of its own.
+#pragma once
+
+#include "platform/types.h"
+
+// The game's entry, run on the game thread "velto-game" with the process
+// arguments. The game ends the process itself; a return is the third road out.
+int InnerMain(int argc, char* argv[]);
+
+// The game globals the status line reads (atomic loads, main thread).
+struct game_status {
+    u8 adlib_present;   // low byte of isAdLibPresent
+    u8 key_space, key_ctrl, key_alt, key_left, key_right;  // isKeyDown 0x39 0x1D 0x38 0x4B 0x4D
+    u8 cmd_jump, cmd_west, cmd_east, cmd_bomb;
+};
+game_status game_status_read();

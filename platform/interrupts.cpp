@@ -1,0 +1,2 @@
+// Placeholder: filled in by the module's own work.
+#include "platform/interrupts.h"

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds Velto and starts the episode-three program. Installs what is missing
+# first. Without episode files of your own (VELTO_DATA_DIR, or VELTO3.STN and
+# VELTO3.VOL in the current folder) it plays the generated test episode.
+# Arguments are passed to the game (the folder for saved games).
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+sh "$top/scripts/setup-deps.sh"
+(cd "$top" && cmake --preset default >/dev/null && cmake --build --preset default -j "$(nproc)")
+if [ -z "${VELTO_DATA_DIR:-}" ] && ! [ -f VELTO3.STN ] && ! [ -f VELTO3.VOL ]; then
+    VELTO_DATA_DIR="$top/build/episode"
+    export VELTO_DATA_DIR
+fi
+exec "$top/build/velto3" "$@"

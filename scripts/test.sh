@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds Velto and runs every test: the optimised build, then the
+# ThreadSanitizer build and the AddressSanitizer + UBSan build, each with the
+# whole suite. Installs what is missing first.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/setup-deps.sh
+jobs=$(nproc)
+dir_of() { case $1 in default) echo build ;; *) echo "build-$1" ;; esac; }
+for preset in default tsan asan; do
+    echo "== $preset build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    echo "== $preset tests"
+    ctest --test-dir "$(dir_of "$preset")" --output-on-failure -j "$jobs" --timeout 600
+done

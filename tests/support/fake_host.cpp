@@ -1,0 +1,18 @@
+// Host services for unit tests: the real steady clock and a page-flip counter.
+#include "tests/support/fake_host.h"
+
+#include <chrono>
+
+#include "platform/host_services.h"
+
+static std::atomic<int> page_flips{0};
+
+u64 host_ticks_ns() {
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return static_cast<u64>(duration_cast<nanoseconds>(steady_clock::now() - start).count());
+}
+
+void platform_page_flipped() { page_flips.fetch_add(1, std::memory_order_relaxed); }
+
+int fake_host_page_flips() { return page_flips.load(std::memory_order_relaxed); }

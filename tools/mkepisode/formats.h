@@ -1,0 +1,2 @@
+// Encoders of the episode file formats (placeholder).
+#pragma once

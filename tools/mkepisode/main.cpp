@@ -1,0 +1,2 @@
+// Placeholder: velto-mkepisode DIR.
+int main() { return 0; }
