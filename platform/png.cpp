@@ -1,2 +1,3 @@
-// Placeholder: filled in by the module's own work.
+// Placeholder: link stubs until the PNG writer is written.
 #include "platform/png.h"
+bool png_write_rgb(const char*, const u8*, int, int) { return false; }
