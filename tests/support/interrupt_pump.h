@@ -1,0 +1,25 @@
+// A test thread that stands in for the host loop's interrupt delivery: it
+// delivers one vector again and again, with a short pause, until destroyed.
+// Tests that wait on gameTickCount run one so that waits end quickly.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+class InterruptPump {
+public:
+    // Delivers `vector` every `period_us` microseconds (0: as fast as it can).
+    explicit InterruptPump(unsigned vector, unsigned period_us = 20);
+    ~InterruptPump();
+    InterruptPump(const InterruptPump&) = delete;
+    InterruptPump& operator=(const InterruptPump&) = delete;
+
+    // Deliveries attempted and deliveries that ran a handler.
+    unsigned long attempted() const { return attempted_.load(); }
+    unsigned long delivered() const { return delivered_.load(); }
+
+private:
+    std::atomic<bool> running_{true};
+    std::atomic<unsigned long> attempted_{0}, delivered_{0};
+    std::thread thread_;
+};
