@@ -13,3 +13,9 @@ u64 host_ticks_ns();
 // Notice that the game flipped the displayed page. Game thread; sets the
 // host's frame-ready flag (an atomic store).
 void platform_page_flipped();
+
+// The ordered end of the process, for every road out: stops interrupt
+// delivery for good, stops the audio stream, flushes standard output and
+// error, and ends the process with `status` without running exit-time
+// destructors that another thread could still need. Any thread.
+[[noreturn]] void platform_exit(int status);

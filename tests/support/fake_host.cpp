@@ -2,6 +2,8 @@
 #include "tests/support/fake_host.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/host_services.h"
 
@@ -14,5 +16,12 @@ u64 host_ticks_ns() {
 }
 
 void platform_page_flipped() { page_flips.fetch_add(1, std::memory_order_relaxed); }
+
+// Unit tests that reach an exit (subprocess death tests) end like the host does.
+void platform_exit(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
 
 int fake_host_page_flips() { return page_flips.load(std::memory_order_relaxed); }
