@@ -1,0 +1,254 @@
+// The generated episodes as the game reads them: every entry it opens is
+// found by its lookup and is at least as long as what it reads; the contents
+// hold together (sprites inside their blocks, sounds ended, maps playable).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tools/mkepisode/content.h"
+#include "tools/mkepisode/episode.h"
+#include "tools/mkepisode/formats.h"
+
+namespace mkepisode {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<u8> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+}
+
+u32 Le32(const std::vector<u8>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<u32>(b[at + 3]) << 24);
+}
+
+// The game's lookup: the upper-cased name against each slot on 11 characters,
+// the later of two matching slots winning, the STN file before the VOL file.
+struct Episode {
+  std::vector<u8> stn, vol;
+
+  std::optional<std::vector<u8>> Find(const std::string& request) const {
+    std::string name;
+    for (char c : request.substr(0, 19)) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::vector<u8>* file : {&stn, &vol}) {
+      if (file->size() < 960) return std::nullopt;
+      std::optional<size_t> found;
+      for (size_t slot = 0; slot < 48 && (*file)[slot * 20] != 0; ++slot) {
+        if (std::strncmp(reinterpret_cast<const char*>(&(*file)[slot * 20]), name.c_str(), 11) == 0) found = slot;
+      }
+      if (found) {
+        const u32 offset = Le32(*file, *found * 20 + 12);
+        const u32 length = Le32(*file, *found * 20 + 16);
+        if (size_t{offset} + length > file->size()) return std::nullopt;
+        return std::vector<u8>(file->begin() + offset, file->begin() + offset + length);
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+class GeneratedEpisodes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::temp_directory_path() / ("velto-mkepisode-test-" + std::to_string(::getpid())));
+    std::string error;
+    ASSERT_TRUE(WriteEpisodes(dir_->string(), &error)) << error;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(*dir_, ec);
+    delete dir_;
+  }
+  static Episode Load(int e) {
+    const std::string d = std::to_string(e);
+    return {ReadAll(*dir_ / ("VELTO" + d + ".STN")), ReadAll(*dir_ / ("VELTO" + d + ".VOL"))};
+  }
+  static fs::path* dir_;
+};
+fs::path* GeneratedEpisodes::dir_ = nullptr;
+
+struct Read {
+  std::string name;  // as the game asks for it
+  u32 atLeast;
+};
+
+// Every entry the game opens, by the names it uses, with what it reads.
+std::vector<Read> EntriesTheGameOpens(int e) {
+  const std::string d = std::to_string(e);
+  std::vector<Read> r = {
+      {"STATUS.MNI", 7296},      {"TILES.MNI", 64000},     {"ACTORS.MNI", 131072},  {"PLAYERS.MNI", 40},
+      {"ACTRINFO.MNI", 8},       {"PLYRINFO.MNI", 8},      {"CARTINFO.MNI", 8},     {"CARTOON.MNI", 40},
+      {"FONTS.MNI", 4000},       {"TILEATTR.MNI", 7000},   {"SOUNDS.MNI", 384},     {"SOUNDS2.MNI", 384},
+      {"SOUNDS3.MNI", 384},      {"MASKTILE.MNI", 40000},  {"NOMEMORY.mni", 4000},  {"VELTO" + d + ".mni", 4000},
+      {"PRETITLE.MNI", 32000},   {"TITLE" + d + ".MNI", 32000}, {"CREDIT.MNI", 32000}, {"BONUS.MNI", 32000},
+      {"END" + d + ".MNI", 32000}, {"ONEMOMNT.MNI", 32000}, {"PREVDEMO.MNI", 2},
+  };
+  for (const char* m : {"mcaves.mni", "mscarry.mni", "mboss.mni", "mrunaway.mni", "mcircus.mni", "mtekwrd.mni",
+                        "measylev.mni", "mrockit.mni", "mhappy.mni", "mdevo.mni", "mdadoda.mni", "mbells.mni",
+                        "mdrums.mni", "mbanjo.mni", "measy2.mni", "mteck2.mni", "mteck3.mni", "mteck4.mni",
+                        "mzztop.mni"}) {
+    r.push_back({m, 4});
+  }
+  for (const char* b : {"bdblank.mni", "bdpipe.MNI", "bdredsky.MNI", "bdrocktk.MNI", "bdjungle.MNI", "bdstar.MNI",
+                        "bdwierd.mni", "bdcave.mni", "bdice.mni", "bdshrum.mni", "bdtechms.mni", "bdnewsky.mni",
+                        "bdstar2.mni", "bdstar3.mni", "bdforest.mni", "bdmountn.mni", "bdguts.mni", "bdbrktec.mni",
+                        "bdclouds.mni", "bdfutcty.mni", "bdice2.mni", "bdcliff.mni", "bdspooky.mni", "bdcrystl.mni",
+                        "bdcircut.mni", "bdcircpc.mni"}) {
+    r.push_back({b, 23040});
+  }
+  const std::string letter = e == 1 ? "A" : "C";
+  for (int n = 1; n <= 16; ++n) r.push_back({letter + std::to_string(n) + (n <= 2 ? ".MNI" : ".mni"), 6 + 65535});
+  r.push_back({e == 1 ? "bonus1.mni" : "bonus5.mni", 6 + 65535});
+  r.push_back({e == 1 ? "bonus2.mni" : "bonus6.mni", 6 + 65535});
+  return r;
+}
+
+TEST_F(GeneratedEpisodes, EveryEntryTheGameOpensIsThereAndLongEnough) {
+  for (int e : {3, 1}) {
+    const Episode ep = Load(e);
+    for (const Read& read : EntriesTheGameOpens(e)) {
+      const std::optional<std::vector<u8>> entry = ep.Find(read.name);
+      ASSERT_TRUE(entry.has_value()) << "episode " << e << ": " << read.name;
+      EXPECT_GE(entry->size(), read.atLeast) << "episode " << e << ": " << read.name;
+    }
+    // The other episode's own names are absent.
+    EXPECT_FALSE(ep.Find(e == 1 ? "TITLE3.MNI" : "TITLE1.MNI").has_value());
+  }
+}
+
+TEST_F(GeneratedEpisodes, DirectoriesAreWellFormed) {
+  for (int e : {3, 1}) {
+    const Episode ep = Load(e);
+    std::map<std::string, int> prefixes;
+    for (const std::vector<u8>* file : {&ep.stn, &ep.vol}) {
+      ASSERT_GE(file->size(), 960u);
+      for (const GroupDirEntry& d : DecodeGroupDirectory(*file)) {
+        EXPECT_LE(size_t{d.offset} + d.length, file->size()) << d.name;
+        EXPECT_GE(d.offset, 960u) << d.name;
+        for (char c : d.name) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c))) << d.name;
+        ++prefixes[d.name.substr(0, 11)];
+      }
+    }
+    for (const auto& [prefix, count] : prefixes) EXPECT_EQ(count, 1) << "names collide on 11 characters: " << prefix;
+  }
+}
+
+TEST_F(GeneratedEpisodes, SameBytesEveryRun) {
+  const fs::path again = fs::temp_directory_path() / ("velto-mkepisode-again-" + std::to_string(::getpid()));
+  std::string error;
+  ASSERT_TRUE(WriteEpisodes(again.string(), &error)) << error;
+  for (const char* name : {"VELTO3.STN", "VELTO3.VOL", "VELTO1.STN", "VELTO1.VOL"}) {
+    EXPECT_EQ(ReadAll(*dir_ / name), ReadAll(again / name)) << name;
+  }
+  fs::remove_all(again);
+}
+
+TEST_F(GeneratedEpisodes, ActorFramesLieInsideTheirBlocks) {
+  const Episode ep = Load(3);
+  const std::vector<u8> tiles = *ep.Find("ACTORS.MNI");
+  const std::vector<u8> info = *ep.Find("ACTRINFO.MNI");
+  ASSERT_LE(tiles.size(), 196607u) << "the third block is the part beyond two 65535-byte blocks";
+  const size_t blockSize[3] = {65535, 65535, (tiles.size() & 0xFFFF) + 2};
+  for (u16 type = 0; type < kActorTypes; ++type) {
+    for (u16 frame = 0; frame < kActorFramesPerType; ++frame) {
+      SpriteFrameInfo f;
+      ASSERT_TRUE(LookupSpriteFrame(info, type, frame, &f)) << type << "/" << frame;
+      ASSERT_LT(f.tileChunk, 3);
+      EXPECT_LE(size_t{f.tileOffset} + size_t{f.width} * f.height * 40, blockSize[f.tileChunk]) << type;
+      EXPECT_GT(f.width * f.height, 0);
+    }
+  }
+  // Player and cartoon frames are taken modulo 256: all of them resolve.
+  for (const char* name : {"PLYRINFO.MNI", "CARTINFO.MNI"}) {
+    const std::vector<u8> table = *ep.Find(name);
+    const size_t tileBytes = ep.Find(name[0] == 'P' ? "PLAYERS.MNI" : "CARTOON.MNI")->size();
+    for (u16 frame = 0; frame < 256; ++frame) {
+      SpriteFrameInfo f;
+      ASSERT_TRUE(LookupSpriteFrame(table, 0, frame, &f)) << name << " " << frame;
+      EXPECT_LE(size_t{f.tileOffset} + size_t{f.width} * f.height * 40, tileBytes) << name << " " << frame;
+    }
+  }
+  SpriteFrameInfo player;
+  ASSERT_TRUE(LookupSpriteFrame(*ep.Find("PLYRINFO.MNI"), 0, 23, &player));
+  EXPECT_EQ(player.width, 3) << "the player is three cells wide";
+  EXPECT_EQ(player.height, 5) << "and five cells tall";
+}
+
+TEST_F(GeneratedEpisodes, SoundBanksHoldTwentyThreeEndedEffects) {
+  const Episode ep = Load(3);
+  for (const char* name : {"SOUNDS.MNI", "SOUNDS2.MNI", "SOUNDS3.MNI"}) {
+    const std::vector<u8> bank = *ep.Find(name);
+    for (int k = 0; k < 23; ++k) {
+      size_t at = GetU16(bank, 16 + 16 * k) & 0xFFFE;
+      while (at + 1 < bank.size() && GetU16(bank, at) != kSoundEnd) at += 2;
+      EXPECT_LT(at + 1, bank.size()) << name << " sound " << k << " has no end word";
+    }
+  }
+}
+
+TEST_F(GeneratedEpisodes, SongsFitTheirBuffersAndRestartCleanly) {
+  const Episode ep = Load(3);
+  for (int m = 0; m < 19; ++m) {
+    const std::vector<u8> song = *ep.Find(MusicNames()[m]);
+    EXPECT_EQ(song.size() % 4, 0u) << m;
+    EXPECT_LE(song.size() + 2, 30000u) << m;
+    u32 ticks = 0;
+    for (const MusicEvent& ev : DecodeMusic(song)) ticks += ev.delay;
+    EXPECT_GT(ticks, 0u) << "song " << m << " would replay in a single tick";
+  }
+}
+
+TEST_F(GeneratedEpisodes, EveryMapIsPlayable) {
+  for (int e : {3, 1}) {
+    const Episode ep = Load(e);
+    const std::vector<u8> attributes = *ep.Find("TILEATTR.MNI");
+    const std::vector<std::string> names = MapNames(e);
+    for (const std::string& name : names) {
+      const std::vector<u8> entry = *ep.Find(name);
+      MapHeader h;
+      ASSERT_TRUE(DecodeMapHeader(entry, &h)) << name;
+      ASSERT_GE(entry.size(), h.cellsOffset + 65535) << name;
+      ASSERT_EQ(h.width, 64) << name;
+      EXPECT_LE(DecodeMapFlags(h.flags).music, 18) << name;
+      EXPECT_LE(DecodeMapFlags(h.flags).backdrop, 25) << name;
+      auto cell = [&](int x, int y) { return GetU16(entry, h.cellsOffset + 2 * (y * h.width + x)); };
+      int starts = 0, exits = 0;
+      for (const MapObject& o : h.objects) {
+        if (o.code == kObjectPlayerStart) {
+          ++starts;
+          // The player's 3 x 5 box is open and stands on a floor.
+          for (int y = o.y - 4; y <= o.y; ++y) {
+            for (int x = o.x; x < o.x + 3; ++x) EXPECT_EQ(attributes[cell(x, y) / 8] & kBlockAll, 0) << name;
+          }
+          EXPECT_NE(attributes[cell(o.x, o.y + 1) / 8] & kBlockSouth, 0) << name;
+        }
+        if (o.code == kObjectFirstActor + 150) ++exits;
+      }
+      EXPECT_EQ(starts, 1) << name;
+      EXPECT_EQ(exits, 1) << name;
+    }
+  }
+}
+
+TEST(MkEpisode, ReportsAFolderItCannotCreate) {
+  const fs::path file = fs::temp_directory_path() / ("velto-mkepisode-file-" + std::to_string(::getpid()));
+  std::ofstream(file) << "x";
+  std::string error;
+  EXPECT_FALSE(WriteEpisodes((file / "sub").string(), &error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace mkepisode

@@ -1,0 +1,494 @@
+#include "tools/mkepisode/content.h"
+
+#include <stdexcept>
+
+#include "tools/mkepisode/font.h"
+
+namespace mkepisode {
+namespace {
+
+// --- Tile pictures ---------------------------------------------------------------
+
+Image BrickTile(u8 colour) {
+  Image t(8, 8, colour);
+  for (int x = 0; x < 8; ++x) {
+    t.at(x, 3) = 0;
+    t.at(x, 7) = 0;
+  }
+  for (int y = 0; y < 3; ++y) t.at(3, y) = 0;
+  for (int y = 4; y < 7; ++y) t.at(7, y) = 0;
+  return t;
+}
+
+Image ClimbTile(u8 colour) {
+  Image t(8, 8, colour);
+  for (int y = 0; y < 8; ++y) {
+    t.at(1, y) = 0;
+    t.at(5, y) = 0;
+  }
+  t.at(3, 2) = 15;
+  t.at(7, 6) = 15;
+  return t;
+}
+
+Image IceTile(u8 colour) {
+  Image t(8, 8, colour);
+  for (int i = 0; i < 8; ++i) t.at(i, (i + 2) % 8) = 15;
+  for (int x = 0; x < 8; ++x) t.at(x, 0) = 15;
+  return t;
+}
+
+Image LedgeTile(u8 colour) {
+  Image t(8, 8, 0);
+  t.FillRect(0, 0, 8, 3, colour);
+  t.at(2, 3) = colour;
+  t.at(5, 3) = colour;
+  return t;
+}
+
+Image SceneryTile(u8 colour, int variant) {
+  Image t(8, 8, 0);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (((x * 3 + y * 5 + variant) % 7) == 0) t.at(x, y) = colour;
+    }
+  }
+  return t;
+}
+
+// User-interface tiles: a blue box interior with a light frame line.
+constexpr u8 kBoxInterior = 1;
+constexpr u8 kBoxLine = 7;
+
+Image UiTile(int tile) {
+  Image t(8, 8, kBoxInterior);
+  const bool top = tile == 1991 || tile == 1992 || tile == 1995;
+  const bool bottom = tile == 1993 || tile == 1994 || tile == 1996;
+  const bool left = tile == 1991 || tile == 1993 || tile == 1997;
+  const bool right = tile == 1992 || tile == 1994 || tile == 1998;
+  if (top) t.FillRect(0, 2, 8, 2, kBoxLine);
+  if (bottom) t.FillRect(0, 4, 8, 2, kBoxLine);
+  if (left) t.FillRect(2, 0, 2, 8, kBoxLine);
+  if (right) t.FillRect(4, 0, 2, 8, kBoxLine);
+  // Corners: cut the lines so that they meet and leave the outside black.
+  if (top) t.FillRect(0, 0, 8, 2, 0);
+  if (bottom) t.FillRect(0, 6, 8, 2, 0);
+  if (left) t.FillRect(0, 0, 2, 8, 0);
+  if (right) t.FillRect(6, 0, 2, 8, 0);
+  if (tile >= 1987 && tile <= 1990) {
+    // The spinner: a bar turning a quarter of a half-turn per frame.
+    static constexpr int kBars[4][2][2] = {{{3, 1}, {4, 6}}, {{6, 1}, {1, 6}}, {{1, 3}, {6, 4}}, {{1, 1}, {6, 6}}};
+    const int f = tile - 1987;
+    const int x0 = kBars[f][0][0], y0 = kBars[f][0][1], x1 = kBars[f][1][0], y1 = kBars[f][1][1];
+    for (int i = 0; i <= 5; ++i) {
+      t.Set(x0 + (x1 - x0) * i / 5, y0 + (y1 - y0) * i / 5, 14);
+      t.Set(x0 + (x1 - x0) * i / 5 + 1, y0 + (y1 - y0) * i / 5, 14);
+    }
+  }
+  return t;
+}
+
+u8 RangeColour(int tile) { return static_cast<u8>(1 + tile % 15); }
+
+Image SolidTileImage(int tile) {
+  if (tile < 10) return Image(8, 8, 0);
+  if (tile >= kFirstUiTile) return UiTile(tile);
+  if (tile < 500) return BrickTile(RangeColour(tile));
+  if (tile < 600) return ClimbTile(RangeColour(tile));
+  if (tile < 700) return IceTile(tile == kTileIce ? 11 : RangeColour(tile));
+  if (tile < 800) return LedgeTile(RangeColour(tile));
+  return SceneryTile(RangeColour(tile), tile);
+}
+
+Image MaskedTileImage(int tile) {
+  Image t(8, 8, kTransparent);
+  const u8 colour = RangeColour(tile);
+  if (tile < 500) {  // crates: corners cut away
+    t.FillRect(0, 0, 8, 8, colour);
+    t.FillRect(1, 1, 6, 6, static_cast<u8>(colour ^ 8));
+    t.at(0, 0) = t.at(7, 0) = t.at(0, 7) = t.at(7, 7) = kTransparent;
+  } else if (tile < 900) {  // grass tufts growing up from the bottom
+    for (int x = 0; x < 8; ++x) {
+      const int h = 2 + (x * 7 + tile) % 5;
+      for (int y = 8 - h; y < 8; ++y) t.at(x, y) = tile == kMaskedGrass ? 2 : colour;
+    }
+  } else {  // foliage: a leafy checker
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        if ((x + y + tile) % 3 != 0) t.at(x, y) = tile == kMaskedFoliage ? 10 : colour;
+      }
+    }
+  }
+  return t;
+}
+
+// --- Sprites -------------------------------------------------------------------------
+
+// An actor: a 2 x 2-tile badge in a colour of its type with the type's number
+// of fifteen shown as dots, so that types look apart.
+Image ActorImage(int type) {
+  Image img(16, 16, kTransparent);
+  const u8 colour = static_cast<u8>(1 + type % 15);
+  img.FillRect(1, 1, 14, 14, colour);
+  for (int i = 1; i < 15; ++i) {
+    img.at(i, 1) = img.at(i, 14) = img.at(1, i) = img.at(14, i) = 0;
+  }
+  const int pattern = type / 15 + 1;
+  for (int bit = 0; bit < 5; ++bit) {
+    if (pattern & (1 << bit)) img.FillRect(3 + (bit % 3) * 4, 4 + (bit / 3) * 5, 2, 2, colour == 15 ? 0 : 15);
+  }
+  return img;
+}
+
+// The player: a 3 x 5-tile figure facing west or east in one of four strides.
+Image PlayerImage(bool east, int stride) {
+  Image img(24, 40, kTransparent);
+  img.FillRect(7, 2, 10, 10, 14);           // head
+  img.FillRect(east ? 13 : 8, 5, 3, 3, 0);  // eye on the facing side
+  img.FillRect(5, 13, 14, 14, 2);           // body
+  img.FillRect(east ? 19 : 1, 15, 4, 3, 2);  // arm reaching forward
+  const int spread = stride % 4;
+  img.FillRect(7 - spread, 28, 4, 10, 9);   // legs
+  img.FillRect(13 + spread, 28, 4, 10, 9);
+  img.FillRect(6 - spread, 37, 6, 3, 4);    // shoes
+  img.FillRect(12 + spread, 37, 6, 3, 4);
+  return img;
+}
+
+// A cartoon: a 6 x 5-tile framed picture with its number.
+Image CartoonImage(int number) {
+  Image img(48, 40, kTransparent);
+  const u8 colour = static_cast<u8>(1 + number % 7);
+  img.FillRect(0, 0, 48, 40, 15);
+  img.FillRect(2, 2, 44, 36, colour);
+  img.FillRect(6, 26, 36, 8, static_cast<u8>(colour + 8));
+  DrawText(img, 8, 8, std::to_string(number), 15, 2);
+  return img;
+}
+
+// --- Sounds and music -------------------------------------------------------------
+
+SoundEffect MakeSound(int number) {
+  SoundEffect s;
+  s.priority = static_cast<u8>(1 + (number * 7) % 60);
+  const int length = 6 + number % 11;
+  const bool rising = number % 2 == 0;
+  const int base = 900 + 113 * (number % 17);
+  for (int i = 0; i < length; ++i) {
+    if (number % 5 == 0 && i == length / 2) {
+      s.steps.push_back(0);  // a silent step splits every fifth effect in two
+      continue;
+    }
+    const int d = rising ? base + 180 * (length - i) : base + 180 * i;
+    s.steps.push_back(static_cast<u16>(d));
+  }
+  return s;
+}
+
+// OPL2 channel set-up: operator registers of channels 0 and 1 (modulator,
+// carrier): channel 0 at 0x00/0x03, channel 1 at 0x01/0x04.
+void AddInstrument(std::vector<MusicEvent>& ev, int channel, u8 feedback, u8 modLevel) {
+  const u8 mod = static_cast<u8>(channel);
+  const u8 car = static_cast<u8>(channel + 3);
+  const u8 regs[][2] = {{static_cast<u8>(0x20 + mod), 0x01}, {static_cast<u8>(0x20 + car), 0x01},
+                        {static_cast<u8>(0x40 + mod), modLevel}, {static_cast<u8>(0x40 + car), 0x00},
+                        {static_cast<u8>(0x60 + mod), 0xF2}, {static_cast<u8>(0x60 + car), 0xF3},
+                        {static_cast<u8>(0x80 + mod), 0x45}, {static_cast<u8>(0x80 + car), 0x46},
+                        {static_cast<u8>(0xE0 + mod), 0x00}, {static_cast<u8>(0xE0 + car), 0x00},
+                        {static_cast<u8>(0xC0 + channel), feedback}};
+  for (const auto& r : regs) ev.push_back({r[0], r[1], 0});
+}
+
+// F-numbers of one octave of the major scale at block 4.
+constexpr u16 kScale[7] = {343, 385, 432, 458, 514, 577, 647};
+
+// Key-on and key-off of a note on a channel (register 0xA0 + channel: F-number
+// low byte; 0xB0 + channel: key-on bit 0x20, block, F-number high bits).
+u8 NoteHigh(int degree, int octave) {
+  const int block = octave + degree / 7;
+  return static_cast<u8>((block << 2) | (kScale[degree % 7] >> 8));
+}
+
+void AddKeyOn(std::vector<MusicEvent>& ev, int channel, int degree, int octave, u16 delay) {
+  ev.push_back({static_cast<u8>(0xA0 + channel), static_cast<u8>(kScale[degree % 7] & 0xFF), 0});
+  ev.push_back({static_cast<u8>(0xB0 + channel), static_cast<u8>(0x20 | NoteHigh(degree, octave)), delay});
+}
+
+void AddKeyOff(std::vector<MusicEvent>& ev, int channel, int degree, int octave, u16 delay) {
+  ev.push_back({static_cast<u8>(0xB0 + channel), NoteHigh(degree, octave), delay});
+}
+
+// --- Text and pictures -------------------------------------------------------------
+
+std::string EpisodeName(int episode) { return episode == 1 ? "Episode One" : "Episode Three"; }
+
+}  // namespace
+
+const std::vector<TileRange>& SolidTileRanges() {
+  static const std::vector<TileRange> ranges = {
+      {0, 9, 0, "backdrop values (never drawn as tiles)"},
+      {10, 499, kBlockAll, "bricks"},
+      {500, 599, kBlockAll | kClingable, "climbing walls"},
+      {600, 699, kBlockAll | kSlippery, "ice"},
+      {700, 799, kBlockSouth, "ledges"},
+      {800, 1986, 0, "scenery"},
+      {1987, 1999, 0, "user interface"},
+  };
+  return ranges;
+}
+
+const std::vector<TileRange>& MaskedTileRanges() {
+  static const std::vector<TileRange> ranges = {
+      {0, 499, kBlockAll, "crates"},
+      {500, 899, 0, "grass"},
+      {900, 999, kInFront, "foliage"},
+  };
+  return ranges;
+}
+
+std::vector<u8> MakeSolidTiles() {
+  std::vector<u8> out;
+  out.reserve(kTilesSize);
+  for (int n = 0; n < kSolidTileCount; ++n) AppendSolidTile(out, SolidTileImage(n), 0, 0);
+  return out;
+}
+
+std::vector<u8> MakeStatusTiles() {
+  // 38 x 6 tiles shown at screen columns 1-38, rows 19-24: a framed panel
+  // with the labels of the four readouts; digits go on the black areas.
+  Image img(38 * 8, 6 * 8, 0);
+  for (int x = 0; x < img.width; ++x) {
+    img.at(x, 1) = img.at(x, 2) = 8;
+    img.at(x, img.height - 2) = img.at(x, img.height - 3) = 8;
+  }
+  for (int y = 1; y < img.height - 1; ++y) {
+    img.at(1, y) = img.at(2, y) = 8;
+    img.at(img.width - 2, y) = img.at(img.width - 3, y) = 8;
+  }
+  auto label = [&](int column, int row, const char* text) { DrawText(img, (column - 1) * 8, (row - 19) * 8, text, 7); };
+  label(2, 20, "SCORE");
+  label(10, 20, "HEALTH");
+  label(20, 22, "BOMBS");
+  label(30, 20, "STARS");
+  return EncodeSolidTiles(img);
+}
+
+std::vector<u8> MakeMaskedTiles() {
+  std::vector<u8> out;
+  out.reserve(kMaskTileSize);
+  for (int k = 0; k < kMaskedTileCount; ++k) AppendMaskedTile(out, MaskedTileImage(k), 0, 0);
+  return out;
+}
+
+std::vector<u8> MakeTileAttributes() {
+  // Entry v / 8 for a cell value v: 0-1999 the solid tiles, 2000 + 5k masked tile k.
+  std::vector<u8> out(kTileAttributesSize, 0);
+  for (const TileRange& r : SolidTileRanges()) {
+    for (int n = r.first; n <= r.last; ++n) out[n] = r.attributes;
+  }
+  for (const TileRange& r : MaskedTileRanges()) {
+    for (int k = r.first; k <= r.last; ++k) {
+      for (int i = 0; i < 5; ++i) out[2000 + 5 * k + i] = r.attributes;
+    }
+  }
+  return out;
+}
+
+SpriteSet MakeActorSprites() {
+  // Types 0-99 in block 0, 100-199 in block 1, the rest in block 2. Every frame
+  // of a type shows the type's badge; the last type's list runs on for a few
+  // more frames so that no frame lookup reads past the table.
+  static constexpr int kTypesPerBlock = 100;
+  std::vector<std::vector<u8>> blocks(3);
+  std::vector<std::vector<SpriteFrameInfo>> types(kActorTypes);
+  for (int t = 0; t < kActorTypes; ++t) {
+    const int chunk = t / kTypesPerBlock;
+    std::vector<u8>& block = blocks[chunk];
+    const SpriteFrameInfo frame{2, 2, static_cast<u16>(block.size()), static_cast<u16>(chunk)};
+    const std::vector<u8> tiles = EncodeMaskedTiles(ActorImage(t));
+    block.insert(block.end(), tiles.begin(), tiles.end());
+    const int frames = t == kActorTypes - 1 ? 4 * kActorFramesPerType : kActorFramesPerType;
+    types[t].assign(frames, frame);
+  }
+  SpriteSet set;
+  for (int b = 0; b < 2; ++b) {
+    blocks[b].resize(kActorBlockSize, 0);
+    set.tiles.insert(set.tiles.end(), blocks[b].begin(), blocks[b].end());
+  }
+  set.tiles.insert(set.tiles.end(), blocks[2].begin(), blocks[2].end());
+  set.info = EncodeSpriteInfoTable(types);
+  return set;
+}
+
+SpriteSet MakePlayerSprites() {
+  // Frames 0-22 face west, 23 onwards east; the stride follows the frame number.
+  SpriteSet set;
+  std::vector<u16> poseOffset;
+  for (int east = 0; east < 2; ++east) {
+    for (int stride = 0; stride < 4; ++stride) {
+      poseOffset.push_back(static_cast<u16>(set.tiles.size()));
+      const std::vector<u8> tiles = EncodeMaskedTiles(PlayerImage(east != 0, stride));
+      set.tiles.insert(set.tiles.end(), tiles.begin(), tiles.end());
+    }
+  }
+  std::vector<std::vector<SpriteFrameInfo>> table(1);
+  for (int f = 0; f < kSpriteTableFrames; ++f) {
+    const int pose = (f >= 23 ? 4 : 0) + (f % 23) % 4;
+    table[0].push_back({5, 3, poseOffset[pose], 0});
+  }
+  set.info = EncodeSpriteInfoTable(table);
+  return set;
+}
+
+SpriteSet MakeCartoonSprites() {
+  SpriteSet set;
+  std::vector<std::vector<SpriteFrameInfo>> table(1);
+  for (int n = 0; n < kCartoonPictures; ++n) {
+    const std::vector<u8> tiles = EncodeMaskedTiles(CartoonImage(n));
+    set.tiles.insert(set.tiles.end(), tiles.begin(), tiles.end());
+  }
+  const u16 pictureSize = 5 * 6 * kMaskedTileSize;
+  for (int f = 0; f < kSpriteTableFrames; ++f) {
+    table[0].push_back({5, 6, static_cast<u16>((f % kCartoonPictures) * pictureSize), 0});
+  }
+  set.info = EncodeSpriteInfoTable(table);
+  return set;
+}
+
+std::vector<u8> MakeSoundBank(int bank) {
+  std::vector<SoundEffect> sounds;
+  for (int k = 0; k < kSoundsPerBank; ++k) sounds.push_back(MakeSound(bank * kSoundsPerBank + k + 1));
+  return EncodeSoundBank(sounds);
+}
+
+std::vector<u8> MakeSong(int number) {
+  // Two voices: a melody on channel 0 and a bass note per bar on channel 1.
+  // The song loops by itself when its last event has played.
+  static constexpr int kMelodies[4][8] = {
+      {0, 2, 4, 2, 5, 4, 2, 0}, {4, 4, 5, 7, 7, 5, 4, 2}, {0, 4, 7, 4, 9, 7, 4, 2}, {7, 5, 4, 2, 4, 2, 1, 0}};
+  const int* melody = kMelodies[number % 4];
+  const int transpose = number % 5;
+  const u16 beat = static_cast<u16>(60 + 10 * (number % 4));  // music ticks, about 560 a second
+  std::vector<MusicEvent> ev;
+  AddInstrument(ev, 0, 0x06, 0x18);
+  AddInstrument(ev, 1, 0x0A, 0x10);
+  const u16 held = static_cast<u16>(beat - beat / 4);
+  const u16 gap = static_cast<u16>(beat / 4);
+  for (int bar = 0; bar < 2; ++bar) {
+    const int bass = transpose + (bar == 0 ? 0 : 4);
+    AddKeyOn(ev, 1, bass, 3, 0);  // the bass sounds through the bar
+    for (int i = 0; i < 8; ++i) {
+      AddKeyOn(ev, 0, melody[i] + transpose, 4, held);
+      AddKeyOff(ev, 0, melody[i] + transpose, 4, gap);
+    }
+    AddKeyOff(ev, 1, bass, 3, 0);
+  }
+  ev.back().delay = beat;  // a rest before the loop
+  return EncodeMusic(ev);
+}
+
+std::vector<u8> MakeBackdrop(int number) {
+  // 40 x 18 tiles: a dark sky of two colours in diagonal bands with a few
+  // stars, different for every number.
+  static constexpr u8 kSkies[8][2] = {{0, 1}, {1, 9}, {0, 4}, {0, 5}, {2, 0}, {0, 8}, {4, 12}, {1, 3}};
+  const u8* sky = kSkies[number % 8];
+  Image img(320, 144);
+  const int band = 12 + 4 * (number % 5);
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      img.at(x, y) = ((x + y * (1 + number / 8)) / band) % 2 ? sky[0] : sky[1];
+      if (((x * 31 + y * 17 + number * 7) % 97) == 0) img.at(x, y) = 15;
+    }
+  }
+  return EncodeSolidTiles(img);
+}
+
+LevelMap MakeLevel(int episode, int mapIndex) {
+  // A 64-column room: ceiling, floor and climbing walls, a brick step, a
+  // ledge, a stretch of ice, some scenery, a few prizes and the exit line at
+  // the east end. Backdrop and music change from map to map.
+  static constexpr int kWidth = 64;
+  static constexpr int kFloorRow = 18;
+  static constexpr u16 kActorPrize = 1;        // a floating prize
+  static constexpr u16 kActorExitLine = 150;   // ends the level when the player walks past it
+  LevelMap map;
+  map.width = kWidth;
+  const bool bonus = mapIndex < 28 && mapIndex % 4 >= 2;
+  map.flags.backdrop = static_cast<u16>((mapIndex + (episode == 1 ? 13 : 0)) % 26);
+  map.flags.hScrollBackdrop = mapIndex % 2 == 1;
+  map.flags.vScrollBackdrop = bonus;
+  map.flags.rain = mapIndex % 8 == 5;
+  map.flags.music = static_cast<u16>(bonus ? 14 : mapIndex % 18);
+
+  for (int y = 0; y < map.Rows(); ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      u16 v = 0;
+      if (y == 0 || y >= kFloorRow) v = SolidCell(kTileBrick + (x + y) % 3);
+      if (x == 0 || x == kWidth - 1) v = SolidCell(kTileClimb);
+      map.Cell(x, y) = v;
+    }
+  }
+  for (int y = 16; y < kFloorRow; ++y) {
+    for (int x = 20; x < 24; ++x) map.Cell(x, y) = SolidCell(kTileBrick + 3);
+  }
+  for (int x = 30; x < 37; ++x) map.Cell(x, 12) = SolidCell(kTileLedge);
+  for (int x = 40; x < 47; ++x) map.Cell(x, kFloorRow) = SolidCell(kTileIce);
+  for (int x = 5; x < 12; ++x) map.Cell(x, 6) = SolidCell(kTileScenery + x);
+  map.Cell(26, kFloorRow - 1) = MaskedCell(kMaskedCrate);
+  for (int x = 12; x < 18; ++x) map.Cell(x, kFloorRow - 1) = MaskedCell(kMaskedGrass);
+  map.Cell(50, kFloorRow - 1) = MaskedCell(kMaskedFoliage);
+  map.Cell(51, kFloorRow - 1) = MaskedCell(kMaskedFoliage);
+
+  map.objects.push_back({kObjectPlayerStart, 2, kFloorRow - 1});
+  for (u16 x : {31, 33, 35}) map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPrize), x, 10});
+  map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorExitLine), 58, kFloorRow - 1});
+  return map;
+}
+
+std::vector<u8> MakePicture(const std::string& caption, const std::string& subtitle, u8 background, u8 accent) {
+  Image img(320, 200, background);
+  for (int y = 0; y < 200; y += 8) {
+    for (int x = (y / 8) % 2 * 8; x < 320; x += 16) img.FillRect(x, y, 8, 8, static_cast<u8>(background ^ 8));
+  }
+  img.FillRect(16, 60, 288, 80, 0);
+  img.FillRect(20, 64, 280, 72, accent);
+  const int scale = caption.size() <= 8 ? 4 : 2;
+  const int w = static_cast<int>(caption.size()) * 8 * scale;
+  DrawText(img, (320 - w) / 2, 100 - 4 * scale - 8, caption, 15, scale);
+  DrawText(img, (320 - static_cast<int>(subtitle.size()) * 8) / 2, 124, subtitle, 14);
+  return EncodePicture(img);
+}
+
+std::vector<u8> MakeNoMemoryScreen() {
+  return EncodeTextScreen(
+      {
+          {9, 20, "Not enough free memory to start the game.", 0x4F},
+          {11, 14, "Unload resident programs or drivers and try again.", 0x47},
+      },
+      0x47);
+}
+
+std::vector<u8> MakeExitScreen(int episode) {
+  return EncodeTextScreen(
+      {
+          {1, 0, std::string(80, '='), 0x1E},
+          {3, 25, "Velto's Starward Journey - " + EpisodeName(episode), 0x1F},
+          {6, 20, "Thanks for playing this test episode.", 0x17},
+          {8, 20, "Its levels, pictures and tunes were all", 0x17},
+          {9, 20, "made by the episode generator.", 0x17},
+          {12, 20, "See you on the next journey!", 0x1B},
+          {14, 0, std::string(80, '='), 0x1E},
+      },
+      0x17);
+}
+
+std::vector<u8> MakeDemo() {
+  // 600 frames: walk east, hopping every 60 frames; each map's exit lies east.
+  static constexpr u8 kEast = 0x02;
+  static constexpr u8 kJump = 0x10;
+  std::vector<u8> commands;
+  for (int f = 0; f < 600; ++f) commands.push_back(static_cast<u8>(kEast | (f % 60 < 8 && f >= 60 ? kJump : 0)));
+  return EncodeDemo(commands);
+}
+
+}  // namespace mkepisode
