@@ -1,4 +1,97 @@
-// Placeholder: link stubs until host group access is written.
+// Host-side reader of an episode's group files (STN, then VOL): the presence
+// test for an episode and a reader of one named entry. Unlike the game's own
+// lookup it takes the first matching slot and compares the name unchanged
+// (callers pass the upper-case name the directory holds).
+//
+// Departure from the naive reader: a slot whose data would lie outside its
+// file is treated like a missing entry, so a damaged directory can never make
+// a read start or end past the file.
+
 #include "platform/group.h"
-bool group_episode_present(const char*, int) { return false; }
-std::size_t group_read(const char*, int, const char*, void*, std::size_t) { return 0; }
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/types.h"
+
+namespace {
+
+constexpr int kPathSize = 1024;
+constexpr int kDirSlots = 48;
+constexpr int kDirEntrySize = 20;  // name[12], u32 offset, u32 length
+constexpr int kDirSize = kDirSlots * kDirEntrySize;  // 960
+constexpr int kNameCompare = 11;
+constexpr const char* kExtensions[2] = {"STN", "VOL"};
+
+// "%s/VELTO%d.%s" in path; false when it would not fit.
+bool group_path(char (&path)[kPathSize], const char* folder, int episode, const char* extension) {
+    const int n = std::snprintf(path, sizeof path, "%s/VELTO%d.%s", folder, episode, extension);
+    return n > 0 && n < kPathSize;
+}
+
+u32 read_u32_le(const u8* bytes) {
+    return static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
+           static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
+}
+
+// Reads the named entry from one group file; 0 when it is not there.
+std::size_t read_from(const char* path, const char* name, void* buffer, std::size_t buffer_size,
+                      bool* found) {
+    *found = false;
+    std::FILE* fp = std::fopen(path, "rb");
+    if (fp == nullptr) return 0;
+
+    u8 directory[kDirSize];
+    if (std::fread(directory, 1, sizeof directory, fp) != sizeof directory ||
+        std::fseek(fp, 0, SEEK_END) != 0) {
+        std::fclose(fp);
+        return 0;
+    }
+    const long size = std::ftell(fp);
+
+    for (int slot = 0; slot < kDirSlots; ++slot) {
+        const u8* record = directory + slot * kDirEntrySize;
+        if (record[0] == '\0') break;
+        if (std::strncmp(reinterpret_cast<const char*>(record), name, kNameCompare) != 0) continue;
+
+        // The first match is taken; a later slot of the same name is never seen.
+        const u32 offset = read_u32_le(record + 12);
+        const u32 length = read_u32_le(record + 16);
+        const bool in_file = size >= 0 && static_cast<i32>(offset) >= 0 &&
+                             static_cast<u64>(offset) + length <= static_cast<u64>(size);
+        if (!in_file || std::fseek(fp, static_cast<long>(offset), SEEK_SET) != 0) break;
+
+        const std::size_t want = length < buffer_size ? length : buffer_size;
+        const std::size_t got = std::fread(buffer, 1, want, fp);
+        std::fclose(fp);
+        *found = true;
+        return got;
+    }
+    std::fclose(fp);
+    return 0;
+}
+
+}  // namespace
+
+bool group_episode_present(const char* folder, int episode) {
+    for (const char* extension : kExtensions) {
+        char path[kPathSize];
+        if (!group_path(path, folder, episode, extension)) return false;
+        std::FILE* fp = std::fopen(path, "rb");
+        if (fp == nullptr) return false;
+        std::fclose(fp);
+    }
+    return true;
+}
+
+std::size_t group_read(const char* folder, int episode, const char* name, void* buffer,
+                       std::size_t buffer_size) {
+    for (const char* extension : kExtensions) {
+        char path[kPathSize];
+        if (!group_path(path, folder, episode, extension)) continue;
+        bool found = false;
+        const std::size_t got = read_from(path, name, buffer, buffer_size, &found);
+        if (found) return got;
+    }
+    return 0;
+}

@@ -1,9 +1,19 @@
-// Host-side access to an episode's group files (STN, then VOL).
+// Host-side access to an episode's group files: "%s/VELTO%d.%s" with the
+// extensions STN and VOL, each starting with a 960-byte directory of 48
+// slots (12-byte name, u32 offset, u32 length, little-endian).
 #pragma once
 
 #include <cstddef>
 
+// True when both files of the episode open for reading in folder (STN first).
+// A path that would not fit 1024 characters counts as absent. Keeps no state.
 bool group_episode_present(const char* folder, int episode);
-// Reads one named entry into buffer; the number of bytes read, 0 when absent.
+
+// Reads the named entry into buffer: min(buffer_size, entry length) bytes;
+// returns the number read, 0 when the entry is in neither file. The name is
+// compared unchanged on its first 11 characters (the directory holds upper
+// case) and the first matching slot is taken; a file that is missing, shorter
+// than its directory, or whose slot points outside the file is passed over for
+// the next one. Keeps no state; any thread.
 std::size_t group_read(const char* folder, int episode, const char* name, void* buffer,
                        std::size_t buffer_size);

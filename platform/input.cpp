@@ -1,7 +1,164 @@
-// Placeholder: link stubs until scripted input is written.
+// Scripted input: loads a script of timed key events once at start-up and
+// hands their XT codes to the host loop as they come due.
+//
+// Departures from a plain scanf reader: the time field must be a decimal
+// number that fits 32 bits (a negative or larger value is a line that cannot
+// be parsed, not a silently wrapped time), and the sort is stable, so events
+// of equal time keep the order of the file.
+
 #include "platform/input.h"
-void input_script_load(const char*) {}
-u8 input_script_next(u32) { return 0; }
-bool input_script_active() { return false; }
-bool input_script_finished() { return false; }
-u8 input_xt_from_name(const char*) { return 0; }
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct key_name {
+    const char* name;
+    u8 code;
+};
+
+// XT set-1 make codes of the keys a script may name, in code order.
+constexpr key_name key_names[] = {
+    {"esc", 0x01},       {"1", 0x02},      {"2", 0x03},      {"3", 0x04},      {"4", 0x05},
+    {"5", 0x06},         {"6", 0x07},      {"7", 0x08},      {"8", 0x09},      {"9", 0x0A},
+    {"0", 0x0B},         {"minus", 0x0C},  {"equals", 0x0D}, {"backspace", 0x0E},
+    {"tab", 0x0F},       {"q", 0x10},      {"w", 0x11},      {"e", 0x12},      {"r", 0x13},
+    {"t", 0x14},         {"y", 0x15},      {"u", 0x16},      {"i", 0x17},      {"o", 0x18},
+    {"p", 0x19},         {"enter", 0x1C},  {"ctrl", 0x1D},   {"a", 0x1E},      {"s", 0x1F},
+    {"d", 0x20},         {"f", 0x21},      {"g", 0x22},      {"h", 0x23},      {"j", 0x24},
+    {"k", 0x25},         {"l", 0x26},      {"lshift", 0x2A}, {"z", 0x2C},      {"x", 0x2D},
+    {"c", 0x2E},         {"v", 0x2F},      {"b", 0x30},      {"n", 0x31},      {"m", 0x32},
+    {"rshift", 0x36},    {"alt", 0x38},    {"space", 0x39},  {"f1", 0x3B},     {"f2", 0x3C},
+    {"f3", 0x3D},        {"f4", 0x3E},     {"f5", 0x3F},     {"f6", 0x40},     {"f7", 0x41},
+    {"f8", 0x42},        {"f9", 0x43},     {"f10", 0x44},    {"home", 0x47},   {"up", 0x48},
+    {"pageup", 0x49},    {"left", 0x4B},   {"right", 0x4D},  {"end", 0x4F},    {"down", 0x50},
+    {"pagedown", 0x51},  {"insert", 0x52}, {"delete", 0x53},
+};
+static_assert(sizeof key_names / sizeof key_names[0] == 67);
+
+constexpr u8 kReleaseBit = 0x80;
+constexpr int kLineSize = 256;  // reads of at most 255 characters
+
+script_event script[SCRIPT_MAX_EVENTS];
+int script_count = 0;
+int script_next_index = 0;
+bool script_loaded = false;
+
+void append_event(u32 time_ms, u8 code) {
+    if (script_count < SCRIPT_MAX_EVENTS) script[script_count++] = {time_ms, code};
+}
+
+// Decimal milliseconds that fit 32 bits; false for anything else.
+bool parse_time(const char* text, u32* time_ms) {
+    if (text[0] < '0' || text[0] > '9') return false;  // also refuses a sign
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) return false;
+    *time_ms = static_cast<u32>(value);
+    return true;
+}
+
+// Stable insertion sort: equal times keep the order of the file.
+void sort_events() {
+    for (int i = 1; i < script_count; ++i) {
+        const script_event event = script[i];
+        int j = i;
+        while (j > 0 && compare_events(script[j - 1], event) > 0) {
+            script[j] = script[j - 1];
+            --j;
+        }
+        script[j] = event;
+    }
+}
+
+void parse_line(const char* path, int line_number, const char* line) {
+    char time_word[32];
+    char action[32];
+    char key[32];
+    u32 time_ms = 0;
+    if (std::sscanf(line, "%31s %31s %31s", time_word, action, key) != 3 ||
+        !parse_time(time_word, &time_ms)) {
+        std::fprintf(stderr, "velto: %s:%d: cannot parse\n", path, line_number);
+        return;
+    }
+    // The key is judged before the action.
+    const u8 code = input_xt_from_name(key);
+    if (code == 0) {
+        std::fprintf(stderr, "velto: %s:%d: unknown key '%s'\n", path, line_number, key);
+        return;
+    }
+    if (std::strcmp(action, "down") == 0) {
+        append_event(time_ms, code);
+    } else if (std::strcmp(action, "up") == 0) {
+        append_event(time_ms, static_cast<u8>(code | kReleaseBit));
+    } else if (std::strcmp(action, "tap") == 0) {
+        append_event(time_ms, code);
+        append_event(time_ms + SCRIPT_TAP_MS, static_cast<u8>(code | kReleaseBit));  // wraps at 2^32
+    } else {
+        std::fprintf(stderr, "velto: %s:%d: unknown action '%s'\n", path, line_number, action);
+    }
+}
+
+}  // namespace
+
+int compare_events(const script_event& a, const script_event& b) {
+    if (a.time_ms < b.time_ms) return -1;
+    return a.time_ms > b.time_ms ? 1 : 0;
+}
+
+u8 input_xt_from_name(const char* name) {
+    for (const key_name& k : key_names) {
+        if (std::strcmp(k.name, name) == 0) return k.code;
+    }
+    return 0;
+}
+
+void input_script_load(const char* path) {
+    if (path == nullptr) return;
+    std::FILE* fp = std::fopen(path, "r");
+    if (fp == nullptr) {
+        std::fprintf(stderr, "velto: cannot open input script %s\n", path);
+        return;
+    }
+    char line[kLineSize];
+    int line_number = 0;
+    // Every read counts as a line, skipped ones too, so the numbers in the
+    // messages match what fgets saw.
+    while (std::fgets(line, sizeof line, fp) != nullptr) {
+        ++line_number;
+        if (line[0] == '\n' || line[0] == '\r' || line[0] == '#') continue;
+        parse_line(path, line_number, line);
+    }
+    std::fclose(fp);
+    sort_events();
+    script_loaded = true;
+    std::printf("velto: loaded %d scripted key events from %s\n", script_count, path);
+    std::fflush(stdout);
+}
+
+u8 input_script_next(u32 now_ms) {
+    if (script_next_index < script_count && script[script_next_index].time_ms <= now_ms) {
+        return script[script_next_index++].code;
+    }
+    return 0;
+}
+
+bool input_script_active() { return script_loaded; }
+
+bool input_script_finished() { return script_loaded && script_next_index >= script_count; }
+
+int input_script_event_count() { return script_count; }
+
+script_event input_script_event(int index) {
+    return index >= 0 && index < script_count ? script[index] : script_event{0, 0};
+}
+
+void input_script_reset() {
+    script_count = 0;
+    script_next_index = 0;
+    script_loaded = false;
+}

@@ -2,9 +2,25 @@
 // an episode's group files and makes it the working folder.
 #pragma once
 
-// Main thread, once at start-up, before anything is logged.
+// Main thread, once at start-up, before anything is logged and before any
+// other thread exists. Candidates in order: $VELTO_DATA_DIR, the program's
+// base folder + "/../Resources", + "/episodes", the base folder itself, ".".
+// The first that holds an episode (1 to 4), lies outside an application
+// bundle and can be written is used in place; else the per-user preference
+// folder, into which every episode found is copied. The chosen folder becomes
+// the working directory. False (after a "velto: " line where the cause is a
+// host failure) when no episode ends up in a usable folder or the change of
+// directory fails; the caller then reports the missing data and exits.
 bool paths_init();
+
+// The three folders; fixed after paths_init. data_dir == write_dir after a
+// successful paths_init; program_dir is "." when the platform cannot tell.
 const char* paths_data_dir();
 const char* paths_write_dir();
 const char* paths_program_dir();
+
+// Copies the STN then the VOL file of the episode (1 to 9) from the folder of
+// file_path (the part before its last '/' or '\\') into the data folder. True
+// when both copies succeeded and the episode is then present there; false for
+// a bare file name, a number out of range or any failed step.
 bool paths_import_episode(const char* file_path, int episode);

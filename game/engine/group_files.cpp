@@ -1,0 +1,248 @@
+// Group files and asset access: named entries of the STN and VOL files, the
+// loose-file fallback, and JoinPath for the save folder.
+//
+// Departures from the naive reader, all on damaged or missing data only:
+// - a slot whose data would lie outside its file is not a match;
+// - readers are bounded by the entry's own length (ReadGroupEntry), so a
+//   fixed-size read never runs into the next entry or past the file's end;
+// - a name found nowhere gives a stream that reads as empty, not null;
+// - a save-folder path too long for joinPathBuffer is refused, not overrun.
+
+#include "game/engine/group_files.h"
+
+#include <cstring>
+
+#include "game/episode/episode.h"
+
+// The group files carry the build's episode digit.
+const char stnGroupFilename[] = {'V', 'E', 'L', 'T', 'O', static_cast<char>('0' + episode::number),
+                                 '.', 'S', 'T', 'N', '\0'};
+const char volGroupFilename[] = {'V', 'E', 'L', 'T', 'O', static_cast<char>('0' + episode::number),
+                                 '.', 'V', 'O', 'L', '\0'};
+
+u32 lastGroupEntryLength = 0;
+const char* writePath = "";
+char joinPathBuffer[JOIN_PATH_SIZE];
+
+// The game's DOS paths used a backslash; on other hosts a backslash is just a
+// character of the file name, so the host's own separator joins the folder.
+#ifdef _WIN32
+static constexpr char PATH_SEPARATOR = '\\';
+static constexpr const char* EMPTY_DEVICE = "NUL";
+#else
+static constexpr char PATH_SEPARATOR = '/';
+static constexpr const char* EMPTY_DEVICE = "/dev/null";
+#endif
+
+// Where each open entry stream ends (file offset one past its last byte).
+// Callers close streams with fclose, so a record goes stale; it is replaced
+// when its slot comes round again or its FILE* is handed out anew. A handful
+// covers the few entry streams the game ever holds open at once.
+static constexpr int ENTRY_STREAM_SLOTS = 8;
+struct EntryStream {
+    FILE* fp;
+    long end;
+};
+static EntryStream entryStreams[ENTRY_STREAM_SLOTS];
+static int nextEntryStream = 0;
+
+// Names already reported missing, so each is logged once.
+static constexpr int MISSING_NAME_SLOTS = 32;
+static constexpr int LOOKUP_NAME_SIZE = 20;
+static char missingNames[MISSING_NAME_SLOTS][LOOKUP_NAME_SIZE];
+static int missingNameCount = 0;
+static bool hasReportedLongPath = false;
+
+static void RememberEntryStream(FILE* fp, long end)
+{
+    for (EntryStream& s : entryStreams) {
+        if (s.fp == fp) {
+            s.end = end;
+            return;
+        }
+    }
+    entryStreams[nextEntryStream] = {fp, end};
+    nextEntryStream = (nextEntryStream + 1) % ENTRY_STREAM_SLOTS;
+}
+
+static long EntryStreamEnd(FILE* fp)
+{
+    for (const EntryStream& s : entryStreams) {
+        if (s.fp == fp) return s.end;
+    }
+    return -1;  // not an entry stream: bounded by its file only
+}
+
+static u32 ReadLittleU32(const u8* bytes)
+{
+    return static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
+           static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
+}
+
+static long FileSize(FILE* fp)
+{
+    if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
+    return std::ftell(fp);
+}
+
+// Searches one group file's directory for the upper-cased name. On a match
+// the stream is left at the entry and true is returned.
+static bool FindGroupEntry(FILE* fp, const char* upperName)
+{
+    u8 directory[GROUP_DIR_SIZE] = {};
+    // A short file leaves the rest of the directory zero, which ends it.
+    const std::size_t got = std::fread(directory, 1, sizeof directory, fp);
+    const long size = FileSize(fp);
+    if (got == 0 || size < 0) return false;
+
+    bool found = false;
+    u32 offset = 0;
+    u32 length = 0;
+    for (int slot = 0; slot < GROUP_DIR_SLOTS; slot++) {
+        const u8* record = directory + slot * GROUP_DIR_ENTRY_SIZE;
+        if (record[0] == '\0') break;
+        if (std::strncmp(reinterpret_cast<const char*>(record), upperName, GROUP_NAME_COMPARE) != 0) {
+            continue;
+        }
+        const u32 slotOffset = ReadLittleU32(record + 12);
+        const u32 slotLength = ReadLittleU32(record + 16);
+        // A slot pointing outside the file is damage, not an entry.
+        if (static_cast<u64>(slotOffset) + slotLength > static_cast<u64>(size)) continue;
+        // No break: when a name occurs twice, the later slot wins.
+        found = true;
+        offset = slotOffset;
+        length = slotLength;
+    }
+    if (!found || std::fseek(fp, static_cast<long>(offset), SEEK_SET) != 0) return false;
+
+    lastGroupEntryLength = length;
+    RememberEntryStream(fp, static_cast<long>(offset) + static_cast<long>(length));
+    return true;
+}
+
+static void ReportMissingEntry(const char* name)
+{
+    for (int i = 0; i < missingNameCount; i++) {
+        if (std::strncmp(missingNames[i], name, LOOKUP_NAME_SIZE - 1) == 0) return;
+    }
+    // Past the table's size nothing more is logged, so no name is logged twice.
+    if (missingNameCount == MISSING_NAME_SLOTS) return;
+    std::fprintf(stderr, "velto: group entry %s not found\n", name);
+    std::strncpy(missingNames[missingNameCount], name, LOOKUP_NAME_SIZE - 1);
+    missingNameCount++;
+}
+
+FILE* GroupEntryFp(const char* name)
+{
+    char upperName[LOOKUP_NAME_SIZE];
+    std::strncpy(upperName, name, LOOKUP_NAME_SIZE - 1);
+    upperName[LOOKUP_NAME_SIZE - 1] = '\0';
+    for (char* c = upperName; *c != '\0'; c++) {
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    }
+
+    // The STN file first, so a name present in both is served from it.
+    static const char* const groupNames[2] = {stnGroupFilename, volGroupFilename};
+    for (const char* groupName : groupNames) {
+        FILE* fp = std::fopen(groupName, "rb");
+        if (fp == nullptr) continue;
+        if (FindGroupEntry(fp, upperName)) return fp;
+        std::fclose(fp);
+    }
+
+    // The loose file, by the name exactly as given.
+    FILE* fp = std::fopen(name, "rb");
+    if (fp != nullptr) {
+        // A folder of that name opens on some hosts but cannot be read, and
+        // its "size" is meaningless: it is no loose file.
+        const bool readable = std::fgetc(fp) != EOF || !std::ferror(fp);
+        const long size = FileSize(fp);
+        if (readable && size >= 0 && static_cast<u64>(size) <= 0xFFFFFFFFu) {
+            std::rewind(fp);
+            lastGroupEntryLength = static_cast<u32>(size);
+            RememberEntryStream(fp, size);
+            return fp;
+        }
+        std::fclose(fp);
+    }
+
+    // Found nowhere: every reader reads from the stream unchecked, so hand out
+    // one that is empty rather than null.
+    ReportMissingEntry(name);
+    lastGroupEntryLength = 0;
+    fp = std::fopen(EMPTY_DEVICE, "rb");
+    if (fp == nullptr) fp = std::tmpfile();
+    if (fp == nullptr) {
+        std::fprintf(stderr, "velto: no stream left for group entry %s\n", name);
+        return nullptr;
+    }
+    RememberEntryStream(fp, 0);
+    return fp;
+}
+
+std::size_t ReadGroupEntry(FILE* fp, void* buffer, std::size_t count)
+{
+    u8* bytes = static_cast<u8*>(buffer);
+    std::size_t got = 0;
+    if (fp != nullptr) {
+        std::size_t want = count;
+        const long end = EntryStreamEnd(fp);
+        if (end >= 0) {
+            const long pos = std::ftell(fp);
+            const long left = pos < 0 || pos >= end ? 0 : end - pos;
+            if (static_cast<unsigned long>(left) < want) want = static_cast<std::size_t>(left);
+        }
+        got = std::fread(bytes, 1, want, fp);
+    }
+    // The rest of the request reads as zeros, never as stale buffer bytes.
+    std::memset(bytes + got, 0, count - got);
+    return got;
+}
+
+int ReadGroupEntryWord(FILE* fp)
+{
+    u8 word[2];
+    if (ReadGroupEntry(fp, word, 2) != 2) return -1;
+    return word[0] | word[1] << 8;
+}
+
+void LoadGroupEntryData(const char* name, u8* buffer, u16 count)
+{
+    FILE* fp = GroupEntryFp(name);
+    ReadGroupEntry(fp, buffer, count);
+    if (fp != nullptr) std::fclose(fp);
+}
+
+const char* JoinPath(const char* folder, const char* file)
+{
+    if (folder[0] == '\0') return file;
+
+    const std::size_t folderLength = std::strlen(folder);
+    const std::size_t fileLength = std::strlen(file);
+    // Folder, separator, file and the terminator must fit the 80-byte buffer.
+    if (folderLength + 1 + fileLength + 1 > sizeof joinPathBuffer) {
+        if (!hasReportedLongPath) {
+            std::fprintf(stderr, "velto: save folder %s is too long (at most %d characters with a file name)\n",
+                         folder, JOIN_PATH_SIZE - 1);
+            hasReportedLongPath = true;
+        }
+        joinPathBuffer[0] = '\0';
+        return joinPathBuffer;
+    }
+    std::memcpy(joinPathBuffer, folder, folderLength);
+    joinPathBuffer[folderLength] = PATH_SEPARATOR;
+    std::memcpy(joinPathBuffer + folderLength + 1, file, fileLength + 1);
+    return joinPathBuffer;
+}
+
+void ResetGroupFilesGlobals()
+{
+    lastGroupEntryLength = 0;
+    writePath = "";
+    std::memset(joinPathBuffer, 0, sizeof joinPathBuffer);
+    std::memset(entryStreams, 0, sizeof entryStreams);
+    nextEntryStream = 0;
+    std::memset(missingNames, 0, sizeof missingNames);
+    missingNameCount = 0;
+    hasReportedLongPath = false;
+}

@@ -1,0 +1,90 @@
+// Group files and asset access: the game's lookup of named entries in the
+// episode's two group files, and the path routine for the save folder.
+//
+// Group file layout (both files of an episode; numbers little-endian):
+//   bytes 0-959   directory: 48 GroupDirEntry slots of 20 bytes
+//   elsewhere     entry data, at the offset each slot gives
+// The directory ends at the first slot whose name begins with NUL, or after
+// the 48th slot. Names are compared on their first 11 characters.
+//
+// Contract for every reader of an entry (game thread only):
+//   FILE* fp = GroupEntryFp("NAME.MNI");   // never null (see below)
+//   u16 length = (u16)lastGroupEntryLength;
+//   ReadGroupEntry(fp, buffer, length);    // or ReadGroupEntryWord(fp)
+//   fclose(fp);
+// - The stream is positioned at the entry's first byte. Read it through
+//   ReadGroupEntry / ReadGroupEntryWord: they never read past the entry's end
+//   (into the next entry or past the file's end) and zero-fill the rest of a
+//   request, so a short or damaged entry gives zeros, never stale bytes.
+//   Plain fread / velto_getw on the stream work too but are not bounded.
+// - A name in neither group file opens the loose file of that name in the
+//   working folder; lastGroupEntryLength is then that file's size.
+// - A name found nowhere (no entry, no loose file) gives a stream that reads
+//   as empty: lastGroupEntryLength is 0, fread gives 0, velto_getw gives -1.
+//   One "velto: " line on standard error names each missing entry, once.
+// - The caller closes the stream with fclose.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "platform/types.h"
+
+inline constexpr int GROUP_DIR_SLOTS = 48;
+inline constexpr int GROUP_DIR_ENTRY_SIZE = 20;
+inline constexpr int GROUP_DIR_SIZE = GROUP_DIR_SLOTS * GROUP_DIR_ENTRY_SIZE;  // 960
+inline constexpr int GROUP_NAME_SIZE = 12;
+inline constexpr int GROUP_NAME_COMPARE = 11;
+inline constexpr int JOIN_PATH_SIZE = 80;
+
+// One directory slot as stored in the file (20 bytes, little-endian numbers).
+struct GroupDirEntry {
+    char name[GROUP_NAME_SIZE];  // upper case, NUL padded; 12 characters fill it
+    u32 offset;                  // from the start of the group file
+    u32 length;                  // bytes of entry data
+};
+
+// The episode's two group files, searched in this order ("VELTO3.STN",
+// "VELTO3.VOL" in episode three), by bare name in the working folder.
+extern const char stnGroupFilename[];
+extern const char volGroupFilename[];
+
+// Length of the entry found by the last GroupEntryFp (or the loose file's
+// size; 0 for a name found nowhere). Several readers take its low 16 bits.
+extern u32 lastGroupEntryLength;
+
+// Folder for the configuration file and the saved games ("" = the working
+// folder). Set by the session driver from the command line.
+extern const char* writePath;
+
+// JoinPath's result buffer; every call overwrites it.
+extern char joinPathBuffer[JOIN_PATH_SIZE];
+
+// Finds the named entry (upper-cased, first 11 characters, the last match of
+// a directory wins, the STN file before the VOL file) and returns a binary
+// stream positioned at it; sets lastGroupEntryLength. See the contract above.
+FILE* GroupEntryFp(const char* name);
+
+// GroupEntryFp(name), then count bytes into buffer (bounded by the entry,
+// the rest zero-filled), then closes the stream.
+void LoadGroupEntryData(const char* name, u8* buffer, u16 count);
+
+// Reads count bytes of an entry stream from GroupEntryFp into buffer, never
+// past the entry's end; the part of the request beyond it is zero-filled.
+// Returns the number of entry bytes read. Streams not from GroupEntryFp are
+// bounded by the end of their file only.
+std::size_t ReadGroupEntry(FILE* fp, void* buffer, std::size_t count);
+
+// One 16-bit little-endian word of an entry stream; -1 when fewer than two
+// bytes of the entry are left.
+int ReadGroupEntryWord(FILE* fp);
+
+// folder + separator + file in joinPathBuffer; the file argument itself when
+// the folder is empty. The separator is the host's ('/' here, a backslash on
+// DOS-style hosts); a folder that already ends in one gets a second. A join
+// that would not fit 79 characters is refused: the result is "" (every open
+// of it fails) and one "velto: " line says so.
+const char* JoinPath(const char* folder, const char* file);
+
+// Program-start values of this module's globals (for tests).
+void ResetGroupFilesGlobals();

@@ -1,0 +1,114 @@
+// The host's group reader and episode presence test on small group files
+// written into a temporary folder.
+#include "platform/group.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "tools/mkepisode/group_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<u8> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void PutU32(std::vector<u8>& file, std::size_t at, u32 value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<u8>(value >> (8 * i));
+}
+
+constexpr std::size_t kSlotSize = 20;
+
+class HostGroupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velto-hostgroup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+
+        // Episode 3: a full pair.
+        std::vector<u8> stn = mkepisode::EncodeGroupFile({
+            {"TILES.MNI", std::vector<u8>(300, 7)},  // slot 0
+            {"DUP.MNI", Bytes("first")},             // slot 1: the first match is taken
+            {"DUP.MNI", Bytes("second")},            // slot 2
+            {"ACTRINFO.MNI", Bytes("actrinfo")},     // slot 3
+            {"BOTH.MNI", Bytes("from-stn")},         // slot 4
+            {"OUTSIDE.MNI", Bytes("broken")},        // slot 5: offset past the end
+            {"NEGATIVE.MNI", Bytes("broken")},       // slot 6: offset negative as i32
+            {"LONG.MNI", Bytes("broken")},           // slot 7: length past the end
+            {"ENDMARK.MNI", Bytes("x")},             // slot 8: cleared, ends the directory
+            {"AFTER.MNI", Bytes("hidden")},          // slot 9
+        });
+        PutU32(stn, 5 * kSlotSize + 12, static_cast<u32>(stn.size()) + 1);
+        PutU32(stn, 6 * kSlotSize + 12, 0x80000000u);
+        PutU32(stn, 7 * kSlotSize + 16, 0xFFFFFFFFu);
+        stn[8 * kSlotSize] = 0;
+        Write("VELTO3.STN", stn);
+        WriteGroup("VELTO3.VOL", {{"BOTH.MNI", Bytes("from-vol")},
+                                  {"VOLONLY.MNI", Bytes("vol-only")},
+                                  {"OUTSIDE.MNI", Bytes("vol-outside")},
+                                  {"NEGATIVE.MNI", Bytes("vol-negative")}});
+        // Episode 2: only the STN file. Episode 4: an STN file shorter than its directory.
+        WriteGroup("VELTO2.STN", {{"TILES.MNI", Bytes("two")}});
+        Write("VELTO4.STN", std::vector<u8>(100, 'A'));
+        WriteGroup("VELTO4.VOL", {{"TILES.MNI", Bytes("four")}});
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Write(const std::string& name, const std::vector<u8>& bytes) {
+        ASSERT_TRUE(mkepisode::WriteFile(dir_ + "/" + name, bytes));
+    }
+    void WriteGroup(const std::string& name, const std::vector<mkepisode::GroupEntrySource>& entries) {
+        Write(name, mkepisode::EncodeGroupFile(entries));
+    }
+    std::string dir_;
+};
+
+struct ReadCase {
+    int episode;
+    const char* name;
+    std::size_t buffer_size;
+    std::string expected;  // "" when nothing is read
+};
+
+TEST_F(HostGroupTest, ReadsTheFirstMatchOfTheUnchangedNameWithinItsFile) {
+    const ReadCase cases[] = {
+        {3, "TILES.MNI", 100, std::string(100, '\7')},   // buffer smaller than the entry
+        {3, "tiles.mni", 100, ""},                        // no change of case
+        {3, "DUP.MNI", 100, "first"},
+        {3, "ACTRINFO.MNX", 100, "actrinfo"},             // 11 characters compared
+        {3, "BOTH.MNI", 100, "from-stn"},
+        {3, "VOLONLY.MNI", 100, "vol-only"},
+        {3, "OUTSIDE.MNI", 100, "vol-outside"},           // damaged slot: next file
+        {3, "NEGATIVE.MNI", 100, "vol-negative"},
+        {3, "LONG.MNI", 100, ""},
+        {3, "AFTER.MNI", 100, ""},                        // behind the NUL slot
+        {3, "NOPE.MNI", 100, ""},
+        {2, "TILES.MNI", 100, "two"},                     // reads the STN file alone
+        {4, "TILES.MNI", 100, "four"},                    // short STN: next file
+        {5, "TILES.MNI", 100, ""},                        // no files at all
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.episode) + " " + c.name);
+        std::vector<u8> buffer(c.buffer_size, 0xEE);
+        const std::size_t got = group_read(dir_.c_str(), c.episode, c.name, buffer.data(), buffer.size());
+        ASSERT_EQ(got, c.expected.size());
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(got)), c.expected);
+    }
+}
+
+TEST_F(HostGroupTest, AnEpisodeIsPresentOnlyWithBothFiles) {
+    EXPECT_TRUE(group_episode_present(dir_.c_str(), 3));
+    EXPECT_FALSE(group_episode_present(dir_.c_str(), 2));  // VELTO2.VOL missing
+    EXPECT_TRUE(group_episode_present(dir_.c_str(), 4));   // presence does not judge content
+    EXPECT_FALSE(group_episode_present(dir_.c_str(), 1));
+    const std::string too_long = dir_ + "/" + std::string(1100, 'x');
+    EXPECT_FALSE(group_episode_present(too_long.c_str(), 3));
+}
+
+}  // namespace
