@@ -1,16 +1,258 @@
-// Placeholder: link stubs until the adapter is written.
+// EGA adapter, mode 0x0D. Departures from the card: only the sequencer map
+// mask and the graphics registers 0-5, 7 and 8 are modelled (other indexes
+// and the CRT controller are ignored); write mode 3 is mode 0 without
+// set/reset; the border colour is stored but never drawn.
 #include "platform/ega.h"
-#include <cstring>
-void ega_init() {}
-void ega_set_video_mode(int) {}
-void ega_reset_registers() {}
-void ega_out_byte(u16, u8) {}
-void ega_out_word(u16, u16) {}
-int ega_in_byte(u16) { return -1; }
-u8 ega_read(u16) { return 0; }
-void ega_write(u16, u8) {}
-void ega_set_palette_register(u8, u8) {}
-void ega_set_border_color(u8) {}
-void ega_select_active_page(int) {}
-u8 ega_palette_rgb(u8, u8 rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 0; return 0; }
-void video_render_rgb(u8* out) { std::memset(out, 0, 320 * 200 * 3); }
+
+#include <atomic>
+
+namespace {
+
+constexpr u8 DEFAULT_PALETTE[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+constexpr u8 GC_MODE_WRITE_MASK = 0x03;
+constexpr u8 GC_MODE_READ_COMPARE = 0x08;
+
+enum : u8 { FN_REPLACE = 0, FN_AND = 1, FN_OR = 2, FN_XOR = 3 };
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Memory, palette and display start are read by the main thread's render
+// while the game thread writes them, hence atomics (plain moves on x86).
+struct ega_state {
+    std::atomic<u8> planes[4][EGA_PLANE_SIZE];
+    u8 latch[4];
+    u8 seq_index;
+    u8 map_mask;
+    u8 gc_index;
+    u8 set_reset;
+    u8 enable_set_reset;
+    u8 color_compare;
+    u8 data_rotate;
+    u8 read_map;
+    u8 gc_mode;
+    u8 color_dont_care;
+    u8 bit_mask;
+    std::atomic<u8> palette[16];
+    std::atomic<u16> display_start;
+    u8 border;
+};
+
+ega_state ega{};
+
+void clear_planes() {
+    for (auto& plane : ega.planes)
+        for (auto& byte : plane) byte.store(0, relaxed);
+}
+
+void load_default_palette() {
+    for (int i = 0; i < 16; ++i) ega.palette[i].store(DEFAULT_PALETTE[i], relaxed);
+}
+
+// 0xFF where bit `bit` of `value` is set, else 0x00.
+inline u8 spread(u8 value, int bit) { return (value >> bit) & 1 ? 0xFF : 0x00; }
+
+}  // namespace
+
+// --- Register ports --------------------------------------------------------
+
+void ega_out_byte(u16 port, u8 value) {
+    switch (port) {
+    case EGA_PORT_SEQ_INDEX:
+        ega.seq_index = value;
+        break;
+    case EGA_PORT_SEQ_DATA:
+        if (ega.seq_index == EGA_SEQ_MAP_MASK) ega.map_mask = value & 0x0F;
+        break;  // other sequencer registers are not modelled
+    case EGA_PORT_GC_INDEX:
+        ega.gc_index = value;
+        break;
+    case EGA_PORT_GC_DATA:
+        switch (ega.gc_index) {
+        case EGA_GC_SET_RESET: ega.set_reset = value & 0x0F; break;
+        case EGA_GC_ENABLE_SET_RESET: ega.enable_set_reset = value & 0x0F; break;
+        case EGA_GC_COLOR_COMPARE: ega.color_compare = value & 0x0F; break;
+        case EGA_GC_DATA_ROTATE: ega.data_rotate = value & 0x1F; break;
+        case EGA_GC_READ_MAP: ega.read_map = value & 0x03; break;
+        case EGA_GC_MODE: ega.gc_mode = value; break;
+        case EGA_GC_COLOR_DONT_CARE: ega.color_dont_care = value & 0x0F; break;
+        case EGA_GC_BIT_MASK: ega.bit_mask = value; break;
+        default: break;  // register 6 (miscellaneous) and the rest: ignored
+        }
+        break;
+    default:
+        break;  // not an adapter register port: ignored
+    }
+}
+
+void ega_out_word(u16 port, u16 word) {
+    ega_out_byte(port, static_cast<u8>(word & 0xFF));
+    ega_out_byte(static_cast<u16>(port + 1), static_cast<u8>(word >> 8));
+}
+
+int ega_in_byte(u16 port) {
+    if (port == EGA_PORT_SEQ_INDEX) return ega.seq_index;
+    if (port == EGA_PORT_GC_INDEX) return ega.gc_index;
+    return -1;
+}
+
+// --- CPU access to video memory ---------------------------------------------
+
+u8 ega_read(u16 offset) {
+    for (int p = 0; p < 4; ++p) ega.latch[p] = ega.planes[p][offset].load(relaxed);
+    if (!(ega.gc_mode & GC_MODE_READ_COMPARE)) return ega.latch[ega.read_map];
+
+    // Colour compare: a result bit is 1 where every plane that takes part
+    // matches its bit of the compare colour.
+    u8 result = 0xFF;
+    for (int p = 0; p < 4; ++p) {
+        if (!((ega.color_dont_care >> p) & 1)) continue;
+        result &= static_cast<u8>(~(ega.latch[p] ^ spread(ega.color_compare, p)));
+    }
+    return result;
+}
+
+void ega_write(u16 offset, u8 value) {
+    const u8 write_mode = ega.gc_mode & GC_MODE_WRITE_MASK;
+    const int rotate = ega.data_rotate & 7;
+    const u8 rotated = static_cast<u8>((value >> rotate) | (value << ((8 - rotate) & 7)));
+    const u8 function = (ega.data_rotate >> 3) & 3;
+    const u8 mask = ega.bit_mask;
+
+    for (int p = 0; p < 4; ++p) {
+        if (!((ega.map_mask >> p) & 1)) continue;
+        const u8 latch = ega.latch[p];
+        u8 out;
+        if (write_mode == 1) {
+            out = latch;
+        } else {
+            u8 source;
+            if (write_mode == 2) {
+                source = spread(value, p);
+            } else {
+                source = rotated;
+                if (write_mode == 0 && ((ega.enable_set_reset >> p) & 1))
+                    source = spread(ega.set_reset, p);
+            }
+            u8 combined;
+            switch (function) {
+            case FN_AND: combined = source & latch; break;
+            case FN_OR: combined = source | latch; break;
+            case FN_XOR: combined = source ^ latch; break;
+            default: combined = source; break;
+            }
+            out = static_cast<u8>((combined & mask) | (latch & ~mask));
+        }
+        ega.planes[p][offset].store(out, relaxed);
+    }
+}
+
+// --- Palette, border, display start ------------------------------------------
+
+void ega_set_palette_register(u8 index, u8 value) {
+    if (index < 16) ega.palette[index].store(value & 0x3F, relaxed);
+}
+
+void ega_set_border_color(u8 value) { ega.border = value & 0x3F; }
+
+void ega_select_active_page(int page) {
+    ega.display_start.store(static_cast<u16>(page << 13), relaxed);
+}
+
+u8 ega_palette_rgb(u8 color, u8 rgb[3]) {
+    const bool blue = color & 0x01, green = color & 0x02, red = color & 0x04;
+    const u8 bright = (color & 0x10) ? 0x55 : 0x00;
+    rgb[0] = static_cast<u8>((red ? 0xAA : 0) + bright);
+    rgb[1] = static_cast<u8>((green ? 0xAA : 0) + bright);
+    rgb[2] = static_cast<u8>((blue ? 0xAA : 0) + bright);
+    // The card's one irregular colour: dark yellow shows as brown.
+    if (red && green && !blue && !bright) rgb[1] = 0x55;
+    return rgb[2];
+}
+
+void video_render_rgb(u8* out) {
+    u8 rgb[16][3];
+    for (int i = 0; i < 16; ++i) ega_palette_rgb(ega.palette[i].load(relaxed), rgb[i]);
+
+    const u16 start = ega.display_start.load(relaxed);
+    for (int k = 0; k < EGA_WIDTH / 8 * EGA_HEIGHT; ++k) {
+        const u16 address = static_cast<u16>(start + k);
+        const unsigned p0 = ega.planes[0][address].load(relaxed);
+        const unsigned p1 = ega.planes[1][address].load(relaxed);
+        const unsigned p2 = ega.planes[2][address].load(relaxed);
+        const unsigned p3 = ega.planes[3][address].load(relaxed);
+        for (int bit = 7; bit >= 0; --bit) {
+            const unsigned index = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                                   (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3);
+            *out++ = rgb[index][0];
+            *out++ = rgb[index][1];
+            *out++ = rgb[index][2];
+        }
+    }
+}
+
+// --- Inspection ---------------------------------------------------------------
+
+ega_registers ega_get_registers() {
+    ega_registers r{};
+    r.seq_index = ega.seq_index;
+    r.map_mask = ega.map_mask;
+    r.gc_index = ega.gc_index;
+    r.set_reset = ega.set_reset;
+    r.enable_set_reset = ega.enable_set_reset;
+    r.color_compare = ega.color_compare;
+    r.data_rotate = ega.data_rotate;
+    r.read_map = ega.read_map;
+    r.gc_mode = ega.gc_mode;
+    r.color_dont_care = ega.color_dont_care;
+    r.bit_mask = ega.bit_mask;
+    for (int p = 0; p < 4; ++p) r.latch[p] = ega.latch[p];
+    r.display_start = ega.display_start.load(relaxed);
+    r.border = ega.border;
+    return r;
+}
+
+u8 ega_get_palette_register(int index) {
+    return (index >= 0 && index < 16) ? ega.palette[index].load(relaxed) : 0;
+}
+
+u8 ega_peek_plane(int plane, u16 offset) { return ega.planes[plane & 3][offset].load(relaxed); }
+
+void ega_poke_plane(int plane, u16 offset, u8 value) {
+    ega.planes[plane & 3][offset].store(value, relaxed);
+}
+
+void ega_set_display_start(u16 offset) { ega.display_start.store(offset, relaxed); }
+
+// --- Reset and mode set -----------------------------------------------------
+
+void ega_reset_registers() {
+    ega.seq_index = 0;
+    ega.map_mask = 0x0F;
+    ega.gc_index = 0;
+    ega.set_reset = 0;
+    ega.enable_set_reset = 0;
+    ega.color_compare = 0;
+    ega.data_rotate = 0;
+    ega.read_map = 0;
+    ega.gc_mode = 0;
+    ega.color_dont_care = 0;
+    ega.bit_mask = 0xFF;
+    for (u8& latch : ega.latch) latch = 0;
+}
+
+void ega_set_video_mode(int mode) {
+    ega_reset_registers();
+    ega.display_start.store(0, relaxed);
+    load_default_palette();
+    if ((mode & 0xFF) == 0x0D) clear_planes();
+}
+
+void ega_init() {
+    clear_planes();
+    ega_reset_registers();
+    ega.display_start.store(0, relaxed);
+    ega.border = 0;
+    load_default_palette();
+}

@@ -1,14 +1,41 @@
-// Video output: the displayed EGA page in a resizable, letterboxed 4:3 window,
-// and PNG screenshots of it.
+// Video output: the displayed EGA page in a resizable window whose size is a
+// whole multiple of 320 x 240 (the 320 x 200 picture stretched to 4:3),
+// presented letterboxed and unfiltered; and PNG screenshots of the page.
 #pragma once
 
 struct SDL_Window;
 
-// Main thread. False: a "velto: " line was written.
+// Starts SDL's video part and opens the window (title, size from
+// VELTO_SCALE or the automatic rule), the renderer and a 320 x 200 RGB24
+// streaming texture. A default scale of 0 or less means 3. Main thread, once.
+// False: a "velto: " line naming the failing SDL call was written.
 bool video_init(const char* title, int default_scale);
+
+// Converts the displayed EGA page into the texture and presents it over the
+// whole window (letterboxed). Main thread, 60 times a second. A texture that
+// cannot be locked shows nothing new this time.
 void video_present();
+
+// Writes the displayed page as a PNG file, each pixel repeated `scale` times
+// both ways when scale >= 2 (2 gives 640 x 400). False on an allocation
+// failure, a file that cannot be created or a write error; no message.
+// Main thread; needs no window.
 bool video_write_png(const char* path, int scale);
+
+// Destroys texture, renderer and window (those that exist), then SDL_Quit
+// (audio included). Main thread.
 void video_shutdown();
-SDL_Window* video_get_window();
-void video_set_title(const char* title);
+
+SDL_Window* video_get_window();           // null before video_init
+void video_set_title(const char* title);  // when the window exists
 void video_delay(unsigned milliseconds);
+
+// The window scale s (window 320*s x 240*s), for tests. `scale_env` is the
+// text of VELTO_SCALE or null; a value read as a decimal integer above 0 is
+// taken as is, unless 320*s would not fit an int, which falls back to the
+// automatic rule like 0, a negative value or text. Automatic rule: without
+// a known usable area (have_usable false) the default scale n; n == 1 gives
+// 1; else the largest of n..2 with 320*s <= usable width and
+// 240*s < usable height - 63, or 1 when none fits.
+int video_choose_scale(const char* scale_env, int default_scale, bool have_usable,
+                       int usable_width, int usable_height);
