@@ -1,8 +1,358 @@
-// Placeholder host entry until the host spine is written.
-#include "platform/game_entry.h"
-#include "platform/host_services.h"
-u64 host_ticks_ns() { return 0; }
-void platform_page_flipped() {}
+// The host program's spine (Part 1.105): start-up in a fixed order, the host
+// loop on the main thread (host keys into XT scancodes through a 64-slot ring
+// and interrupt 9, interrupt 8 at the PIT channel-0 rate, the 60 Hz present,
+// screenshots, the status line), the game thread, and the ordered end of the
+// process used on every road out.
+#include <SDL3/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
-void platform_exit(int status) { std::_Exit(status); }
-int main(int argc, char* argv[]) { return InnerMain(argc, argv); }
+
+#include "platform/audio.h"
+#include "platform/ega.h"
+#include "platform/game_entry.h"
+#include "platform/host_schedule.h"
+#include "platform/host_services.h"
+#include "platform/input.h"
+#include "platform/interrupts.h"
+#include "platform/paths.h"
+#include "platform/ports.h"
+#include "platform/types.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr const char* WINDOW_TITLE = "Velto's Starward Journey";
+constexpr const char* NO_EPISODE_TEXT =
+    "No episode data found.\n\nVELTO1.STN and VELTO1.VOL must be beside the program, inside the "
+    "application bundle, or in the folder it was started from.";
+
+// --- host-key translation: SDL scancode (USB HID usage) 4..231 -> XT make code
+constexpr int XT_FIRST = 4;
+constexpr int XT_LAST = 231;
+
+constexpr std::array<u8, XT_LAST - XT_FIRST + 1> build_xt_table() {
+    std::array<u8, XT_LAST - XT_FIRST + 1> t{};
+    auto set = [&t](int sdl, u8 xt) { t[static_cast<std::size_t>(sdl - XT_FIRST)] = xt; };
+    constexpr u8 letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i) set(4 + i, letters[i]);
+    for (int i = 0; i < 10; ++i) set(30 + i, static_cast<u8>(0x02 + i));  // 1..9, 0
+    set(40, 0x1C); set(41, 0x01); set(42, 0x0E); set(43, 0x0F); set(44, 0x39);
+    set(45, 0x0C); set(46, 0x0D); set(47, 0x1A); set(48, 0x1B); set(49, 0x2B);
+    set(51, 0x27); set(52, 0x28); set(53, 0x29); set(54, 0x33); set(55, 0x34); set(56, 0x35);
+    set(57, 0x3A);
+    for (int i = 0; i < 10; ++i) set(58 + i, static_cast<u8>(0x3B + i));  // F1..F10
+    set(73, 0x52); set(74, 0x47); set(75, 0x49); set(76, 0x53); set(77, 0x4F); set(78, 0x51);
+    set(79, 0x4D); set(80, 0x4B); set(81, 0x50); set(82, 0x48);
+    set(85, 0x37);
+    set(224, 0x1D); set(225, 0x2A); set(226, 0x38); set(227, 0x1D);
+    set(228, 0x1D); set(229, 0x36); set(230, 0x38); set(231, 0x1D);
+    return t;
+}
+constexpr auto xt_scancode_from_sdl = build_xt_table();
+
+constexpr int count_mapped() {
+    int n = 0;
+    for (u8 v : xt_scancode_from_sdl) n += v != 0;
+    return n;
+}
+static_assert(count_mapped() == 82, "the table passes 82 host keys");
+
+u8 xt_code(int sdl_scancode) {
+    if (sdl_scancode < XT_FIRST || sdl_scancode > XT_LAST) return 0;
+    return xt_scancode_from_sdl[static_cast<std::size_t>(sdl_scancode - XT_FIRST)];
+}
+
+// --- module state
+int argc_saved;
+char** argv_saved;
+std::atomic<int> game_running{0};
+std::atomic<int> frame_pending{0};
+SDL_Thread* game_thread_handle;
+
+constexpr int RING = 64;
+u8 scancode_queue[RING];
+int queue_tail, queue_head;
+constexpr int HOST_KEYS = 512;
+u8 key_held[HOST_KEYS];
+
+constexpr int MAX_SHOTS = 16;
+const char* shot_prefix;
+int shot_times[MAX_SHOTS];
+int shot_count, shot_next;
+
+void queue_code(u8 code) {
+    int next = (queue_tail + 1) % RING;
+    if (next == queue_head) return;  // full: dropped
+    scancode_queue[queue_tail] = code;
+    queue_tail = next;
+}
+
+// Queues the break code of host key k when the table passes it; clears its held entry.
+void release_held(int k) {
+    u8 code = xt_code(k);
+    if (code) queue_code(static_cast<u8>(code | 0x80));
+    key_held[k] = 0;
+}
+
+// --- log redirection (start-up step 4)
+
+// Both standard streams share one open file (one file offset, append mode),
+// so neither overwrites the other's lines. Failures are silent.
+void redirect_log_to(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (dup2(fd, STDOUT_FILENO) >= 0) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    if (dup2(fd, STDERR_FILENO) >= 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (fd > STDERR_FILENO) close(fd);
+}
+
+void redirect_log() {
+    const char* log = std::getenv("VELTO_LOG");
+    if (log && *log) {
+        redirect_log_to(log);
+        return;
+    }
+    // Linux has no console to attach to: a terminal on either stream keeps the
+    // output where it is (standard output on a terminal is line-buffered already).
+    if (isatty(STDOUT_FILENO) || isatty(STDERR_FILENO)) return;
+    const char* dir = paths_write_dir();
+    if (!dir) return;
+    char name[1024];
+    int n = std::snprintf(name, sizeof name, "%s/velto.log", dir);
+    if (n < 0 || n >= static_cast<int>(sizeof name)) {
+        std::fprintf(stderr, "velto: the log file name in %s is too long; the log stays here\n", dir);
+        return;
+    }
+    redirect_log_to(name);
+}
+
+// --- screenshots
+
+void take_f12_screenshot() {
+    char name[64];
+    int n = std::snprintf(name, sizeof name, "velto-%llu.png", static_cast<unsigned long long>(SDL_GetTicks()));
+    if (n < 0 || n >= static_cast<int>(sizeof name)) {
+        std::fprintf(stderr, "velto: screenshot name too long; skipped\n");
+        return;
+    }
+    if (video_write_png(name, 2)) std::printf("screenshot: %s\n", name);
+}
+
+void take_scheduled_screenshots(u64 t0) {
+    u32 elapsed = static_cast<u32>(SDL_GetTicks() - t0);
+    while (shot_next < shot_count && elapsed >= static_cast<u32>(shot_times[shot_next])) {
+        unsigned at = static_cast<unsigned>(shot_times[shot_next]);
+        char name[512];
+        int n = std::snprintf(name, sizeof name, "%s-%ums.png", shot_prefix, at);
+        if (n < 0 || n >= static_cast<int>(sizeof name)) {
+            std::fprintf(stderr, "velto: screenshot name for %u ms too long; skipped\n", at);
+        } else if (video_write_png(name, 2)) {
+            std::printf("screenshot: %s\n", name);
+            std::fflush(stdout);
+        }
+        ++shot_next;
+    }
+}
+
+// --- the host loop's pieces
+
+[[noreturn]] void window_close_road() {
+    interrupts_shutdown();
+    // The game thread is never waited for on this road: detached, SDL_Quit
+    // does not report it as leaked.
+    SDL_DetachThread(game_thread_handle);
+    audio_shutdown();
+    video_shutdown();
+    platform_exit(0);
+}
+
+void handle_event(const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_EVENT_QUIT: window_close_road();
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+        for (int k = 0; k < HOST_KEYS; ++k)
+            if (key_held[k]) release_held(k);
+        break;
+    case SDL_EVENT_KEY_DOWN: {
+        if (ev.key.repeat) break;
+        int sc = static_cast<int>(ev.key.scancode);
+        if (sc == SDL_SCANCODE_F12) {
+            take_f12_screenshot();
+            break;
+        }
+        u8 code = xt_code(sc);
+        if (code) {
+            queue_code(code);
+            key_held[sc] = 1;
+        }
+        break;
+    }
+    case SDL_EVENT_KEY_UP: {
+        int sc = static_cast<int>(ev.key.scancode);
+        u8 code = xt_code(sc);
+        if (code) {
+            queue_code(static_cast<u8>(code | 0x80));
+            key_held[sc] = 0;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void release_sweep() {
+    int numkeys = 0;
+    const bool* state = SDL_GetKeyboardState(&numkeys);
+    if (!state) return;
+    for (int k = 0; k < HOST_KEYS; ++k)
+        if (key_held[k] && (k >= numkeys || !state[k])) release_held(k);
+}
+
+void deliver_keys() {
+    while (queue_head != queue_tail) {
+        keyboard_push_scancode(scancode_queue[queue_head]);
+        if (!interrupt_deliver(9)) return;  // masked: the code stays at the head
+        queue_head = (queue_head + 1) % RING;
+    }
+}
+
+void print_status(u64 fired, u64 delivered) {
+    game_status s = game_status_read();
+    std::fprintf(stderr,
+                 "[velto] pit=%u (%.1f Hz) adlib=%u oplwrites=%" PRIu32 " int8 fired=%" PRIu64
+                 " delivered=%" PRIu64 " | keys space=%u ctrl=%u alt=%u left=%u right=%u"
+                 " | cmd jump=%u west=%u east=%u bomb=%u\n",
+                 static_cast<unsigned>(pit_divisor()), pit_frequency(), static_cast<unsigned>(s.adlib_present),
+                 adlib_write_count(), fired, delivered, static_cast<unsigned>(s.key_space),
+                 static_cast<unsigned>(s.key_ctrl), static_cast<unsigned>(s.key_alt),
+                 static_cast<unsigned>(s.key_left), static_cast<unsigned>(s.key_right),
+                 static_cast<unsigned>(s.cmd_jump), static_cast<unsigned>(s.cmd_west),
+                 static_cast<unsigned>(s.cmd_east), static_cast<unsigned>(s.cmd_bomb));
+}
+
+int game_thread(void*) {
+    InnerMain(argc_saved, argv_saved);
+    std::fputs("[velto] the game returned; shutting down\n", stdout);
+    std::fflush(stdout);
+    game_running.store(0);
+    return 0;
+}
+
+}  // namespace
+
+u64 host_ticks_ns() { return SDL_GetTicksNS(); }
+
+void platform_page_flipped() { frame_pending.store(1); }
+
+// The ordered end: no handler runs after interrupts_shutdown, the audio
+// callback stops, the streams are flushed, and _exit skips the exit-time
+// destructors that the other threads could still reach.
+void platform_exit(int status) {
+    interrupts_shutdown();
+    audio_stop();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
+
+int main(int argc, char* argv[]) {
+    const bool debug_line_wanted = std::getenv("VELTO_DEBUG") != nullptr;
+    argc_saved = argc;
+    argv_saved = argv;
+
+    if (!paths_init()) {
+        std::fprintf(stderr, "velto: %s\n", NO_EPISODE_TEXT);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, NO_EPISODE_TEXT, nullptr);
+        platform_exit(1);
+    }
+    redirect_log();
+    hardware_init();
+    interrupts_init();  // the hardware lock exists from here on, before the game thread
+    ega_init();
+
+    const char* shot_ms = std::getenv("VELTO_SHOT_MS");
+    const char* shot_path = std::getenv("VELTO_SHOT_PATH");
+    if (shot_ms && shot_path && *shot_ms) {
+        shot_prefix = shot_path;
+        shot_count = parse_shot_schedule(shot_ms, shot_times, MAX_SHOTS);
+    }
+
+    input_script_load(std::getenv("VELTO_SCRIPT"));
+    audio_record_to(std::getenv("VELTO_AUDIO_WAV"));
+    if (!video_init(WINDOW_TITLE, 3)) platform_exit(1);
+    audio_init();
+
+    game_running.store(1);
+    game_thread_handle = SDL_CreateThread(game_thread, "velto-game", nullptr);
+    if (!game_thread_handle) {
+        std::fprintf(stderr, "SDL_CreateThread: %s\n", SDL_GetError());
+        platform_exit(1);
+    }
+
+    const u64 t0 = SDL_GetTicks();
+    const u64 counter_frequency = SDL_GetPerformanceFrequency();
+    const u64 start = SDL_GetPerformanceCounter();
+    u64 next_tick = start, next_present = start, next_debug = start;
+    u64 fired = 0, delivered = 0;
+
+    while (game_running.load() != 0) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle_event(ev);
+
+        if (input_script_active()) {
+            u32 now_ms = static_cast<u32>(SDL_GetTicks() - t0);
+            while (u8 code = input_script_next(now_ms)) queue_code(code);
+        }
+
+        deliver_keys();
+
+        const u64 now = SDL_GetPerformanceCounter();
+        double rate = pit_frequency();
+        if (!(rate > 0.0)) rate = 18.2;
+
+        if (debug_line_wanted && now >= next_debug) {
+            print_status(fired, delivered);
+            next_debug = now + counter_frequency;
+        }
+
+        if (now >= next_tick) {
+            u64 period = static_cast<u64>(static_cast<double>(counter_frequency) / rate);
+            if (period == 0) period = 1;
+            for (int made = 1;; ++made) {
+                next_tick += period;
+                ++fired;
+                delivered += interrupt_deliver(8) ? 1 : 0;
+                if (now < next_tick) break;
+                if (made == 8) {  // catch-up limit: the missed ticks are dropped
+                    next_tick = now + period;
+                    break;
+                }
+            }
+        }
+
+        if (now >= next_present) {
+            video_present();
+            frame_pending.store(0);
+            next_present = now + static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
+            take_scheduled_screenshots(t0);
+            if (!input_script_active()) release_sweep();
+        }
+
+        SDL_DelayNS(250000);
+    }
+
+    SDL_WaitThread(game_thread_handle, nullptr);
+    interrupts_shutdown();
+    audio_shutdown();
+    video_shutdown();
+    platform_exit(0);
+}

@@ -1,4 +1,5 @@
-// Host services for unit tests: the real steady clock and a page-flip counter.
+// Host services for unit tests: the steady clock (or a fixed time a test
+// sets) and a page-flip counter.
 #include "tests/support/fake_host.h"
 
 #include <chrono>
@@ -8,8 +9,11 @@
 #include "platform/host_services.h"
 
 static std::atomic<int> page_flips{0};
+static std::atomic<bool> clock_fixed{false};
+static std::atomic<u64> clock_fixed_ns{0};
 
 u64 host_ticks_ns() {
+    if (clock_fixed.load()) return clock_fixed_ns.load();
     using namespace std::chrono;
     static const auto start = steady_clock::now();
     return static_cast<u64>(duration_cast<nanoseconds>(steady_clock::now() - start).count());
@@ -25,3 +29,10 @@ void platform_exit(int status) {
 }
 
 int fake_host_page_flips() { return page_flips.load(std::memory_order_relaxed); }
+
+void fake_host_set_clock_ns(u64 ns) {
+    clock_fixed_ns.store(ns);
+    clock_fixed.store(true);
+}
+
+void fake_host_use_real_clock() { clock_fixed.store(false); }

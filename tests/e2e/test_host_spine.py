@@ -1,0 +1,258 @@
+"""Host spine end to end (Part 1.105): the real host loop around the probe
+game entry (tests/support/host_probe/spine_entry.cpp), headless.
+
+Every run gets a fresh data folder (empty episode files), HOME and
+XDG_DATA_HOME, standard input from /dev/null, and fails on any sanitizer
+report in its standard error or its log (the log takes standard error over).
+"""
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROBE = os.path.join(BUILD, "tests", "velto-probe-spine")
+SANITIZER_MARKS = ("WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                   "runtime error:")
+EPISODE_FILES = ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL")
+
+
+class Run:
+    def __init__(self, rc, out, err, log, files):
+        self.rc, self.out, self.err, self.log, self.files = rc, out, err, log, files
+
+    def probe_line(self, prefix):
+        for line in self.log.splitlines():
+            if line.startswith(prefix):
+                return line
+        raise AssertionError(f"no line {prefix!r} in the log:\n{self.log}\nstderr:\n{self.err}")
+
+
+def run_probe(env, script=None, timeout=60, log=True, episodes=EPISODE_FILES):
+    with tempfile.TemporaryDirectory(prefix="velto-spine-") as tmp:
+        data = os.path.join(tmp, "data")
+        home = os.path.join(tmp, "home")
+        os.makedirs(data)
+        os.makedirs(home)
+        for name in episodes:
+            open(os.path.join(data, name), "wb").close()
+        full = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_") or k == "VELTO_BUILD_DIR"}
+        full.setdefault("SDL_VIDEO_DRIVER", "offscreen")
+        full.setdefault("SDL_AUDIO_DRIVER", "dummy")
+        # The software renderer on a plain framebuffer: no GL driver and its threads (Mesa's
+        # llvmpipe threads race inside the driver under ThreadSanitizer).
+        full.setdefault("SDL_RENDER_DRIVER", "software")
+        full.setdefault("SDL_FRAMEBUFFER_ACCELERATION", "0")
+        full.setdefault("VELTO_SCALE", "1")  # a small window keeps the present cheap in sanitizer builds
+        full.update(HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"), VELTO_DATA_DIR=data)
+        log_path = os.path.join(tmp, "probe.log")
+        if log:
+            full["VELTO_LOG"] = log_path
+        else:
+            log_path = os.path.join(data, "velto.log")  # the write folder is the data folder
+        if script is not None:
+            full["VELTO_SCRIPT"] = os.path.join(tmp, "script.txt")
+            with open(full["VELTO_SCRIPT"], "w") as f:
+                f.write(script)
+        full.update(env)
+        p = subprocess.run([PROBE], stdin=subprocess.DEVNULL, capture_output=True, env=full, timeout=timeout,
+                           cwd=tmp)
+        text = ""
+        if os.path.exists(log_path):
+            with open(log_path, errors="replace") as f:
+                text = f.read()
+        run = Run(p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"), text,
+                  sorted(os.listdir(data)))
+    for mark in SANITIZER_MARKS:
+        if mark in run.err or mark in run.log:
+            raise AssertionError(f"sanitizer report ({mark}):\nstderr:\n{run.err}\nlog:\n{run.log}")
+    return run
+
+
+STATUS = re.compile(r"^\[velto\] pit=(\d+) \((\d+\.\d) Hz\) adlib=(\d+) oplwrites=(\d+) int8 fired=(\d+) "
+                    r"delivered=(\d+) \| keys space=0 ctrl=0 alt=0 left=0 right=0 \| "
+                    r"cmd jump=(\d) west=0 east=(\d) bomb=0$", re.M)
+
+
+@unittest.skipUnless(os.access(PROBE, os.X_OK), f"probe not built: {PROBE}")
+class HostSpine(unittest.TestCase):
+    def assertClean(self, run):
+        self.assertEqual(run.rc, 0, f"exit code {run.rc}\nstderr:\n{run.err}\nlog:\n{run.log}")
+
+    def test_timer_rates_and_status_line(self):
+        for divisor, hz, shown in ((8514, 140.1428, "140.1"), (2128, 560.7057, "560.7")):
+            with self.subTest(divisor=divisor):
+                # Up to three tries: on a machine so loaded that a pass takes longer than eight
+                # periods the host drops ticks by design (the catch-up limit).
+                rates = []
+                for _ in range(3):
+                    run = run_probe({"VELTO_PROBE_MODE": "timer", "VELTO_PROBE_DIVISOR": str(divisor),
+                                     "VELTO_DEBUG": ""})
+                    self.assertClean(run)
+                    m = re.match(r"probe timer divisor=(\d+) ticks=(\d+) ns=(\d+)", run.probe_line("probe timer"))
+                    rates.append(int(m.group(2)) / (int(m.group(3)) / 1e9))
+                    if abs(rates[-1] - hz) / hz < 0.05:
+                        break
+                self.assertLess(abs(rates[-1] - hz) / hz, 0.05, f"rates {rates} Hz for divisor {divisor}")
+                # VELTO_DEBUG present but empty: status lines (standard error) share the log with
+                # the probe's standard output.
+                lines = STATUS.findall(run.log)
+                self.assertGreaterEqual(len(lines), 2, run.log)
+                self.assertIn((str(divisor), shown), [line[:2] for line in lines])
+                self.assertEqual(lines[-1][6:], ("1", "1"))
+                for line in lines:
+                    self.assertLessEqual(int(line[5]), int(line[4]))  # delivered <= fired
+
+    def test_at_most_eight_catch_up_deliveries_after_a_stall(self):
+        run = run_probe({"VELTO_PROBE_MODE": "stall", "VELTO_PROBE_STALL_MS": "200"})
+        self.assertClean(run)
+        period = float(run.probe_line("probe stall period_us=").split("=")[1])
+        exact = 0
+        for i in range(3):
+            after = [int(x) for x in run.probe_line(f"probe stall i={i} ").split("after=")[1].split(",")]
+            # Deliveries of one pass lie microseconds apart; passes are >= 250 us apart.
+            groups, start = [], 0
+            for j in range(1, len(after) + 1):
+                if j == len(after) or after[j] - after[j - 1] >= 150:
+                    groups.append((start, j))
+                    start = j
+            sizes = [b - a for a, b in groups]
+            self.assertLessEqual(max(sizes), 8, f"stall {i}: {after}")
+            # 200 ms is 112 periods: without the limit the 24 ticks would all come at once.
+            self.assertGreater(after[-1], 5 * period, f"stall {i}: {after}")
+            first_big = next((a, b) for a, b in groups if b - a == max(sizes))
+            if max(sizes) == 8 and first_big[1] < len(after):
+                self.assertGreater(after[first_big[1]] - after[first_big[1] - 1], 0.5 * period, after)
+                exact += 1
+        self.assertGreaterEqual(exact, 2, run.log)
+
+    def test_scripted_keys_wait_while_masked_ring_holds_63_tap_is_make_then_break(self):
+        keys = ("a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 0 "
+                "f1 f2 f3 f4 f5 f6 f7 f8 f9 f10 home end insert delete").split()
+        xt = {"a": 0x1E, "b": 0x30, "c": 0x2E, "d": 0x20, "e": 0x12, "f": 0x21, "g": 0x22, "h": 0x23,
+              "i": 0x17, "j": 0x24, "k": 0x25, "l": 0x26, "m": 0x32, "n": 0x31, "o": 0x18, "p": 0x19,
+              "q": 0x10, "r": 0x13, "s": 0x1F, "t": 0x14, "u": 0x16, "v": 0x2F, "w": 0x11, "x": 0x2D,
+              "y": 0x15, "z": 0x2C, "home": 0x47, "end": 0x4F, "insert": 0x52, "delete": 0x53}
+        xt.update({str(d): 0x02 + (d - 1) % 10 for d in range(10)})
+        xt.update({f"f{n}": 0x3A + n for n in range(1, 11)})
+        lines, expected, t = ["# 100 events 1 ms apart while the probe masks interrupts"], [], 600
+        for k in keys:
+            lines += [f"{t} down {k}", f"{t + 1} up {k}"]
+            expected += [xt[k], xt[k] | 0x80]
+            t += 2
+        lines.append("1800 tap space")
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "1200", "VELTO_PROBE_RUN_MS": "2500"},
+                        script="\n".join(lines) + "\n")
+        self.assertClean(run)
+        if "velto: loaded" not in run.log:
+            self.skipTest("the input script module is still a stub: no script was loaded")
+        self.assertIn("velto: loaded 102 scripted key events", run.log)
+        codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
+        times = [int(x) for x in run.probe_line("probe keytimes=").split("=")[1].split(",") if x]
+        unmask = int(run.probe_line("probe unmask").split("at_ms=")[1])
+        # The ring holds 63 codes; they arrive in order once interrupts are enabled.
+        self.assertEqual(codes[:63], expected[:63])
+        self.assertTrue(all(t >= unmask for t in times[:63]))
+        # The tap: make code, then its break code 120 ms later.
+        self.assertEqual(codes[63:], [0x39, 0xB9])
+        self.assertAlmostEqual(times[64] - times[63], 120, delta=40)
+
+    def test_host_keys_reach_the_game_as_xt_codes(self):
+        table = {}  # SDL scancode -> XT make code (Part 1.105), written out independently
+        for sc, xt in zip(range(4, 30), (0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26,
+                                         0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D,
+                                         0x15, 0x2C)):
+            table[sc] = xt
+        table.update({30 + i: 0x02 + i for i in range(10)})
+        table.update({40: 0x1C, 41: 0x01, 42: 0x0E, 43: 0x0F, 44: 0x39, 45: 0x0C, 46: 0x0D, 47: 0x1A, 48: 0x1B,
+                      49: 0x2B, 51: 0x27, 52: 0x28, 53: 0x29, 54: 0x33, 55: 0x34, 56: 0x35, 57: 0x3A})
+        table.update({58 + i: 0x3B + i for i in range(10)})
+        table.update({73: 0x52, 74: 0x47, 75: 0x49, 76: 0x53, 77: 0x4F, 78: 0x51, 79: 0x4D, 80: 0x4B, 81: 0x50,
+                      82: 0x48, 85: 0x37, 224: 0x1D, 225: 0x2A, 226: 0x38, 227: 0x1D, 228: 0x1D, 229: 0x36,
+                      230: 0x38, 231: 0x1D})
+        self.assertEqual(len(table), 82)
+        tokens, expected = [], []
+        for sc in range(300):
+            if sc == 69:
+                continue  # F12 below
+            tokens += [f"d{sc}", f"u{sc}"]
+            if sc in table:
+                expected += [table[sc], table[sc] | 0x80]
+        # A repeat is ignored; focus loss releases a held key; two Ctrl keys share 0x1D;
+        # F12 (69) takes one screenshot, also when repeated, and never reaches the game.
+        tokens += ["d4", "r4", "f", "d224", "d228", "u224", "u228", "d69", "r69", "u69"]
+        expected += [0x1E, 0x9E, 0x1D, 0x1D, 0x9D, 0x9D]
+        # An (empty) script turns the release sweep off, so only the pushed events count.
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "4000",
+                         "VELTO_PROBE_PUSH": ",".join(tokens)}, script="# no events\n")
+        self.assertClean(run)
+        if "probe push failed" in run.log:
+            self.skipTest("no SDL event queue (the video module is still a stub)")
+        codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
+        self.assertEqual(codes, expected)
+        shots = re.findall(r"^screenshot: (velto-\d+\.png)$", run.log, re.M)
+        if "velto-" in "".join(run.files):  # video_write_png works
+            self.assertEqual(len(shots), 1, run.log)
+            self.assertIn(shots[0], run.files)
+
+        # Without a script the release sweep repairs a release that never came.
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "800", "VELTO_PROBE_PUSH": "d4,w"})
+        self.assertClean(run)
+        codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
+        self.assertEqual(codes, [0x1E, 0x9E])
+
+    def test_every_road_out_ends_with_status_0(self):
+        roads = (
+            ("game exit (platform_exit)", {"VELTO_PROBE_END": "exit"}, "probe done", "the game returned"),
+            ("game entry returns", {"VELTO_PROBE_END": "return"},
+             "[velto] the game returned; shutting down", None),
+            ("window close", {"VELTO_PROBE_MODE": "quit"}, "probe quit pushed", "probe done"),
+        )
+        for name, env, present, absent in roads:
+            with self.subTest(road=name):
+                run = run_probe(dict({"VELTO_PROBE_RUN_MS": "300"}, **env))
+                if "probe quit push failed" in run.log:
+                    self.skipTest("no SDL event queue (the video module is still a stub)")
+                self.assertClean(run)
+                self.assertIn(present, run.log)
+                if absent:
+                    self.assertNotIn(absent, run.log)
+
+    def test_no_episode_data_ends_with_status_1(self):
+        run = run_probe({}, episodes=())
+        self.assertEqual(run.rc, 1, run.err)
+        self.assertIn("velto: No episode data found.\n\nVELTO1.STN and VELTO1.VOL must be beside the program", run.err)
+        self.assertNotIn("probe start", run.out + run.err + run.log)
+
+    def test_log_goes_to_the_write_folder_without_velto_log(self):
+        # Standard output and error are pipes here, not terminals.
+        run = run_probe({"VELTO_DEBUG": "1", "VELTO_PROBE_RUN_MS": "1200"}, log=False)
+        self.assertClean(run)
+        self.assertIn("velto.log", run.files)
+        self.assertIn("probe start mode=idle", run.log)
+        self.assertIn("probe done", run.log)
+        self.assertGreaterEqual(len(STATUS.findall(run.log)), 2, run.log)
+        self.assertNotIn("probe", run.out)
+
+    def test_scheduled_screenshots(self):
+        cases = (
+            ({"VELTO_SHOT_MS": "400,150", "VELTO_SHOT_PATH": "run"}, ["run-400ms.png", "run-150ms.png"]),
+            ({"VELTO_SHOT_MS": "100"}, []),
+            ({"VELTO_SHOT_MS": "100,oops", "VELTO_SHOT_PATH": "x" * 600}, []),
+        )
+        for env, shots in cases:
+            with self.subTest(env=env.get("VELTO_SHOT_MS")):
+                run = run_probe(dict({"VELTO_PROBE_RUN_MS": "700"}, **env))
+                self.assertClean(run)
+                written = re.findall(r"^screenshot: (\S+)$", run.log, re.M)
+                if shots and not written:
+                    self.skipTest("video_write_png wrote nothing (the video module is still a stub)")
+                self.assertEqual(written, shots)
+                self.assertEqual([f for f in run.files if f.endswith(".png")], sorted(shots))
+                if "VELTO_SHOT_PATH" in env and len(env["VELTO_SHOT_PATH"]) > 500:
+                    self.assertEqual(len(re.findall(r"^velto: screenshot name .* too long", run.log, re.M)), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,130 @@
+// Interrupts (Part 1.103): delivery, masking across two threads, and the
+// end of delivery for good.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/interrupts.h"
+
+namespace {
+
+std::atomic<int> calls{0};
+void counting_handler() { calls.fetch_add(1); }
+
+class Interrupts : public testing::Test {
+protected:
+    void SetUp() override {
+        interrupts_init();
+        calls = 0;
+    }
+    void TearDown() override { interrupts_init(); }
+};
+
+TEST_F(Interrupts, DeliveryTable) {
+    struct Row {
+        const char* what;
+        unsigned vector;
+        interrupt_handler handler;  // installed on `vector` when it is in range
+        bool masked;
+        bool delivered;
+        int calls;
+    };
+    const Row rows[] = {
+        {"stub counts as delivered", 8, bios_stub_handler, false, true, 0},
+        {"handler runs", 9, counting_handler, false, true, 1},
+        {"masked delivery returns false", 9, counting_handler, true, false, 0},
+        {"null vector", 8, nullptr, false, false, 0},
+        {"out of range", 256, counting_handler, false, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        interrupts_init();
+        calls = 0;
+        setvect(r.vector, r.handler);
+        if (r.masked) disable();
+        EXPECT_EQ(interrupts_enabled(), !r.masked);
+        EXPECT_EQ(interrupt_deliver(r.vector), r.delivered);
+        EXPECT_EQ(calls.load(), r.calls);
+        enable();
+    }
+    EXPECT_EQ(getvect(256), nullptr);
+    EXPECT_EQ(getvect(0), bios_stub_handler);
+    interrupt_set_vector(0x60, counting_handler);
+    EXPECT_EQ(interrupt_get_vector(0x60), counting_handler);
+}
+
+TEST_F(Interrupts, SaveRestoreKeepsTheStateInForce) {
+    // Inside a handler the saved state is "enabled": it is enabled afterwards.
+    setvect(8, [] {
+        int f = SaveInterruptFlag();
+        disable();
+        EXPECT_FALSE(interrupts_enabled());
+        RestoreInterruptFlag(f);
+    });
+    EXPECT_TRUE(interrupt_deliver(8));
+    EXPECT_TRUE(interrupts_enabled());
+    // Outside, with interrupts masked, the bracket leaves them masked.
+    interrupt_mask();
+    int f = SaveInterruptFlag();
+    EXPECT_EQ(f, 0);
+    disable();
+    RestoreInterruptFlag(f);
+    EXPECT_FALSE(interrupts_enabled());
+    interrupt_unmask();
+    EXPECT_EQ(SaveInterruptFlag(), 1);
+}
+
+std::atomic<bool> in_handler{false}, handler_done{false};
+void slow_handler() {
+    in_handler = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    handler_done = true;
+}
+
+// `mask` on a second thread while this thread (the host) runs a slow handler
+// returns only after the handler has finished.
+void expect_mask_waits_for_handler(void (*mask)()) {
+    in_handler = false;
+    handler_done = false;
+    setvect(8, slow_handler);
+    std::atomic<bool> done_when_returned{false};
+    std::thread game([&] {
+        while (!in_handler) std::this_thread::yield();
+        mask();
+        done_when_returned = handler_done.load();
+    });
+    EXPECT_TRUE(interrupt_deliver(8));
+    game.join();
+    EXPECT_TRUE(done_when_returned);
+}
+
+TEST_F(Interrupts, DisableOnTheGameThreadWaitsForARunningHandler) {
+    expect_mask_waits_for_handler(disable);
+    EXPECT_FALSE(interrupt_deliver(8));
+    enable();
+    // The recursive lock: a handler may mask and unmask on the delivering thread.
+    setvect(9, [] { disable(); enable(); });
+    EXPECT_TRUE(interrupt_deliver(9));
+}
+
+// interrupts_shutdown is for good, so it runs in a child process.
+TEST(InterruptsDeathTest, ShutdownStopsDeliveryForGood) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            interrupts_init();
+            expect_mask_waits_for_handler(interrupts_shutdown);
+            enable();
+            RestoreInterruptFlag(1);
+            setvect(9, counting_handler);
+            bool none = !interrupt_deliver(8) && !interrupt_deliver(9) && calls == 0;
+            interrupts_shutdown();  // a second call is harmless
+            _exit(none && !testing::Test::HasFailure() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
