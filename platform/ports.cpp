@@ -78,7 +78,7 @@ void port61_write(u8 value) {
     rebuild_speaker_snapshot();
 }
 
-// One timer of the shadow: bit `bit` of a register-4 write starts or stops it.
+// Starts (unless already running) or stops one timer of the shadow.
 void opl_timer_run(bool on, std::atomic<u8>& running, std::atomic<u64>& start) {
     if (on) {
         if (!running.load(relaxed)) {
