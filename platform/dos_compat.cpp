@@ -1,5 +1,4 @@
-// The BIOS video service and the DOS run-time routines the game calls
-// (Part 1.103).
+// The BIOS video service and the DOS run-time routines the game calls.
 #include "platform/dos_compat.h"
 
 #include <sys/stat.h>

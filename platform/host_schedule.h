@@ -1,4 +1,4 @@
-// The screenshot schedule of the host (Part 1.105): VELTO_SHOT_MS parsed into
+// The screenshot schedule of the host: VELTO_SHOT_MS parsed into
 // millisecond times. Header-only so the host and its unit test share it.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Interrupt vectors, masking and the host's delivery (Part 1.103).
+// Interrupt vectors, masking and the host's delivery.
 //
 // The hardware lock is a recursive mutex held by the main thread for the
 // whole run of a handler and taken briefly by every masking routine, so a

@@ -1,4 +1,4 @@
-// The host program's spine (Part 1.105): start-up in a fixed order, the host
+// The host program's spine: start-up in a fixed order, the host
 // loop on the main thread (host keys into XT scancodes through a 64-slot ring
 // and interrupt 9, interrupt 8 at the PIT channel-0 rate, the 60 Hz present,
 // screenshots, the status line), the game thread, and the ordered end of the

@@ -1,4 +1,4 @@
-// I/O ports of the emulated PC (Part 1.102).
+// I/O ports of the emulated PC.
 //
 // Every piece of port state is a relaxed atomic: ports are written by the
 // game thread and, from inside the game's interrupt handlers, by the main

@@ -1,4 +1,4 @@
-"""Host spine end to end (Part 1.105): the real host loop around the probe
+"""Host spine end to end: the real host loop around the probe
 game entry (tests/support/host_probe/spine_entry.cpp), headless.
 
 Every run gets a fresh data folder (empty episode files), HOME and
@@ -159,7 +159,7 @@ class HostSpine(unittest.TestCase):
         self.assertAlmostEqual(times[64] - times[63], 120, delta=40)
 
     def test_host_keys_reach_the_game_as_xt_codes(self):
-        table = {}  # SDL scancode -> XT make code (Part 1.105), written out independently
+        table = {}  # SDL scancode -> XT make code, written out independently
         for sc, xt in zip(range(4, 30), (0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26,
                                          0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D,
                                          0x15, 0x2C)):

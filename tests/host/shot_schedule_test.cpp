@@ -1,4 +1,4 @@
-// The screenshot schedule parser of the host (Part 1.105, VELTO_SHOT_MS).
+// The screenshot schedule parser of the host (VELTO_SHOT_MS).
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,4 +1,4 @@
-// BIOS video service and DOS routines (Part 1.103): the edge cases as tables.
+// BIOS video service and DOS routines: the edge cases as tables.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// Interrupts (Part 1.103): delivery, masking across two threads, and the
+// Interrupts: delivery, masking across two threads, and the
 // end of delivery for good.
 #include <gtest/gtest.h>
 #include <unistd.h>

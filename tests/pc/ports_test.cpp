@@ -1,4 +1,4 @@
-// I/O ports (Part 1.102): one table of port sequences and what they must show.
+// I/O ports: one table of port sequences and what they must show.
 #include <gtest/gtest.h>
 
 #include <cctype>
