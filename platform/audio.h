@@ -1,15 +1,40 @@
 // Audio output: the OPL2 chip's samples mixed with the PC speaker's square
-// wave, played through an SDL audio stream and optionally captured to WAV.
+// wave, played through an SDL audio stream (signed 16-bit mono, 49716 Hz) and
+// optionally captured to a WAV file whose header is valid after every chunk.
 #pragma once
 
 #include "platform/types.h"
 
-// Stores the capture path (null: no capture). Main thread, before audio_init.
+inline constexpr int AUDIO_RATE_HZ = 49716;
+
+// Stores the capture path (null: no capture); the string must outlive the
+// capture. Main thread, before audio_init; nothing is opened yet.
 void audio_record_to(const char* path);
-// Opens the capture file and the playback stream. False: the game runs silent
-// (one "velto: " line was written).
+// Starts SDL audio, opens the capture file (when a path was given) and the
+// default playback stream, and starts playback. Main thread, once, after the
+// window is open. False: the game runs silent (one "velto: " line was
+// written); a capture file already opened stays open with its header.
 bool audio_init();
-// Stops the stream (its callback no longer runs), then finishes the capture.
+// audio_stop, then finishes the capture: rewrites the header sizes, closes
+// the file and writes "velto: wrote N audio frames to PATH" to standard
+// output. Main thread, at the end of the process.
 void audio_shutdown();
-// Stops the stream only; safe to call more than once and from any thread.
+// Stops and destroys the stream; when it returns the callback no longer runs
+// and will not run again. Safe to call more than once and from any thread
+// (a second caller waits for the first to finish).
 void audio_stop();
+
+// Test access (host tests only). The callback driven on a stream of the
+// test's own (for example a device-less SDL_CreateAudioStream), without
+// audio_init. Not thread-safe against a running device stream.
+struct SDL_AudioStream;
+// Opens the capture file of audio_record_to exactly as audio_init does,
+// writing the empty header. False when there is no path or the open failed.
+bool audio_test_open_capture();
+// Runs the audio callback for a request of `bytes` on `stream`.
+void audio_test_callback(SDL_AudioStream* stream, int bytes);
+// The speaker square wave's phase, in [0, 1); settable so tests start from 0.
+double audio_test_phase();
+void audio_test_set_phase(double phase);
+// Frames counted in the capture so far (0 when not capturing).
+u32 audio_test_wav_frames();

@@ -1,0 +1,96 @@
+"""Audio end to end: the real host around the audio probe
+(tests/support/host_probe/audio_entry.cpp), headless with the dummy audio
+driver and VELTO_AUDIO_WAV. The probe plays an OPL2 tune and a 440 Hz speaker
+tone and ends through platform_exit, which stops the stream without
+finishing the capture: the WAV must be valid anyway.
+"""
+import array
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROBE = os.path.join(BUILD, "tests", "velto-probe-audio")
+EPISODE_FILES = ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL")
+SANITIZER_MARKS = ("WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:")
+RATE = 49716
+
+
+def rms(samples):
+    return math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0.0
+
+
+@unittest.skipUnless(os.access(PROBE, os.X_OK), f"probe not built: {PROBE}")
+class AudioCapture(unittest.TestCase):
+    def run_probe(self, tmp):
+        data = os.path.join(tmp, "data")
+        home = os.path.join(tmp, "home")
+        os.makedirs(data)
+        os.makedirs(home)
+        for name in EPISODE_FILES:
+            open(os.path.join(data, name), "wb").close()
+        env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_")}
+        env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
+                   HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"), VELTO_DATA_DIR=data,
+                   VELTO_LOG=os.path.join(tmp, "probe.log"), VELTO_AUDIO_WAV=os.path.join(tmp, "capture.wav"))
+        p = subprocess.run([PROBE], stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=60, cwd=tmp)
+        log = ""
+        if os.path.exists(env["VELTO_LOG"]):
+            with open(env["VELTO_LOG"], errors="replace") as f:
+                log = f.read()
+        err = p.stderr.decode(errors="replace")
+        for mark in SANITIZER_MARKS:
+            self.assertNotIn(mark, err + log)
+        self.assertEqual(p.returncode, 0, f"stderr:\n{err}\nlog:\n{log}")
+        self.assertNotIn("running silently", log, "the dummy driver must open")
+        return env["VELTO_AUDIO_WAV"], log
+
+    def test_capture_holds_the_tune_and_the_tone(self):
+        with tempfile.TemporaryDirectory(prefix="velto-audio-") as tmp:
+            path, log = self.run_probe(tmp)
+            m = re.search(r"^probe audio tune_ms=(\d+) tone_ms=(\d+)$", log, re.M)
+            self.assertIsNotNone(m, log)
+            tune_ms, tone_ms = int(m.group(1)), int(m.group(2))
+
+            # The header written after the last chunk matches the file exactly.
+            size = os.path.getsize(path)
+            with open(path, "rb") as f:
+                head = f.read(44)
+            self.assertEqual(head[0:4], b"RIFF")
+            self.assertEqual(int.from_bytes(head[4:8], "little"), size - 8)
+            self.assertEqual(int.from_bytes(head[40:44], "little"), size - 44)
+
+            with wave.open(path, "rb") as w:
+                self.assertEqual((w.getnchannels(), w.getsampwidth(), w.getframerate()), (1, 2, RATE))
+                frames = w.getnframes()
+                samples = array.array("h", w.readframes(frames))
+            if sys.byteorder == "big":
+                samples.byteswap()
+
+            # Played in real time: at least the probe's own run, at most that plus start-up.
+            seconds = frames / RATE
+            played = (tune_ms + tone_ms) / 1000
+            self.assertGreater(seconds, played * 0.8, f"{seconds:.2f} s captured for {played:.2f} s played")
+            self.assertLess(seconds, played + 10)
+
+            # Somewhere the OPL2 tune sounds: a loud 50 ms window that is not the square wave.
+            window = RATE // 20
+            windows = [samples[i:i + window] for i in range(0, len(samples) - window, window)]
+            tune = [w for w in windows if rms(w) > 1000 and any(abs(s) not in (0, 6000) for s in w)]
+            self.assertGreater(len(tune), 0.5 * tune_ms / 50, "the tune is audible")
+
+            # And the speaker tone: exactly +-6000 at about 440 Hz.
+            tone = [w for w in windows if all(abs(s) == 6000 for s in w)]
+            self.assertGreater(len(tone), 0.5 * tone_ms / 50, "the speaker tone is audible")
+            w = tone[len(tone) // 2]
+            rising = sum(1 for a, b in zip(w, w[1:]) if a < 0 < b)
+            self.assertAlmostEqual(rising * RATE / len(w), 440, delta=25)
+
+
+if __name__ == "__main__":
+    unittest.main()
