@@ -69,13 +69,16 @@ class ScreenshotTest(unittest.TestCase):
         return log
 
     def shot_after_drawing(self):
-        """The first screenshot taken once the probe had drawn, or None."""
+        """The second screenshot reported after the probe had drawn, or None.
+
+        The first one may have been rendered just before the probe's line was
+        written, so it is passed over."""
         lines = self.read_log().splitlines()
         if "probe: drawn" not in lines:
             return None
         later = lines[lines.index("probe: drawn"):]
         shots = [l[len("screenshot: "):] for l in later if l.startswith("screenshot: ")]
-        return shots[0] if shots else None
+        return shots[1] if len(shots) > 1 else None
 
     def test_scheduled_screenshot_shows_drawn_page(self):
         prefix = os.path.join(self.tmp.name, "shot")
