@@ -1,5 +1,42 @@
-// Placeholder game entry until the session driver exists.
-#include "platform/game_entry.h"
+// The game's entry. Until the title and menu loop exists it starts the game,
+// waits for a key the way the title does and leaves through the orderly exit.
+#include "game/engine/session.h"
 
-int InnerMain(int, char*[]) { return 0; }
-game_status game_status_read() { return {}; }
+#include "game/engine/group_files.h"
+#include "game/engine/input.h"
+#include "game/engine/startup.h"
+#include "game/engine/timer.h"
+#include "platform/game_entry.h"
+#include "platform/ports.h"
+
+u16 isInGame = 0;
+
+int InnerMain(int argc, char* argv[]) {
+    writePath = argc == 2 ? argv[1] : "";
+    Startup();
+
+    // The title's wait: a make code in the keyboard port wakes it, then the
+    // released key leads on.
+    while ((inportb(0x60) & 0x80) != 0) WaitHard(3);
+    lastScancode = 0;
+    while ((lastScancode & 0x80) == 0) {
+    }
+    ExitClean();
+}
+
+game_status game_status_read() {
+    game_status status{};
+    status.adlib_present = static_cast<u8>(isAdLibPresent.load());
+    status.key_space = isKeyDown[0x39].load();
+    status.key_ctrl = isKeyDown[0x1D].load();
+    status.key_alt = isKeyDown[0x38].load();
+    status.key_left = isKeyDown[0x4B].load();
+    status.key_right = isKeyDown[0x4D].load();
+    status.cmd_jump = cmdJump.load();
+    status.cmd_west = cmdWest.load();
+    status.cmd_east = cmdEast.load();
+    status.cmd_bomb = cmdBomb.load();
+    return status;
+}
+
+void ResetSessionGlobals() { isInGame = 0; }

@@ -1,6 +1,22 @@
 // Start-up and the orderly exit.
 #include "game/engine/startup.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/input.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/timer.h"
+#include "game/frontend/config.h"
+#include "game/frontend/screens.h"
+#include "game/frontend/text_ui.h"
+#include "platform/dos_compat.h"
+#include "platform/host_services.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+
 u8* miscData = nullptr;
 u8* maskedTileData = nullptr;
 u8* soundData1 = nullptr;
@@ -21,3 +37,210 @@ u32 actorTileDataSize[3] = {0, 0, 0};
 u32 actorInfoDataSize = 0;
 u32 playerInfoDataSize = 0;
 u32 cartoonInfoDataSize = 0;
+
+u16 backdropTable[BACKDROP_TABLE_ROWS][BACKDROP_TABLE_COLUMNS] = {};
+std::atomic<interrupt_handler> savedInt9{nullptr};
+u32 totalMemFreeBefore = 0;
+u32 totalMemFreeAfter = 0;
+
+// Set while tileAttributeData is the block allocated here (with an AdLib);
+// without one it points into miscData.
+static bool ownsTileAttributeData = false;
+
+static constexpr u32 ACTOR_TILE_BLOCK_SIZE = 65535;
+static constexpr u16 STATUS_TILE_BYTES = 7296;     // 228 tiles of 32 bytes
+static constexpr u16 SOLID_TILE_BYTES = 64000;     // 2000 tiles of 32 bytes
+static constexpr u16 STATUS_TILE_VRAM = 0x8000;
+static constexpr u16 SOLID_TILE_VRAM = 0x4000;
+static constexpr u32 TEXT_SCREEN_BYTES = 4000;     // 80 x 25 character and attribute bytes
+
+// Buffers are zero-filled, so a short entry leaves zeros rather than garbage.
+static u8* AllocateBuffer(u32 size) { return new u8[size == 0 ? 1 : size](); }
+
+// The length of an entry as the lookup reports it; the stream is closed.
+static u32 GroupEntryLength(const char* name) {
+    std::fclose(GroupEntryFp(name));
+    return lastGroupEntryLength;
+}
+
+// Solid tiles as stored (per pixel row the bytes of planes 0 to 3) go to one
+// video offset per four bytes, one plane at a time through the map mask.
+static void UploadSolidTiles(const u8* data, u16 vramOffset, u16 offsets) {
+    outport(0x3CE, 0x0005);  // write mode 0
+    outport(0x3CE, 0xFF08);  // bit mask: every bit
+    for (u16 i = 0; i < offsets; i++) {
+        for (u16 plane = 0; plane < 4; plane++) {
+            outport(0x3C4, ((1 << plane) << 8) | 2);
+            dos_vram_write(static_cast<u16>(vramOffset + i), data[i * 4 + plane]);
+        }
+    }
+    outport(0x3C4, 0x0F02);
+}
+
+static const char* SaveFolderPath(const char* file) {
+    return writePath[0] == '\0' ? file : JoinPath(writePath, file);
+}
+
+static void LoadSoundBanks() {
+    static const char* const names[3] = {"SOUNDS.MNI", "SOUNDS2.MNI", "SOUNDS3.MNI"};
+    u8** const banks[3] = {&soundData1, &soundData2, &soundData3};
+    for (int i = 0; i < 3; i++) {
+        soundDataSize[i] = static_cast<u16>(GroupEntryLength(names[i]));
+        *banks[i] = AllocateBuffer(soundDataSize[i]);
+    }
+    for (int i = 0; i < 3; i++) LoadSoundData(names[i], *banks[i], static_cast<u16>(i * SOUNDS_PER_BANK));
+}
+
+static void LoadActorTiles() {
+    FILE* fp = GroupEntryFp("ACTORS.MNI");
+    ReadGroupEntry(fp, actorTileData[0], ACTOR_TILE_BLOCK_SIZE);
+    ReadGroupEntry(fp, actorTileData[1], ACTOR_TILE_BLOCK_SIZE);
+    ReadGroupEntry(fp, actorTileData[2], actorTileDataSize[2]);
+    std::fclose(fp);
+}
+
+static u8* LoadInfoTable(const char* name, u32* size) {
+    *size = static_cast<u16>(GroupEntryLength(name));
+    u8* table = AllocateBuffer(*size);
+    LoadGroupEntryData(name, table, static_cast<u16>(*size));
+    return table;
+}
+
+void Startup() {
+    SetVideoMode(0x0D);
+    StartAdLib();
+
+    dos_regs regs{};
+    regs.h.ah = 0x0F;
+    int86(0x10, &regs, &regs);
+    if (regs.h.al != 0x0D) {
+        StopAdLib();  // the timer vector and rate go back before the process ends
+        textmode(3);
+        std::printf("EGA Card not detected!\n");
+        platform_exit(0);
+    }
+
+    u32 needed = isAdLibPresent ? MEMORY_NEEDED_ADLIB : MEMORY_NEEDED_NO_ADLIB;
+    if (coreleft() <= needed) {
+        StopAdLib();
+        textmode(3);
+        DrawFullscreenText("NOMEMORY.mni");
+        platform_exit(0);
+    }
+    totalMemFreeBefore = coreleft();
+
+    disable();
+    savedInt9 = getvect(9);
+    setvect(9, KeyboardInterruptService);
+    enableSpeaker = 0;
+    isSoundEnabled = 1;
+    activeSoundPriority = 0;
+    gameTickCount = 0;
+    enable();
+
+    miscData = AllocateBuffer(MISC_DATA_SIZE);
+    DrawFullscreenImage(0);
+    WaitSoft(200);
+
+    LoadConfigurationData(SaveFolderPath(CONFIG_FILE_NAME));
+    SetBorderColorRegister(0);
+
+    for (int r = 0; r < BACKDROP_TABLE_ROWS; r++) {
+        for (int c = 0; c < BACKDROP_TABLE_COLUMNS; c++) {
+            backdropTable[r][c] = static_cast<u16>((r % 18) * 320 + (c % 40) * 8);
+        }
+    }
+
+    maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
+    LoadSoundBanks();
+
+    playerTileDataSize = static_cast<u16>(GroupEntryLength("PLAYERS.MNI"));
+    playerTileData = AllocateBuffer(playerTileDataSize);
+
+    mapData = new u16[(MAP_DATA_SIZE + 1) / 2]();
+    actorTileDataSize[0] = ACTOR_TILE_BLOCK_SIZE;
+    actorTileDataSize[1] = ACTOR_TILE_BLOCK_SIZE;
+    actorTileData[0] = AllocateBuffer(ACTOR_TILE_BLOCK_SIZE);
+    actorTileData[1] = AllocateBuffer(ACTOR_TILE_BLOCK_SIZE);
+    // The third block holds what lies beyond the first two, measured in 32
+    // bits: the 16-bit "length + 2" of the original sizing wraps for entries
+    // outside 131072..196607 bytes.
+    u32 actorsLength = GroupEntryLength("ACTORS.MNI");
+    actorTileDataSize[2] = actorsLength > 2 * ACTOR_TILE_BLOCK_SIZE ? actorsLength - 2 * ACTOR_TILE_BLOCK_SIZE : 0;
+    actorTileData[2] = AllocateBuffer(actorTileDataSize[2]);
+
+    // actorTileData[0] stages the status-bar and solid tiles on their way to video memory.
+    LoadGroupEntryData("STATUS.MNI", actorTileData[0], STATUS_TILE_BYTES);
+    UploadSolidTiles(actorTileData[0], STATUS_TILE_VRAM, STATUS_TILE_BYTES / 4);
+    LoadGroupEntryData("TILES.MNI", actorTileData[0], SOLID_TILE_BYTES);
+    UploadSolidTiles(actorTileData[0], SOLID_TILE_VRAM, SOLID_TILE_BYTES / 4);
+
+    LoadActorTiles();
+    LoadGroupEntryData("PLAYERS.MNI", playerTileData, static_cast<u16>(playerTileDataSize));
+
+    actorInfoData = LoadInfoTable("ACTRINFO.MNI", &actorInfoDataSize);
+    playerInfoData = LoadInfoTable("PLYRINFO.MNI", &playerInfoDataSize);
+    cartoonInfoData = LoadInfoTable("CARTINFO.MNI", &cartoonInfoDataSize);
+
+    // The font is stored with inverted masks (1 = opaque): flip them once so
+    // the glyphs draw as ordinary masked tiles.
+    fontTileData = AllocateBuffer(FONT_TILE_DATA_SIZE);
+    LoadGroupEntryData("FONTS.MNI", fontTileData, FONT_TILE_DATA_SIZE);
+    for (u32 i = 0; i < FONT_TILE_DATA_SIZE; i += 5) fontTileData[i] = static_cast<u8>(~fontTileData[i]);
+
+    if (isAdLibPresent) {
+        tileAttributeData = AllocateBuffer(TILE_ATTRIBUTE_DATA_SIZE);
+        ownsTileAttributeData = true;
+        LoadGroupEntryData("TILEATTR.MNI", tileAttributeData, TILE_ATTRIBUTE_DATA_SIZE);
+    }
+
+    totalMemFreeAfter = coreleft();
+    ClearScreen();
+    ShowCopyright();
+    isJoystickReady = 0;
+}
+
+void ExitClean() {
+    // The configuration first: a quit after a damaged saved game keeps it too.
+    SaveConfigurationData(SaveFolderPath(CONFIG_FILE_NAME));
+    disable();
+    setvect(9, savedInt9);
+    enable();
+    FadeOut();
+    textmode(3);
+    outportb(0x61, inportb(0x61) & 0xFD);
+    StopAdLib();
+    std::remove(SaveFolderPath(LEVEL_START_SAVE_NAME));
+    DrawFullscreenText(EXIT_TEXT_SCREEN_NAME);
+    platform_exit(0);
+}
+
+void DrawFullscreenText(const char* name) {
+    FILE* fp = GroupEntryFp(name);
+    u8 screen[TEXT_SCREEN_BYTES] = {};
+    ReadGroupEntry(fp, screen, TEXT_SCREEN_BYTES);
+    std::fclose(fp);
+    if (u8* text = dos_map_segment(0xB800, 0)) std::memcpy(text, screen, TEXT_SCREEN_BYTES);
+    std::fputs("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", stdout);
+}
+
+void ResetStartupGlobals() {
+    u8** const buffers[] = {&miscData, &maskedTileData, &soundData1, &soundData2, &soundData3,
+                            &playerTileData, &actorTileData[0], &actorTileData[1], &actorTileData[2],
+                            &actorInfoData, &playerInfoData, &cartoonInfoData, &fontTileData};
+    if (ownsTileAttributeData) delete[] tileAttributeData;
+    tileAttributeData = nullptr;
+    ownsTileAttributeData = false;
+    for (u8** buffer : buffers) {
+        delete[] *buffer;
+        *buffer = nullptr;
+    }
+    delete[] mapData;
+    mapData = nullptr;
+    for (u32& size : soundDataSize) size = 0;
+    for (u32& size : actorTileDataSize) size = 0;
+    playerTileDataSize = actorInfoDataSize = playerInfoDataSize = cartoonInfoDataSize = 0;
+    std::memset(backdropTable, 0, sizeof backdropTable);
+    savedInt9 = nullptr;
+    totalMemFreeBefore = totalMemFreeAfter = 0;
+}

@@ -1,0 +1,292 @@
+// Sprite, player, cartoon, text-line and full-screen picture drawing.
+#include "game/engine/draw.h"
+
+#include <cstdio>
+
+#include "game/engine/group_files.h"
+#include "game/engine/input.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/startup.h"
+#include "game/engine/timer.h"
+#include "game/episode/episode.h"
+#include "game/frontend/text_ui.h"
+#include "platform/ports.h"
+
+u16 miscDataContents = 0xFFFF;
+u16 nextDrawMode = DRAW_MODE_NORMAL;
+u16 isCartoonDataLoaded = 0;
+// The title and ending pictures carry the episode's digit.
+const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
+    "PRETITLE.MNI", episode::number == 1 ? "TITLE1.MNI" : "TITLE3.MNI", "CREDIT.MNI",
+    "BONUS.MNI",    episode::number == 1 ? "END1.MNI" : "END3.MNI",     "ONEMOMNT.MNI"};
+
+// Owned here until the level module exists.
+u16 scrollX = 0;
+u16 scrollY = 0;
+u16 mapYPower = 5;
+// Owned here until the player modules exist.
+u16 playerPushForceFrame = 0;
+u16 playerHurtCooldown = 0;
+u16 activeTransporter = 0;
+
+namespace {
+
+// Tile attribute bit of a map cell that stays in front of sprites (the
+// attribute table belongs to the level data).
+constexpr u8 TILE_IN_FRONT = 0x20;
+
+constexpr u16 PLAY_WINDOW_COLUMNS = 38;
+constexpr u16 PLAY_WINDOW_ROWS = 18;
+constexpr u16 SCANCODE_SPACE = 0x39;
+constexpr const char* CARTOON_ENTRY = "CARTOON.MNI";
+
+// Graphics controller words (index in the low byte) for port 0x3CE.
+constexpr int GC_WRITE_MODE_0 = 0x0005;
+constexpr int GC_BIT_MASK_ALL = 0xFF08;
+
+// One sprite table with the tile data its frames point into.
+struct SpriteSource {
+    const u8* info;
+    u32 infoSize;
+    const u8* tiles;   // null: the frame's tileChunk picks a block of actorTileData
+    u32 tilesSize;
+};
+
+// A word of an information table; false when it lies past the loaded bytes.
+bool InfoWord(const SpriteSource& src, u32 wordIndex, u16& out) {
+    u32 byte = wordIndex * 2;
+    if (src.info == nullptr || byte + 1 >= src.infoSize) return false;
+    out = static_cast<u16>(src.info[byte] | (src.info[byte + 1] << 8));
+    return true;
+}
+
+// The frame record of (type, frame) and its tile block. The table words come
+// from the file unchecked: a list or record outside the table, or a tile
+// chunk that does not exist, gives no frame.
+bool LookUpFrame(const SpriteSource& src, u16 type, u16 frame, SpriteFrameInfo& info,
+                 const u8*& tiles, u32& tilesSize) {
+    u16 list;
+    if (!InfoWord(src, type, list)) return false;
+    u16 at = static_cast<u16>(list + 4 * frame);  // 16-bit, as the table format says
+    if (!InfoWord(src, at, info.height) || !InfoWord(src, static_cast<u16>(at + 1), info.width) ||
+        !InfoWord(src, static_cast<u16>(at + 2), info.tileOffset) ||
+        !InfoWord(src, static_cast<u16>(at + 3), info.tileChunk))
+        return false;
+    if (src.tiles != nullptr) {
+        tiles = src.tiles;
+        tilesSize = src.tilesSize;
+    } else {
+        if (info.tileChunk > 2) return false;
+        tiles = actorTileData[info.tileChunk];
+        tilesSize = actorTileDataSize[info.tileChunk];
+    }
+    return tiles != nullptr;
+}
+
+// Pointer to tile k of a frame, or null when its 40 bytes are not all loaded.
+const u8* FrameTile(const u8* tiles, u32 tilesSize, const SpriteFrameInfo& info, u32 k) {
+    u32 offset = info.tileOffset + k * MASKED_TILE_BYTES;
+    if (offset + MASKED_TILE_BYTES > tilesSize) return nullptr;
+    return tiles + offset;
+}
+
+bool InPlayWindow(u16 col, u16 row) {
+    return col >= scrollX && col <= scrollX + PLAY_WINDOW_COLUMNS - 1 && row >= scrollY &&
+           row <= scrollY + PLAY_WINDOW_ROWS - 1;
+}
+
+// The map cell at (col, row) has TILE_IN_FRONT. Cells and attribute entries
+// past their buffers count as plain cells.
+bool IsInFrontCell(u16 col, u16 row) {
+    if (mapData == nullptr || tileAttributeData == nullptr) return false;
+    u32 cell = (static_cast<u32>(row) << mapYPower) + col;
+    if (cell >= MAP_DATA_SIZE / 2) return false;
+    u16 attr = static_cast<u16>(mapData[cell] / 8);
+    if (attr >= TILE_ATTRIBUTE_DATA_SIZE) return false;
+    return (tileAttributeData[attr] & TILE_IN_FRONT) != 0;
+}
+
+bool OnScreen(u16 col, u16 row) { return col < SCREEN_TILE_COLUMNS && row < SCREEN_TILE_ROWS; }
+
+// Draws a frame in any mode but hidden. The tile routine is chosen by mode;
+// the window, the in-front test and the flip as the draw modes say.
+void DrawFrame(const SpriteSource& src, u16 type, u16 frame, u16 x, u16 y, u16 mode) {
+    SpriteFrameInfo info;
+    const u8* tiles;
+    u32 tilesSize;
+    if (!LookUpFrame(src, type, frame, info, tiles, tilesSize)) return;
+
+    bool absolute = mode == DRAW_MODE_ABSOLUTE;
+    bool flipped = mode == DRAW_MODE_FLIPPED;
+    bool testInFront = mode == DRAW_MODE_NORMAL || mode == DRAW_MODE_WHITE ||
+                       mode == DRAW_MODE_TRANSLUCENT || flipped;
+    u16 top = static_cast<u16>(y - info.height + 1);
+    u32 k = 0;
+    for (u16 r = 0; r < info.height; ++r) {
+        // Flipped: the first stored row goes to the bottom row y, upwards from there.
+        u16 row = flipped ? static_cast<u16>(y - r) : static_cast<u16>(top + r);
+        for (u16 c = 0; c < info.width; ++c, ++k) {
+            u16 col = static_cast<u16>(x + c);
+            const u8* tile = FrameTile(tiles, tilesSize, info, k);
+            if (tile == nullptr) return;  // the rest of the frame is past the data too
+            u16 sx, sy;
+            if (absolute) {
+                sx = col;
+                sy = row;
+            } else {
+                if (!InPlayWindow(col, row)) continue;
+                if (testInFront && IsInFrontCell(col, row)) continue;
+                sx = static_cast<u16>(col - scrollX + 1);
+                sy = static_cast<u16>(row - scrollY + 1);
+            }
+            if (!OnScreen(sx, sy)) continue;
+            switch (mode) {
+            case DRAW_MODE_WHITE: DrawSpriteTileWhite(tile, sx, sy); break;
+            case DRAW_MODE_TRANSLUCENT: DrawSpriteTileTranslucent(tile, sx, sy); break;
+            case DRAW_MODE_FLIPPED: DrawSpriteTileFlipped(tile, sx, sy); break;
+            default: DrawSpriteTile(tile, sx, sy); break;
+            }
+        }
+    }
+}
+
+SpriteSource ActorSource() { return {actorInfoData, actorInfoDataSize, nullptr, 0}; }
+SpriteSource PlayerSource() { return {playerInfoData, playerInfoDataSize, playerTileData, playerTileDataSize}; }
+SpriteSource CartoonSource() {
+    return {cartoonInfoData, cartoonInfoDataSize, reinterpret_cast<const u8*>(mapData),
+            mapData != nullptr ? MAP_DATA_SIZE : 0};
+}
+
+// Three decimal digits of an escape; false when the text ends among them.
+// The digits are not checked (a stray character gives its odd value).
+bool ReadEscapeNumber(const u8*& p, u16& value) {
+    value = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (*p == 0) return false;
+        value = static_cast<u16>(value * 10 + (*p - '0'));
+        ++p;
+    }
+    return true;
+}
+
+void DrawCharacter(u8 c, u16 x, u16 y) {
+    const u8* glyph = FontGlyph(c);
+    if (glyph != nullptr && OnScreen(x, y)) DrawSpriteTile(glyph, x, y);
+}
+
+}  // namespace
+
+const u8* FontGlyph(u8 c) {
+    int glyph = c <= 96 ? c - 22 : c - 28;
+    // Codes below 22 and above 127 have no glyph in the font.
+    if (fontTileData == nullptr || glyph < 0 || glyph >= FONT_GLYPH_COUNT) return nullptr;
+    return fontTileData + glyph * MASKED_TILE_BYTES;
+}
+
+void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
+    if (mode == DRAW_MODE_HIDDEN || mode > DRAW_MODE_ABSOLUTE) return;
+    outport(0x3CE, GC_WRITE_MODE_0);
+    DrawFrame(ActorSource(), sprite, frame, x, y, mode);
+    if (mode == DRAW_MODE_NORMAL || mode == DRAW_MODE_WHITE || mode == DRAW_MODE_TRANSLUCENT)
+        outport(0x3CE, GC_BIT_MASK_ALL);
+}
+
+void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode) {
+    if (mode == DRAW_MODE_HIDDEN || mode == DRAW_MODE_FLIPPED || mode > DRAW_MODE_ABSOLUTE) return;
+    if (mode != DRAW_MODE_ABSOLUTE &&
+        (playerPushForceFrame == 255 || (playerHurtCooldown & 1) != 0 || activeTransporter != 0 ||
+         blockActionCmds != 0))
+        return;
+    outport(0x3CE, GC_WRITE_MODE_0);
+    DrawFrame(PlayerSource(), 0, static_cast<u16>(frame & 0xFF), x, y, mode);
+}
+
+void DrawCartoon(u16 frame, u16 x, u16 y) {
+    outport(0x3CE, GC_BIT_MASK_ALL);
+    outport(0x3CE, GC_WRITE_MODE_0);
+    if (isCartoonDataLoaded != 1 && mapData != nullptr) {
+        isCartoonDataLoaded = 1;
+        FILE* fp = GroupEntryFp(CARTOON_ENTRY);
+        u32 length = static_cast<u16>(lastGroupEntryLength);  // its low 16 bits, as stored
+        if (length > MAP_DATA_SIZE) length = MAP_DATA_SIZE;
+        ReadGroupEntry(fp, mapData, length);
+        fclose(fp);
+    }
+    DrawFrame(CartoonSource(), 0, static_cast<u16>(frame & 0xFF), x, y, DRAW_MODE_ABSOLUTE);
+}
+
+void DrawTextLine(u16 x, u16 y, const char* text) {
+    if (text == nullptr) return;
+    outport(0x3CE, GC_WRITE_MODE_0);
+    const u8* p = reinterpret_cast<const u8*>(text);
+    u16 i = 0;
+    u16 typewriterDelay = 0;
+    while (*p != 0) {
+        u8 c = *p++;
+        u16 a, b;
+        u16 col = static_cast<u16>(x + i);
+        switch (c) {
+        case TEXT_ESC_CARTOON:
+            if (!ReadEscapeNumber(p, a)) return;
+            DrawCartoon(static_cast<u16>(a & 0xFF), col, y);
+            outport(0x3CE, GC_WRITE_MODE_0);
+            continue;
+        case TEXT_ESC_TYPEWRITER:
+            if (!ReadEscapeNumber(p, a)) return;
+            typewriterDelay = a;
+            continue;
+        case TEXT_ESC_PLAYER:
+            if (!ReadEscapeNumber(p, a)) return;
+            DrawPlayer(static_cast<u16>(a & 0xFF), col, y, DRAW_MODE_ABSOLUTE);
+            continue;
+        case TEXT_ESC_SPRITE:
+            if (!ReadEscapeNumber(p, a) || !ReadEscapeNumber(p, b)) return;
+            DrawSprite(a, b, col, y, DRAW_MODE_ABSOLUTE);
+            continue;
+        default: break;
+        }
+        if (typewriterDelay > 0) {
+            if (lastScancode.load(std::memory_order_relaxed) == SCANCODE_SPACE) {
+                WaitHard(1);  // Space held: hurry, silently
+            } else {
+                for (u16 n = 0; n < typewriterDelay; ++n) WaitHard(3);
+                if (c != ' ') StartSound(SOUND_TYPEWRITER);
+            }
+        }
+        DrawCharacter(c, col, y);
+        i = static_cast<u16>(i + 1);
+    }
+}
+
+void DrawFullscreenImage(u16 index) {
+    if (index >= FULLSCREEN_IMAGE_COUNT || miscData == nullptr) return;
+    if (index != 1 && index != 2) StopMusic();  // the title and credits keep the menu music
+    if (miscDataContents != index) {
+        miscDataContents = index;
+        LoadGroupEntryData(fullscreenImageNames[index], miscData, FULLSCREEN_IMAGE_SIZE);
+    }
+    outport(0x3CE, GC_WRITE_MODE_0);
+    outport(0x3CE, GC_BIT_MASK_ALL);
+    FadeOut();
+    SelectDrawPage(0);
+    for (u16 plane = 0; plane < 4; ++plane) {
+        outport(0x3C4, ((1 << plane) << 8) | 2);
+        const u8* src = miscData + plane * VRAM_PAGE_BYTES;
+        for (u16 i = 0; i < VRAM_PAGE_BYTES; ++i) dos_vram_write(i, src[i]);
+    }
+    SelectActivePage(0);
+    FadeIn();
+}
+
+void ResetDrawGlobals() {
+    miscDataContents = 0xFFFF;
+    nextDrawMode = DRAW_MODE_NORMAL;
+    isCartoonDataLoaded = 0;
+    scrollX = 0;
+    scrollY = 0;
+    mapYPower = 5;
+    playerPushForceFrame = 0;
+    playerHurtCooldown = 0;
+    activeTransporter = 0;
+}

@@ -1,0 +1,96 @@
+// Sprite, player, cartoon, text-line and full-screen picture drawing: all
+// that is made of masked tiles but is not a map cell.
+//
+// Game thread only. Everything draws into the page chosen with
+// SelectDrawPage; positions are 8 x 8 tile cells.
+//
+// Sprite information tables ("ACTRINFO.MNI", "PLYRINFO.MNI", "CARTINFO.MNI",
+// u16 words, little-endian): word t is the word index of sprite type t's
+// frame list; frame f of type t is the SpriteFrameInfo at word (word t + 4 f),
+// computed in 16 bits. The player and cartoon tables use type 0 only, with
+// the frame taken modulo 256. A frame is height x width masked tiles of 40
+// bytes, row by row from the top-left one. Table words, frame records and
+// tiles that lie outside the loaded data are not used: such a frame (or the
+// tiles of it past the data's end) is not drawn.
+#pragma once
+
+#include "platform/types.h"
+
+struct SpriteFrameInfo {
+    u16 height;      // rows of tiles
+    u16 width;       // columns of tiles
+    u16 tileOffset;  // byte offset of the first tile in its tile data
+    u16 tileChunk;   // actor sprites: block 0, 1 or 2 of actorTileData
+};
+
+// Draw modes (DrawSprite's mode; actors set theirs in nextDrawMode).
+inline constexpr u16 DRAW_MODE_NORMAL = 0;       // clipped to the play window, behind in-front cells
+inline constexpr u16 DRAW_MODE_HIDDEN = 1;       // not drawn
+inline constexpr u16 DRAW_MODE_WHITE = 2;        // white silhouette
+inline constexpr u16 DRAW_MODE_TRANSLUCENT = 3;  // brightens what is under it
+inline constexpr u16 DRAW_MODE_FLIPPED = 4;      // upside down within its box
+inline constexpr u16 DRAW_MODE_IN_FRONT = 5;     // over every cell
+inline constexpr u16 DRAW_MODE_ABSOLUTE = 6;     // screen tile position, no window, no in-front test
+
+inline constexpr u16 FONT_GLYPH_COUNT = 100;
+inline constexpr u16 FULLSCREEN_IMAGE_COUNT = 6;
+inline constexpr u16 FULLSCREEN_IMAGE_SIZE = 32000;  // four planes of 8000 bytes
+inline constexpr u16 SOUND_TYPEWRITER = 44;
+
+// Text escapes of DrawTextLine (each takes no column).
+inline constexpr u8 TEXT_ESC_CARTOON = 0xFB;     // ddd: cartoon frame, bottom row = the line
+inline constexpr u8 TEXT_ESC_TYPEWRITER = 0xFC;  // ddd: each later character waits ddd x 3 ticks
+inline constexpr u8 TEXT_ESC_PLAYER = 0xFD;      // ddd: player frame, absolute mode
+inline constexpr u8 TEXT_ESC_SPRITE = 0xFE;      // ttt fff: actor sprite, absolute mode
+
+// What miscData holds: 0-5 that full-screen picture, 0xFFF1 demo data,
+// 0x1111 tile attributes at offset 5000, 0xFFFF anything else.
+extern u16 miscDataContents;
+// The draw mode of the actor being processed (the frame loop resets it to 0).
+extern u16 nextDrawMode;
+// 1 while mapData holds "CARTOON.MNI" (the level loader clears it).
+extern u16 isCartoonDataLoaded;
+// Group entries of the full-screen pictures by index.
+extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
+
+// The play window's left column and top row. Owned here until the level
+// module exists.
+extern u16 scrollX;
+extern u16 scrollY;
+// log2 of the map width: cell (x, y) is mapData[(y << mapYPower) + x].
+// Owned here until the level module exists.
+extern u16 mapYPower;
+// Player state DrawPlayer tests. Owned here until the player modules exist.
+extern u16 playerPushForceFrame;  // 255: draw nothing
+extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
+extern u16 activeTransporter;     // nonzero: the player is in transport
+
+// Frame `frame` of actor sprite type `sprite` with its left column x and
+// bottom row y (map cells; screen tiles in DRAW_MODE_ABSOLUTE, clipped to the
+// screen). Modes 1 and above 6 draw nothing.
+void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode);
+// A player frame (modulo 256) in modes 0, 2, 3, 5 or 6; other modes draw
+// nothing. Outside mode 6 nothing is drawn while the player blinks, is
+// pushed with frame 255, is in transport or blockActionCmds is set.
+void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode);
+// A cartoon frame (modulo 256) at screen column x with its bottom row at
+// screen row y; loads "CARTOON.MNI" into mapData on first use. Tiles off the
+// 40 x 25 screen are not drawn.
+void DrawCartoon(u16 frame, u16 x, u16 y);
+// The NUL-terminated text from screen tile (x, y) rightwards, with the
+// escapes above; characters off the screen and bytes without a glyph are not
+// drawn (they keep their column). In typewriter mode it waits on the tick
+// counter (holding Space hurries it) and plays the typewriter sound.
+void DrawTextLine(u16 x, u16 y, const char* text);
+// Shows picture `index` (0-5) on page 0 between a fade-out and a fade-in;
+// the picture stays cached in miscData. Pictures other than 1 and 2 stop
+// the music. Other indexes do nothing.
+void DrawFullscreenImage(u16 index);
+
+// The font glyph (40 bytes in fontTileData) of character code c, or null
+// when the code has none: codes up to 96 use glyph c - 22, codes from 97
+// glyph c - 28.
+const u8* FontGlyph(u8 c);
+
+// Program-start values of this module's globals (tests).
+void ResetDrawGlobals();

@@ -1,0 +1,4 @@
+// Empty hooks for modules that do not exist yet.
+#include "game/engine/hooks.h"
+
+u8 ProcessInGameKeys() { return 0; }

@@ -1,0 +1,244 @@
+// Keyboard interrupt service, joystick, per-frame commands and the demo.
+#include "game/engine/input.h"
+
+#include <cstdio>
+
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/hooks.h"
+#include "game/engine/startup.h"
+#include "game/frontend/config.h"
+#include "platform/dos_compat.h"
+#include "platform/ports.h"
+
+std::atomic<u8> isKeyDown[KEY_TABLE_SIZE] = {};
+std::atomic<u8> lastScancode{0};
+std::atomic<u16> isDebugMode{0};
+
+u8 cmdNorth = 0;
+u8 cmdSouth = 0;
+std::atomic<u8> cmdWest{0};
+std::atomic<u8> cmdEast{0};
+std::atomic<u8> cmdJump{0};
+std::atomic<u8> cmdBomb{0};
+
+u8 blockMovementCmds = 0;
+u16 blockActionCmds = 0;
+
+u16 isJoystickReady = 0;
+i32 joystickBandLeft[3] = {0, 0, 0};
+i32 joystickBandRight[3] = {0, 0, 0};
+i32 joystickBandTop[3] = {0, 0, 0};
+i32 joystickBandBottom[3] = {0, 0, 0};
+u16 joystickBtn1Bombs = 0;
+int (*joystickPortRead)(int port) = inportb;
+
+u8 demoState = DEMO_STATE_NONE;
+u16 demoDataPos = 0;
+u16 demoDataLength = 0;
+
+// Owned here until the frame loop module exists.
+u16 winLevel = 0;
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+constexpr int PORT_KEYBOARD_DATA = 0x60;
+constexpr int PORT_KEYBOARD_CONTROL = 0x61;  // bit 7: acknowledge
+constexpr int PORT_PIC_COMMAND = 0x20;
+constexpr int PORT_GAME = 0x201;
+constexpr u8 PIC_END_OF_INTERRUPT = 0x20;
+constexpr u8 SCANCODE_EXTENDED_PREFIX = 0xE0;
+constexpr u16 JOYSTICK_COUNT_LIMIT = 500;
+
+bool KeyHeld(u8 code) { return isKeyDown[code].load(relaxed) != 0; }
+
+u8 KeyState(u8 code) { return isKeyDown[code].load(relaxed); }
+
+// A held key (1) shifted right by blockMovementCmds; shifts past the byte give 0.
+u8 MovementKey(u8 code) {
+    return blockMovementCmds >= 8 ? 0 : static_cast<u8>(KeyState(code) >> blockMovementCmds);
+}
+
+u8 Bit(u8 command) { return command != 0 ? 1 : 0; }
+
+// Mode 2: the next recorded byte becomes the commands; any key press ends it.
+u8 PlayDemoFrame() {
+    if ((inportb(PORT_KEYBOARD_DATA) & 0x80) == 0) return 1;
+    // The length was clamped to the demo area at load, so the read stays inside it.
+    u8 b = (miscData != nullptr && demoDataPos <= DEMO_DATA_MAX) ? miscData[demoDataPos] : 0;
+    cmdWest.store(b & DEMO_BIT_WEST, relaxed);
+    cmdEast.store(b & DEMO_BIT_EAST, relaxed);
+    cmdNorth = b & DEMO_BIT_NORTH;
+    cmdSouth = b & DEMO_BIT_SOUTH;
+    cmdJump.store(b & DEMO_BIT_JUMP, relaxed);
+    cmdBomb.store(b & DEMO_BIT_BOMB, relaxed);
+    winLevel = b & DEMO_BIT_LEVEL_END;
+    demoDataPos = static_cast<u16>(demoDataPos + 1);
+    return demoDataPos > demoDataLength ? 1 : 0;
+}
+
+// Mode 1: packs this frame's commands into the next demo byte.
+u8 RecordDemoFrame() {
+    if (demoDataLength > DEMO_DATA_MAX - 1 || demoDataPos >= DEMO_DATA_MAX) return 1;
+    u8 levelEnd = KeyHeld(DEV_DEMO_LEVEL_END_KEY) ? 1 : 0;
+    winLevel = levelEnd;
+    u8 b = static_cast<u8>(Bit(cmdWest.load(relaxed)) | Bit(cmdEast.load(relaxed)) << 1 |
+                           Bit(cmdNorth) << 2 | Bit(cmdSouth) << 3 |
+                           Bit(cmdJump.load(relaxed)) << 4 | Bit(cmdBomb.load(relaxed)) << 5 |
+                           levelEnd << 6);
+    if (miscData != nullptr) miscData[demoDataPos] = b;
+    demoDataPos = static_cast<u16>(demoDataPos + 1);
+    demoDataLength = static_cast<u16>(demoDataLength + 1);
+    return 0;
+}
+
+}  // namespace
+
+void KeyboardInterruptService() {
+    u8 code = static_cast<u8>(inportb(PORT_KEYBOARD_DATA));
+    lastScancode.store(code, relaxed);
+
+    u8 control = static_cast<u8>(inportb(PORT_KEYBOARD_CONTROL));
+    outportb(PORT_KEYBOARD_CONTROL, control | 0x80);
+    control = static_cast<u8>(inportb(PORT_KEYBOARD_CONTROL));
+    outportb(PORT_KEYBOARD_CONTROL, control & 0x7F);
+
+    // The extended prefix changes nothing: extended keys count as their plain twins.
+    if (code != SCANCODE_EXTENDED_PREFIX) {
+        if (code & 0x80)
+            isKeyDown[code & 0x7F].store(0, relaxed);
+        else
+            isKeyDown[code].store(1, relaxed);
+    }
+
+    interrupt_handler chain = savedInt9.load(relaxed);
+    if (isDebugMode.load(relaxed) != 0 && KeyHeld(DEV_CHAIN_KEYS[0]) && KeyHeld(DEV_CHAIN_KEYS[1]) &&
+        chain != nullptr) {
+        chain();  // the old handler acknowledges the controller itself
+        return;
+    }
+    outportb(PORT_PIC_COMMAND, PIC_END_OF_INTERRUPT);
+}
+
+JoystickState ReadJoystickState(u16 stick) {
+    bool first = stick == 1;
+    u16 band = first ? 1 : 2;
+    u8 xBit = first ? 0x01 : 0x04;
+    u8 yBit = first ? 0x02 : 0x08;
+
+    outportb(PORT_GAME, 0);  // any value fires the one-shots
+    u16 xCount = 0, yCount = 0;
+    for (;;) {
+        u8 v = static_cast<u8>(joystickPortRead(PORT_GAME));
+        if (v & xBit) ++xCount;
+        if (v & yBit) ++yCount;
+        if ((v & (xBit | yBit)) == 0 || xCount >= JOYSTICK_COUNT_LIMIT || yCount >= JOYSTICK_COUNT_LIMIT)
+            break;
+    }
+
+    cmdWest.store(0, relaxed);
+    cmdEast.store(0, relaxed);
+    cmdNorth = 0;
+    cmdSouth = 0;
+    if (xCount > joystickBandRight[band])
+        cmdEast.store(1, relaxed);
+    else if (xCount < joystickBandLeft[band])
+        cmdWest.store(1, relaxed);
+    if (yCount > joystickBandBottom[band])
+        cmdSouth = 1;
+    else if (yCount < joystickBandTop[band])
+        cmdNorth = 1;
+
+    JoystickState state{0, 0, 0};
+    if (!first) return state;  // stick 2's buttons are not read
+
+    u8 v = static_cast<u8>(joystickPortRead(PORT_GAME));
+    u8 button1 = (v & 0x10) == 0 ? 1 : 0;  // active low
+    u8 button2 = (v & 0x20) == 0 ? 1 : 0;
+    cmdJump.store(joystickBtn1Bombs ? button2 : button1, relaxed);
+    cmdBomb.store(joystickBtn1Bombs ? button1 : button2, relaxed);
+    state.jump = cmdJump.load(relaxed);
+    state.bomb = cmdBomb.load(relaxed);
+    return state;
+}
+
+u8 ProcessGameInput(u8 mode) {
+    if (mode == DEMO_STATE_PLAY) return PlayDemoFrame();
+
+    u8 result = ProcessInGameKeys();
+    if (result != 0) return result;
+
+    if (isJoystickReady) {
+        ReadJoystickState(1);
+    } else {
+        cmdWest.store(MovementKey(scancodeWest), relaxed);
+        cmdEast.store(MovementKey(scancodeEast), relaxed);
+        cmdJump.store(MovementKey(scancodeJump), relaxed);
+        cmdNorth = KeyState(scancodeNorth);
+        cmdSouth = KeyState(scancodeSouth);
+        cmdBomb.store(KeyState(scancodeBomb), relaxed);
+    }
+    if (blockActionCmds != 0) {
+        cmdBomb.store(0, relaxed);
+        cmdSouth = 0;
+        cmdNorth = 0;
+    }
+
+    if (mode == DEMO_STATE_RECORD) return RecordDemoFrame();
+    return 0;
+}
+
+void LoadDemoData() {
+    miscDataContents = MISC_CONTENTS_DEMO;
+    demoDataPos = 0;
+    demoDataLength = 0;
+    FILE* fp = GroupEntryFp(DEMO_FILE_NAME);
+    if (fp == nullptr) return;
+    int count = velto_getw(fp);
+    // The stored count is not trusted: an empty or damaged file reads as 65535.
+    // Only the bytes present and the demo area (before the level music) count.
+    u16 wanted = count < 0 ? 0 : static_cast<u16>(count);
+    if (wanted > DEMO_DATA_MAX) wanted = DEMO_DATA_MAX;
+    std::size_t present = miscData != nullptr ? ReadGroupEntry(fp, miscData, wanted) : 0;
+    demoDataLength = static_cast<u16>(present < wanted ? present : wanted);
+    fclose(fp);
+}
+
+bool SaveDemoData() {
+    miscDataContents = MISC_CONTENTS_DEMO;
+    FILE* fp = std::fopen(DEMO_FILE_NAME, "wb");
+    if (fp == nullptr) return false;
+    u16 length = demoDataLength > DEMO_DATA_MAX ? DEMO_DATA_MAX : demoDataLength;
+    bool ok = velto_putw(length, fp) != -1;
+    if (ok && length > 0 && miscData != nullptr) ok = std::fwrite(miscData, 1, length, fp) == length;
+    return std::fclose(fp) == 0 && ok;
+}
+
+void ResetInputGlobals() {
+    for (auto& key : isKeyDown) key.store(0, relaxed);
+    lastScancode.store(0, relaxed);
+    isDebugMode.store(0, relaxed);
+    cmdNorth = 0;
+    cmdSouth = 0;
+    cmdWest.store(0, relaxed);
+    cmdEast.store(0, relaxed);
+    cmdJump.store(0, relaxed);
+    cmdBomb.store(0, relaxed);
+    blockMovementCmds = 0;
+    blockActionCmds = 0;
+    isJoystickReady = 0;
+    for (int i = 0; i < 3; ++i) {
+        joystickBandLeft[i] = 0;
+        joystickBandRight[i] = 0;
+        joystickBandTop[i] = 0;
+        joystickBandBottom[i] = 0;
+    }
+    joystickBtn1Bombs = 0;
+    joystickPortRead = inportb;
+    demoState = DEMO_STATE_NONE;
+    demoDataPos = 0;
+    demoDataLength = 0;
+    winLevel = 0;
+}

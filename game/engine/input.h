@@ -1,0 +1,180 @@
+// Keyboard interrupt service, the joystick, the per-frame command step and
+// the demo (recording and playback, one command byte per frame).
+//
+// Threads: KeyboardInterruptService runs on the host's main thread inside
+// interrupt delivery; everything else runs on the game thread. The globals
+// both threads reach (the key table, the last scancode, the developer mode)
+// and the commands the host's status line reads are relaxed atomics.
+#pragma once
+
+#include <atomic>
+
+#include "platform/interrupts.h"
+#include "platform/types.h"
+
+// ---- Key state (written by the keyboard service) ----------------------------
+
+inline constexpr int KEY_TABLE_SIZE = 255;  // one entry per XT make code; 0-127 are written
+
+// 1 while the key of that make code is held, 0 after its release. WaitSpinner
+// clears the entry of the key it returns.
+extern std::atomic<u8> isKeyDown[KEY_TABLE_SIZE];
+// The last byte read from port 0x60: a make code, a break code (make + 0x80)
+// or the extended-key prefix 0xE0.
+extern std::atomic<u8> lastScancode;
+// The hidden developer mode (switched by the in-game key step); the keyboard
+// service reads it.
+extern std::atomic<u16> isDebugMode;
+
+// The six configured game keys (scancodeNorth ... scancodeBomb) are the
+// configuration file's (game/frontend/config.h); the vector-9 handler found
+// at start-up (savedInt9) is start-up's (game/engine/startup.h).
+
+// ---- Hidden developer keys (XT make codes) -----------------------------------
+// Each needs several keys held together, and no player's default key alone
+// forms one. The level-end key is a single key but counts only while a demo
+// is being recorded.
+//
+// | Role                                  | Keys held                     | Tested by          |
+// |---------------------------------------|-------------------------------|--------------------|
+// | chain to the old keyboard handler     | Ctrl + Scroll Lock            | keyboard service, developer mode only |
+// | level end of a recording              | F10                           | recording frames   |
+// | developer mode on/off                 | Ctrl + Backspace + D          | in-game key step   |
+// | god mode                              | Tab + G                       | in-game key step, developer mode only |
+// | warp                                  | Tab + W                       | in-game key step, developer mode only |
+// | freeze                                | Tab + F                       | in-game key step, developer mode only |
+// | memory box                            | Tab + E                       | in-game key step, developer mode only |
+// | win the episode                       | Tab + Z + X + C               | in-game key step, developer mode only |
+// | cheat (once per game)                 | C + H + T                     | in-game key step   |
+// | start a demo recording (main menu)    | F9                            | main menu, developer mode only |
+inline constexpr u8 KEY_CTRL = 0x1D;
+inline constexpr u8 KEY_SCROLL_LOCK = 0x46;
+inline constexpr u8 KEY_BACKSPACE = 0x0E;
+inline constexpr u8 KEY_TAB = 0x0F;
+inline constexpr u8 KEY_D = 0x20;
+inline constexpr u8 KEY_G = 0x22;
+inline constexpr u8 KEY_W = 0x11;
+inline constexpr u8 KEY_F = 0x21;
+inline constexpr u8 KEY_E = 0x12;
+inline constexpr u8 KEY_Z = 0x2C;
+inline constexpr u8 KEY_X = 0x2D;
+inline constexpr u8 KEY_C = 0x2E;
+inline constexpr u8 KEY_H = 0x23;
+inline constexpr u8 KEY_T = 0x14;
+inline constexpr u8 KEY_F9 = 0x43;
+inline constexpr u8 KEY_F10 = 0x44;
+
+inline constexpr u8 DEV_CHAIN_KEYS[2] = {KEY_CTRL, KEY_SCROLL_LOCK};
+inline constexpr u8 DEV_DEMO_LEVEL_END_KEY = KEY_F10;
+inline constexpr u8 DEV_MODE_KEYS[3] = {KEY_CTRL, KEY_BACKSPACE, KEY_D};
+inline constexpr u8 DEV_KEY = KEY_TAB;
+inline constexpr u8 DEV_GOD_KEY = KEY_G;
+inline constexpr u8 DEV_WARP_KEY = KEY_W;
+inline constexpr u8 DEV_FREEZE_KEY = KEY_F;
+inline constexpr u8 DEV_MEMORY_KEY = KEY_E;
+inline constexpr u8 DEV_WIN_KEYS[3] = {KEY_Z, KEY_X, KEY_C};  // with DEV_KEY
+inline constexpr u8 DEV_CHEAT_KEYS[3] = {KEY_C, KEY_H, KEY_T};
+inline constexpr u8 DEV_DEMO_RECORD_KEY = KEY_F9;
+
+// ---- Commands (written once per frame by ProcessGameInput) ------------------
+// Nonzero while the command is active this frame. The keyboard and joystick
+// store 0 or 1; demo playback stores the masked bit (0x10 for jump). Readers
+// test for zero only. The four the status line reads are atomic.
+
+extern u8 cmdNorth;
+extern u8 cmdSouth;
+extern std::atomic<u8> cmdWest;
+extern std::atomic<u8> cmdEast;
+extern std::atomic<u8> cmdJump;
+extern std::atomic<u8> cmdBomb;
+
+// Shift count applied to the west, east and jump keys (keyboard only): 1
+// turns a held key into 0. Set by traps; InitializeLevel clears it.
+extern u8 blockMovementCmds;
+// Nonzero: north, south and bomb are forced to 0 (keyboard and joystick).
+extern u16 blockActionCmds;
+
+// ---- Joystick (calibrated by the redefine menu) -----------------------------
+
+// Nonzero: the joystick replaces the keyboard for the six commands.
+extern u16 isJoystickReady;
+// Calibrated axis-count thresholds, indexed by stick number (1 or 2; the game uses 1).
+extern i32 joystickBandLeft[3];
+extern i32 joystickBandRight[3];
+extern i32 joystickBandTop[3];
+extern i32 joystickBandBottom[3];
+// 0: button 1 jumps and button 2 bombs; nonzero: the other way round.
+extern u16 joystickBtn1Bombs;
+
+// The joystick's port reader: inportb by default. Tests point it at a stub
+// that answers the game port's reads (port 0x201) as a stick would.
+extern int (*joystickPortRead)(int port);
+
+// Result of ReadJoystickState, buttons already assigned to their roles.
+struct JoystickState {
+    u16 unused;  // always 0
+    u16 jump;    // 1 while the jump button is down
+    u16 bomb;    // 1 while the bomb button is down
+};
+
+// ---- Demo -------------------------------------------------------------------
+
+inline constexpr u8 DEMO_STATE_NONE = 0;
+inline constexpr u8 DEMO_STATE_RECORD = 1;
+inline constexpr u8 DEMO_STATE_PLAY = 2;
+// Command bytes that fit the demo area before the level music at miscData + 5000.
+inline constexpr u16 DEMO_DATA_MAX = 4999;
+inline constexpr u16 MISC_CONTENTS_DEMO = 0xFFF1;
+inline constexpr const char* DEMO_FILE_NAME = "PREVDEMO.MNI";
+
+// Command byte bits of a demo frame.
+inline constexpr u8 DEMO_BIT_WEST = 0x01;
+inline constexpr u8 DEMO_BIT_EAST = 0x02;
+inline constexpr u8 DEMO_BIT_NORTH = 0x04;
+inline constexpr u8 DEMO_BIT_SOUTH = 0x08;
+inline constexpr u8 DEMO_BIT_JUMP = 0x10;
+inline constexpr u8 DEMO_BIT_BOMB = 0x20;
+inline constexpr u8 DEMO_BIT_LEVEL_END = 0x40;
+
+extern u8 demoState;        // DEMO_STATE_NONE / _RECORD / _PLAY (the session driver sets it)
+extern u16 demoDataPos;     // next command byte to play or record (index into miscData)
+extern u16 demoDataLength;  // bytes recorded, or available for playback
+
+// Level-end flag of the frame (actors, the input step and the demo set it).
+// Owned here until the frame loop module exists.
+extern u16 winLevel;
+
+// ---- Interfaces -------------------------------------------------------------
+
+// Interrupt 9 handler (main thread, inside delivery): reads port 0x60 into
+// lastScancode, acknowledges through port 0x61, keeps isKeyDown (0xE0 is
+// ignored, so extended keys count as their plain twins) and sends the end
+// of interrupt; in developer mode with DEV_CHAIN_KEYS held it passes control
+// to savedInt9 instead of sending it. Startup sets savedInt9 with delivery
+// masked before it installs this handler.
+void KeyboardInterruptService();
+
+// The per-frame input step (game thread), mode = demoState. Modes 0 and 1
+// run the in-game keys first, then read the keyboard or the joystick into
+// the six commands; mode 1 also records the frame's byte. Mode 2 plays the
+// next demo byte, and any key press ends it.
+// Returns 0 go on, 1 the game ends now, 2 a level was (re)started.
+u8 ProcessGameInput(u8 mode);
+
+// Reads stick 1 or 2 through joystickPortRead and sets the four direction
+// commands; stick 1 also sets cmdJump and cmdBomb from its buttons (stick 2's
+// buttons are not read: the game never asks for them).
+JoystickState ReadJoystickState(u16 stick);
+
+// Reads DEMO_FILE_NAME (a group entry, else the loose file) into miscData:
+// miscDataContents = 0xFFF1, demoDataPos = 0, demoDataLength = the file's
+// count, clamped to DEMO_DATA_MAX and to the command bytes present (an empty
+// or missing file gives 0: the playback ends on its first frame).
+void LoadDemoData();
+// Writes the recording (count, then demoDataLength command bytes) to
+// DEMO_FILE_NAME in the working folder; miscDataContents = 0xFFF1.
+// Returns false when the file could not be written.
+bool SaveDemoData();
+
+// Program-start values of this module's globals (tests).
+void ResetInputGlobals();

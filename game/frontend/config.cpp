@@ -1,0 +1,268 @@
+// The configuration file and the high-score table.
+#include "game/frontend/config.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/draw.h"
+#include "game/engine/input.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/session.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/timer.h"
+#include "game/frontend/text_ui.h"
+
+static constexpr u8 DEFAULT_NORTH = 0x48;
+static constexpr u8 DEFAULT_SOUTH = 0x50;
+static constexpr u8 DEFAULT_WEST = 0x4B;
+static constexpr u8 DEFAULT_EAST = 0x4D;
+static constexpr u8 DEFAULT_JUMP = 0x39;
+static constexpr u8 DEFAULT_BOMB = 0x38;
+
+u8 scancodeNorth = DEFAULT_NORTH;
+u8 scancodeSouth = DEFAULT_SOUTH;
+u8 scancodeWest = DEFAULT_WEST;
+u8 scancodeEast = DEFAULT_EAST;
+u8 scancodeJump = DEFAULT_JUMP;
+u8 scancodeBomb = DEFAULT_BOMB;
+
+// Zero until the configuration is read: what a short file cannot fill stays so.
+u32 highScoreValues[HIGH_SCORE_COUNT] = {};
+char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE] = {};
+
+struct DefaultHighScore {
+    u32 score;
+    const char* name;
+};
+
+static constexpr DefaultHighScore defaultHighScores[HIGH_SCORE_COUNT] = {
+    {1000000, "NOVA"},  {900000, "QUASAR"}, {800000, "COMET"},  {700000, "ORBIT"},
+    {600000, "NEBULA"}, {500000, "PULSAR"}, {400000, "ZENITH"}, {300000, "METEOR"},
+    {200000, "PHOTON"}, {0, ""},
+};
+
+static constexpr u8 SCANCODE_F10 = 0x44;
+static constexpr u8 SCANCODE_Y = 0x15;
+
+static void SetDefaultConfiguration() {
+    scancodeNorth = DEFAULT_NORTH;
+    scancodeSouth = DEFAULT_SOUTH;
+    scancodeWest = DEFAULT_WEST;
+    scancodeEast = DEFAULT_EAST;
+    scancodeJump = DEFAULT_JUMP;
+    scancodeBomb = DEFAULT_BOMB;
+    isMusicEnabled = 1;
+    isSoundEnabled = 1;
+    for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
+        highScoreValues[i] = defaultHighScores[i].score;
+        std::snprintf(highScoreNames[i], HIGH_SCORE_NAME_SIZE, "%s", defaultHighScores[i].name);
+    }
+}
+
+// A key code is usable when the key-name table names it; anything else (a
+// damaged file, the 0xFF of a read past the end) would index past isKeyDown
+// and keyNames, so it falls back to the key's default.
+static u8 ValidKeyCode(int code, u8 fallback) {
+    if (code < 0 || code >= KEY_NAME_COUNT || keyNames[code][0] == '\0') return fallback;
+    return static_cast<u8>(code);
+}
+
+static bool IsNameCharacter(int c) { return c >= 0x20 && c <= 0x7E; }
+
+// Reads one table line: the score in decimal, one separator character, the
+// name up to the end of the line. Whitespace (blank lines too) before the
+// score is skipped. What cannot be read keeps its value: no digits keep the
+// score and the name, nothing after the separator keeps the name. Only the
+// line itself is consumed, so a long or broken line never shifts the entries
+// after it; a name keeps its first 15 printable characters (a name is text
+// only: a byte such as 0xFB would start a drawing escape).
+static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
+    int c;
+    do c = std::fgetc(fp);
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+    if (c == EOF) return;
+
+    bool hasDigits = false;
+    u64 value = 0;
+    while (c >= '0' && c <= '9') {
+        hasDigits = true;
+        value = value * 10 + static_cast<u64>(c - '0');
+        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;  // saturates like the C library
+        c = std::fgetc(fp);
+    }
+    if (!hasDigits) {
+        while (c != '\n' && c != EOF) c = std::fgetc(fp);
+        return;
+    }
+    *score = static_cast<u32>(value);
+    if (c == '\n' || c == EOF) return;  // no separator: the name stays
+
+    c = std::fgetc(fp);
+    if (c == '\n' || c == EOF) return;  // nothing after the separator
+    int length = 0;
+    for (; c != '\n' && c != EOF; c = std::fgetc(fp)) {
+        if (IsNameCharacter(c) && length < HIGH_SCORE_NAME_SIZE - 1) name[length++] = static_cast<char>(c);
+    }
+    name[length] = '\0';
+}
+
+void LoadConfigurationData(const char* path) {
+    FILE* fp = std::fopen(path, "rb");
+    if (fp == nullptr) {
+        SetDefaultConfiguration();
+        return;
+    }
+    scancodeNorth = ValidKeyCode(std::fgetc(fp), DEFAULT_NORTH);
+    scancodeSouth = ValidKeyCode(std::fgetc(fp), DEFAULT_SOUTH);
+    scancodeWest = ValidKeyCode(std::fgetc(fp), DEFAULT_WEST);
+    scancodeEast = ValidKeyCode(std::fgetc(fp), DEFAULT_EAST);
+    scancodeJump = ValidKeyCode(std::fgetc(fp), DEFAULT_JUMP);
+    scancodeBomb = ValidKeyCode(std::fgetc(fp), DEFAULT_BOMB);
+    isMusicEnabled = static_cast<u16>(std::fgetc(fp));  // past the end: 0xFFFF
+    isSoundEnabled = static_cast<u16>(std::fgetc(fp));
+    for (int i = 0; i < HIGH_SCORE_COUNT; i++) ReadHighScoreLine(fp, &highScoreValues[i], highScoreNames[i]);
+    std::fclose(fp);
+}
+
+static bool WriteConfiguration(FILE* fp) {
+    const u8 header[8] = {
+        scancodeNorth, scancodeSouth, scancodeWest, scancodeEast, scancodeJump, scancodeBomb,
+        static_cast<u8>(isMusicEnabled), static_cast<u8>(isSoundEnabled.load()),
+    };
+    bool ok = std::fwrite(header, 1, sizeof header, fp) == sizeof header;
+    for (int i = 0; i < HIGH_SCORE_COUNT && ok; i++) {
+        ok = std::fprintf(fp, "%" PRIu32 " %s\n", highScoreValues[i], highScoreNames[i]) > 0;
+    }
+    return ok;
+}
+
+void SaveConfigurationData(const char* path) {
+    // Written beside the old file and renamed over it when complete, so a
+    // process that dies mid-write leaves the old configuration intact.
+    char temporary[1024];
+    if (path[0] == '\0' ||
+        std::snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary)) {
+        std::fprintf(stderr, "velto: cannot save the configuration to '%s'\n", path);
+        return;
+    }
+    FILE* fp = std::fopen(temporary, "wb");
+    if (fp == nullptr) {
+        std::fprintf(stderr, "velto: cannot create %s\n", temporary);
+        return;
+    }
+    bool ok = WriteConfiguration(fp);
+    ok = std::fclose(fp) == 0 && ok;
+    if (ok && std::rename(temporary, path) != 0) {
+        // Hosts whose rename does not replace an existing file.
+        std::remove(path);
+        ok = std::rename(temporary, path) == 0;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "velto: cannot write %s\n", path);
+        std::remove(temporary);
+    }
+}
+
+// Draws a name as plain text: only printable characters, never an escape.
+static void DrawNameText(u16 x, u16 y, const char* name) {
+    char text[HIGH_SCORE_NAME_SIZE];
+    int length = 0;
+    for (int i = 0; name[i] != '\0' && i < HIGH_SCORE_NAME_SIZE - 1; i++) {
+        if (IsNameCharacter(static_cast<u8>(name[i]))) text[length++] = name[i];
+    }
+    text[length] = '\0';
+    DrawTextLine(x, y, text);
+}
+
+static void WaitNextTick() {
+    gameTickCount = 0;
+    while (gameTickCount == 0) {
+    }
+}
+
+void CheckHighScoreAndShow() {
+    FadeOut();
+    SelectDrawPage(0);
+    SelectActivePage(0);
+    ClearScreen();
+
+    int k = 0;
+    while (k < HIGH_SCORE_COUNT && !(highScoreValues[k] < gameScore)) k++;
+    if (k < HIGH_SCORE_COUNT) {
+        for (int i = HIGH_SCORE_COUNT - 1; i > k; i--) {
+            highScoreValues[i] = highScoreValues[i - 1];
+            std::memcpy(highScoreNames[i], highScoreNames[i - 1], HIGH_SCORE_NAME_SIZE);
+        }
+        highScoreValues[k] = gameScore;
+        highScoreNames[k][0] = '\0';
+
+        UnfoldTextFrame(5, 7, 36, "You made it into the hall of fame!", "Press ESC to quit.");
+        DrawTextLine(3, 8, "Enter your name:");
+        FadeIn();
+        StartSound(52);
+        ReadAndEchoText(19, 8, highScoreNames[k], HIGH_SCORE_NAME_TYPED);
+    }
+
+    FadeOut();
+    ClearScreen();
+    StartSound(51);
+    ShowHighScoreTable();
+}
+
+static void DrawHighScoreBox() {
+    // The vertical half of an unfolding frame: from a 2-row box at rows 10-11
+    // up to 16 rows, one row up and one down per tick, then the full box.
+    constexpr u16 left = 5, top = 2, rows = 17, cols = 30;
+    u16 height = 2;
+    for (u16 row = 10; row > top; row--, height = static_cast<u16>(height + 2)) {
+        DrawTextFrame(left, row, height, cols, "", "", true);
+        WaitNextTick();
+    }
+    DrawTextFrame(left, top, rows, cols, "Hall of Fame", "any other key to exit.", true);
+}
+
+void ShowHighScoreTable() {
+    for (;;) {
+        DrawHighScoreBox();
+        for (u16 i = 1; i <= HIGH_SCORE_COUNT; i++) {
+            u16 row = static_cast<u16>(i + 4);
+            DrawNumberFlushRight(8, row, i);
+            DrawTextLine(9, row, ".");
+            DrawNumberFlushRight(17, row, highScoreValues[i - 1]);
+            DrawNameText(19, row, highScoreNames[i - 1]);
+        }
+        DrawTextLine(9, 16, "Press 'F10' to erase or");
+        if (!isInGame) FadeIn();
+
+        if (WaitSpinner(33, 17) != SCANCODE_F10) return;
+
+        UnfoldTextFrame(5, 4, 28, "", "");
+        DrawTextLine(8, 6, "Are you sure you want to");
+        DrawTextLine(11, 7, "ERASE High Scores?");
+        if (WaitSpinner(29, 7) == SCANCODE_Y) {
+            for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
+                highScoreValues[i] = 0;
+                highScoreNames[i][0] = '\0';
+            }
+        }
+        if (!isInGame) {
+            FadeOut();
+            ClearScreen();
+        }
+    }
+}
+
+void ResetConfigGlobals() {
+    scancodeNorth = DEFAULT_NORTH;
+    scancodeSouth = DEFAULT_SOUTH;
+    scancodeWest = DEFAULT_WEST;
+    scancodeEast = DEFAULT_EAST;
+    scancodeJump = DEFAULT_JUMP;
+    scancodeBomb = DEFAULT_BOMB;
+    for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
+        highScoreValues[i] = 0;
+        std::memset(highScoreNames[i], 0, HIGH_SCORE_NAME_SIZE);
+    }
+}

@@ -1,0 +1,54 @@
+// The configuration file (key codes, the music and sound switches, the
+// high-score table) and the "Hall of Fame" screens. Game thread.
+//
+// The music and sound switches are the music and timer modules'; this
+// module reads and writes them.
+//
+// File layout ("VELTO3.CFG", "VELTO1.CFG" in episode one, in the save folder):
+//   bytes 0-5  key codes north, south, west, east, jump, bomb
+//   byte 6     isMusicEnabled (low byte)
+//   byte 7     isSoundEnabled (low byte)
+//   then       ten lines, best first: score in decimal, a space, the name, "\n"
+#pragma once
+
+#include "game/episode/episode.h"
+#include "platform/types.h"
+
+inline constexpr const char* CONFIG_FILE_NAME = episode::number == 1 ? "VELTO1.CFG" : "VELTO3.CFG";
+
+inline constexpr int HIGH_SCORE_COUNT = 10;
+inline constexpr int HIGH_SCORE_NAME_SIZE = 16;  // NUL included
+inline constexpr u16 HIGH_SCORE_NAME_TYPED = 14; // characters the name entry takes
+
+// The six game keys (XT make codes), read by the keyboard's command step.
+extern u8 scancodeNorth;  // default 0x48 (Up)
+extern u8 scancodeSouth;  // default 0x50 (Down)
+extern u8 scancodeWest;   // default 0x4B (Left)
+extern u8 scancodeEast;   // default 0x4D (Right)
+extern u8 scancodeJump;   // default 0x39 (Space)
+extern u8 scancodeBomb;   // default 0x38 (Alt)
+
+// The high-score table, best first; names are NUL-terminated text.
+extern u32 highScoreValues[HIGH_SCORE_COUNT];
+extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
+
+// Reads the file at `path`; when it cannot be opened, every key, switch and
+// high score takes its default. A key code the key-name table lacks (also the
+// 0xFF of a read past the end) falls back to that key's default; name bytes
+// outside printable ASCII are dropped and a name keeps at most 15 of them.
+void LoadConfigurationData(const char* path);
+
+// Writes the file at `path` from the globals: into a temporary file in the
+// same folder, renamed over the old file only once it is complete. A failure
+// is one "velto: " line on standard error; the old file then stays.
+void SaveConfigurationData(const char* path);
+
+// After a game: enters gameScore when it beats an entry (a tie ranks below),
+// asks for the name, then shows the table.
+void CheckHighScoreAndShow();
+
+// The "Hall of Fame" box; F10 then Y erases the table. Returns on any other key.
+void ShowHighScoreTable();
+
+// Program-start values of this module's globals (tests).
+void ResetConfigGlobals();

@@ -1,0 +1,12 @@
+// The information screens and boxes of the front end. Game thread.
+#pragma once
+
+#include "platform/types.h"
+
+// How long the credits box stays up unless a key is down (about 5 s).
+inline constexpr u16 CREDITS_BOX_TICKS = 700;
+
+// The credits box, once after loading: drawn over the current screen, up
+// until CREDITS_BOX_TICKS ticks have passed or port 0x60 holds a make code,
+// then faded out. The key is neither awaited nor cleared.
+void ShowCopyright();

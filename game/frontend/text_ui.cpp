@@ -1,0 +1,232 @@
+// Text UI primitives: frames, fades, the spinner wait, line input, numbers.
+#include "game/frontend/text_ui.h"
+
+#include <cstring>
+#include <thread>
+
+#include "game/engine/draw.h"
+#include "game/engine/input.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/timer.h"
+#include "platform/dos_compat.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+
+// clang-format off
+const char keyNames[KEY_NAME_COUNT][KEY_NAME_SIZE] = {
+    "NULL", "ESC", "1", "2", "3", "4", "5", "6", "7", "8",
+    "9", "0", "-", "=", "BKSP", "TAB", "Q", "W", "E", "R",
+    "T", "Y", "U", "I", "O", "P", " ", " ", "ENTR", "CTRL",
+    "A", "S", "D", "F", "G", "H", "J", "K", "L", ";",
+    "\"", " ", "LSHFT", " ", "Z", "X", "C", "V", "B", "N",
+    "M", ",", ".", "?", "RSHFT", "PRTSC", "ALT", "SPACE", "CAPLK", "F1",
+    "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "NUMLK",
+    "SCRLK", "HOME", "\x18", "PGUP", "-", "\x1B", "5", "\x1C", "+", "END",
+    "\x19", "PGDN", "INS", "DEL", "SYSRQ", "", "", "F11", "F12", "",
+};
+// clang-format on
+
+u16 frameoff = 0;
+
+namespace {
+
+constexpr u8 SCANCODE_ESC = 0x01;
+constexpr u8 SCANCODE_BACKSPACE = 0x0E;
+constexpr u8 SCANCODE_ENTER = 0x1C;
+constexpr u8 SCANCODE_SPACE = 0x39;
+constexpr u8 WHITE_COLOUR = 23;
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Map mask all planes and write mode 1: latched copies of solid tiles.
+void SolidTileMode() {
+    outport(0x3C4, 0x0F02);
+    outport(0x3CE, 0x0105);
+}
+
+void DrawUiTile(u16 tile, u16 x, u16 y) {
+    DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
+}
+
+// Sets gameTickCount to 0 and spins until it reaches `ticks`.
+void WaitTicks(u16 ticks) {
+    gameTickCount.store(0);
+    while (gameTickCount.load() < ticks) std::this_thread::yield();
+}
+
+// Spins until the timer service has ticked once.
+void WaitNextTick() {
+    gameTickCount.store(0);
+    while (gameTickCount.load() == 0) std::this_thread::yield();
+}
+
+u16 CentredColumn(const char* text) {
+    return static_cast<u16>(20 - static_cast<u16>(std::strlen(text)) / 2);
+}
+
+void SpinnerStep(u16 x, u16 y) {
+    SolidTileMode();
+    if (gameTickCount.load() > 5) {
+        frameoff = static_cast<u16>(frameoff + 8);
+        gameTickCount.store(0);
+    }
+    if (frameoff >= 32) frameoff = 0;
+    DrawUiTile(static_cast<u16>(UI_TILE_SPINNER + frameoff / 8), x, y);
+}
+
+// The standard 16-colour set: registers 0-7 hold 0-7, registers 8-15 hold 16-23.
+u8 StandardColour(u8 i) { return i < 8 ? i : static_cast<u8>(i + 8); }
+
+}  // namespace
+
+u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
+                  const char* bottomText, bool centred) {
+    SolidTileMode();
+    if (rows >= 3 && cols > 2) {
+        for (u16 r = 1; r + 1 < rows; ++r)
+            for (u16 c = 1; c + 1 < cols; ++c)
+                DrawUiTile(UI_TILE_INTERIOR, static_cast<u16>(x + c), static_cast<u16>(y + r));
+    }
+    for (u16 r = 0; r < rows; ++r) {
+        DrawUiTile(UI_TILE_EDGE_LEFT, x, static_cast<u16>(y + r));
+        DrawUiTile(UI_TILE_EDGE_RIGHT, static_cast<u16>(x + cols - 1), static_cast<u16>(y + r));
+    }
+    u16 bottom = static_cast<u16>(y + rows - 1);
+    for (u16 c = 0; c < cols; ++c) {
+        DrawUiTile(UI_TILE_EDGE_TOP, static_cast<u16>(x + c), y);
+        DrawUiTile(UI_TILE_EDGE_BOTTOM, static_cast<u16>(x + c), bottom);
+    }
+    u16 right = static_cast<u16>(x + cols - 1);
+    DrawUiTile(UI_TILE_CORNER_TL, x, y);
+    DrawUiTile(UI_TILE_CORNER_TR, right, y);
+    DrawUiTile(UI_TILE_CORNER_BL, x, bottom);
+    DrawUiTile(UI_TILE_CORNER_BR, right, bottom);
+
+    if (topText != nullptr)
+        DrawTextLine(centred ? CentredColumn(topText) : static_cast<u16>(x + 1),
+                     static_cast<u16>(y + 1), topText);
+    if (bottomText != nullptr)
+        DrawTextLine(centred ? CentredColumn(bottomText) : static_cast<u16>(x + 1),
+                     static_cast<u16>(y + rows - 2), bottomText);
+    return static_cast<u16>(x + 1);
+}
+
+u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char* bottomText) {
+    u16 left = static_cast<u16>(20 - cols / 2);
+    u16 mid = static_cast<u16>(top + rows / 2);
+    if (cols / 2 > 1) {
+        u16 width = 3;
+        for (u16 c = 19; c > left; --c, width = static_cast<u16>(width + 2)) {
+            DrawTextFrame(c, mid, 2, width, nullptr, nullptr, false);
+            WaitNextTick();
+        }
+    }
+    u16 stop = static_cast<u16>(top + ((rows & 1) == 0 ? 1 : 0));
+    u16 height = 2;
+    for (u16 r = mid; r > stop; --r, height = static_cast<u16>(height + 2)) {
+        DrawTextFrame(left, r, height, cols, nullptr, nullptr, false);
+        WaitNextTick();
+    }
+    return DrawTextFrame(left, top, rows, cols, topText, bottomText, true);
+}
+
+void FadeOutCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        WaitTicks(ticks);
+        SetPaletteRegister(i, 0);
+    }
+}
+
+void FadeInCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        SetPaletteRegister(i, StandardColour(i));
+        WaitTicks(ticks);
+    }
+}
+
+void FadeWhiteCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        SetPaletteRegister(i, WHITE_COLOUR);
+        WaitTicks(ticks);
+    }
+}
+
+void FadeOut() { FadeOutCustom(3); }
+void FadeIn() { FadeInCustom(3); }
+
+u8 WaitSpinner(u16 x, u16 y) {
+    u8 code;
+    // First the release of a key still held from before, then a new press.
+    while (((code = lastScancode.load(relaxed)) & 0x80) == 0) SpinnerStep(x, y);
+    while (((code = lastScancode.load(relaxed)) & 0x80) != 0) SpinnerStep(x, y);
+    // The keyboard service may still be running on the host thread (it sets
+    // the key's entry after lastScancode): clearing with delivery masked
+    // waits for it, so the returned key never stays marked as held.
+    int flag = SaveInterruptFlag();
+    disable();
+    isKeyDown[code].store(0, relaxed);
+    RestoreInterruptFlag(flag);
+    SolidTileMode();
+    DrawUiTile(UI_TILE_INTERIOR, x, y);
+    return static_cast<u8>(code & 0x7F);
+}
+
+void ClearScreen() {
+    SolidTileMode();
+    for (u16 y = 0; y < SCREEN_TILE_ROWS; ++y)
+        for (u16 x = 0; x < SCREEN_TILE_COLUMNS; ++x) DrawUiTile(0, x, y);
+}
+
+void ReadAndEchoText(u16 x, u16 y, char* buffer, u16 maxLength) {
+    u16 n = 0;
+    for (;;) {
+        u16 cell = static_cast<u16>(x + n + 1);
+        u8 code = WaitSpinner(cell, y);
+        if (code == SCANCODE_ENTER) {
+            buffer[n] = '\0';
+            return;
+        }
+        if (code == SCANCODE_ESC) {
+            buffer[0] = '\0';
+            return;
+        }
+        if (code == SCANCODE_BACKSPACE) {
+            if (n > 0) n = static_cast<u16>(n - 1);
+            continue;
+        }
+        if (n >= maxLength || code > SCANCODE_SPACE) continue;
+        bool printable = (code >= 2 && code <= 13) || (code >= 16 && code <= 25) ||
+                         (code >= 30 && code <= 40) || (code >= 44 && code <= 53);
+        if (printable) {
+            char echo[2] = {keyNames[code][0], '\0'};
+            buffer[n] = echo[0];
+            DrawTextLine(cell, y, echo);
+            n = static_cast<u16>(n + 1);
+        } else if (code == SCANCODE_SPACE) {
+            buffer[n] = ' ';
+            n = static_cast<u16>(n + 1);
+        }
+    }
+}
+
+void DrawNumberFlushRight(u16 x, u16 y, u32 value) {
+    char digits[12];
+    ultoa(value, digits, 10);
+    u16 length = static_cast<u16>(std::strlen(digits));
+    outport(0x3CE, 0x0005);
+    for (u16 i = 0; i < length; ++i) {
+        u16 col = static_cast<u16>(x - length + 1 + i);
+        const u8* glyph = FontGlyph(static_cast<u8>(digits[i]));
+        if (glyph != nullptr && col < SCREEN_TILE_COLUMNS && y < SCREEN_TILE_ROWS)
+            DrawSpriteTile(glyph, col, y);
+    }
+}
+
+void DrawScancodeCharacter(u16 x, u16 y, u8 scancode) {
+    // The table names make codes 0-89 only; other codes have no name to show.
+    if (scancode >= KEY_NAME_COUNT) return;
+    char text[2] = {keyNames[scancode][0], '\0'};
+    DrawTextLine(x, y, text);
+}
+
+void ResetTextUiGlobals() { frameoff = 0; }

@@ -1,0 +1,147 @@
+"""Both programs start headless on the generated episode: a scheduled
+screenshot shows the credits box drawn in the episode's font, a scripted key
+ends the program with exit code 0, and the configuration file appears in the
+save folder named on the command line."""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+import png_check
+
+BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+EPISODES = os.environ.get("VELTO_EPISODE_DIR", os.path.join(BUILD, "episode"))
+
+# The credits box is up from about 2.5 s to 7.5 s after the host loop starts.
+SHOT_MS = 4000
+# A key after the credits leads out of the program; the second one covers a
+# first press that only ended the credits.
+SCRIPT = "9000 tap space\n11000 tap space\n"
+
+DEFAULT_KEYS = bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38])
+
+
+def group_entry(folder, episode, name):
+    """An entry of the episode's group files, STN before VOL."""
+    for ext in ("STN", "VOL"):
+        with open(os.path.join(folder, "VELTO%d.%s" % (episode, ext)), "rb") as f:
+            data = f.read()
+        for slot in range(48):
+            raw = data[slot * 20:slot * 20 + 20]
+            if raw[0] == 0:
+                break
+            entry = raw[:12].split(b"\0")[0].decode("ascii")
+            offset, length = struct.unpack("<II", raw[12:20])
+            if entry[:11] == name.upper()[:11]:
+                return data[offset:offset + length]
+    raise KeyError(name)
+
+
+def glyph_cell(font, solid_tiles, char):
+    """Colour indexes (8 rows of 8) of a font glyph over the frame interior."""
+    code = ord(char)
+    glyph = code - 22 if code <= 96 else code - 28
+    tile = font[glyph * 40:glyph * 40 + 40]
+    interior = solid_tiles[1999 * 32:2000 * 32]
+    cell = []
+    for r in range(8):
+        mask = tile[r * 5]  # the stored mask: 1 = opaque
+        row = []
+        for x in range(8):
+            bit = 0x80 >> x
+            if mask & bit:
+                row.append(sum(((tile[r * 5 + 1 + p] & bit) != 0) << p for p in range(4)))
+            else:
+                row.append(sum(((interior[r * 4 + p] & bit) != 0) << p for p in range(4)))
+        cell.append(row)
+    return cell
+
+
+class StartupTest(unittest.TestCase):
+    def run_program(self, episode):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        root = tmp.name
+        data, home, save = (os.path.join(root, d) for d in ("data", "home", "save"))
+        for d in (data, home, save):
+            os.makedirs(d)
+        for name in os.listdir(EPISODES):
+            shutil.copy(os.path.join(EPISODES, name), data)
+        script = os.path.join(root, "script.txt")
+        with open(script, "w") as f:
+            f.write(SCRIPT)
+        log = os.path.join(root, "velto.log")
+        env = dict(os.environ)
+        env.update({
+            "HOME": home, "XDG_DATA_HOME": home, "VELTO_DATA_DIR": data, "VELTO_LOG": log,
+            "VELTO_SCRIPT": script, "VELTO_SHOT_MS": str(SHOT_MS),
+            "VELTO_SHOT_PATH": os.path.join(root, "shot"),
+            "SDL_VIDEO_DRIVER": "offscreen", "SDL_AUDIO_DRIVER": "dummy",
+        })
+        program = os.path.join(BUILD, "velto%d" % episode)
+        result = subprocess.run([program, save], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=90)
+        with open(log, errors="replace") as f:
+            log_text = f.read()
+        return result, root, save, data, log_text
+
+    def check_program(self, episode):
+        result, root, save, data, log_text = self.run_program(episode)
+        self.assertEqual(result.returncode, 0, log_text)
+
+        # The configuration: the default keys and switches, then ten lines.
+        config = os.path.join(save, "VELTO%d.CFG" % episode)
+        self.assertTrue(os.path.exists(config), os.listdir(save))
+        with open(config, "rb") as f:
+            written = f.read()
+        self.assertEqual(written[:8], DEFAULT_KEYS + b"\x01\x01")
+        lines = written[8:].split(b"\n")
+        self.assertEqual(len(lines), 11)
+        self.assertEqual(lines[-1], b"")
+        self.assertTrue(lines[0].startswith(b"1000000 "))
+        self.assertEqual(lines[9], b"0 ")
+        # The exit text screen leaves its line feeds in the log.
+        self.assertIn("\n" * 22, log_text)
+
+        shot = os.path.join(root, "shot-%dms.png" % SHOT_MS)
+        self.assertTrue(os.path.exists(shot), log_text)
+        width, height, rgb, _ = png_check.read_png(shot)
+        scale = width // 320
+        self.assertEqual((width, height), (320 * scale, 200 * scale))
+
+        def pixel(x, y):
+            i = 3 * ((y * scale) * width + x * scale)
+            return rgb[i:i + 3]
+
+        self.assertGreater(len({bytes(pixel(x, y)) for y in range(0, 200, 2) for x in range(0, 320, 2)}), 2,
+                           "the screenshot is blank")
+
+        # The text cells of the box equal the glyphs drawn over the frame
+        # interior, colour index for colour index through one palette.
+        font = bytearray(group_entry(data, episode, "FONTS.MNI"))
+        tiles = group_entry(data, episode, "TILES.MNI")
+        palette = {}
+        for col, row, text in ((16, 5, "A game by"), (13, 7, "Wendel K Marrow"), (19, 9, "and"),
+                               (14, 13, "Version 1.20")):
+            for i, char in enumerate(text):
+                expected = glyph_cell(font, tiles, char)
+                for r in range(8):
+                    for x in range(8):
+                        seen = bytes(pixel((col + i) * 8 + x, row * 8 + r))
+                        index = expected[r][x]
+                        palette.setdefault(index, seen)
+                        self.assertEqual(palette[index], seen,
+                                         "cell (%d, %d) '%s' pixel (%d, %d)" % (col + i, row, char, x, r))
+        self.assertGreaterEqual(len(set(palette.values())), 2, "text and paper differ")
+
+    def test_velto3(self):
+        self.check_program(3)
+
+    def test_velto1(self):
+        self.check_program(1)
+
+
+if __name__ == "__main__":
+    unittest.main()

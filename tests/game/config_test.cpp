@@ -1,0 +1,393 @@
+// Configuration file: the default file byte for byte, round trips, damaged
+// files; the high-score table: insertion, name entry and erasing, checked on
+// the screen as text.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
+
+#include "game/engine/draw.h"
+#include "game/engine/input.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/session.h"
+#include "game/engine/startup.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/timer.h"
+#include "game/frontend/config.h"
+#include "game/frontend/text_ui.h"
+#include "platform/ega.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+#include "tests/game/key_typer.h"
+#include "tests/support/ega_decode.h"
+#include "tests/support/interrupt_pump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+const std::string DEFAULT_KEYS = "\x48\x50\x4B\x4D\x39\x38";
+
+struct Entry {
+    u32 score;
+    std::string name;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << "{" << e.score << ", \"" << e.name << "\"}"; }
+
+std::vector<Entry> Table() {
+    std::vector<Entry> table;
+    for (int i = 0; i < HIGH_SCORE_COUNT; i++) table.push_back({highScoreValues[i], highScoreNames[i]});
+    return table;
+}
+
+void SetTable(const std::vector<Entry>& table) {
+    for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
+        highScoreValues[i] = table[i].score;
+        std::snprintf(highScoreNames[i], HIGH_SCORE_NAME_SIZE, "%s", table[i].name.c_str());
+    }
+}
+
+std::vector<Entry> EmptyTable() { return std::vector<Entry>(HIGH_SCORE_COUNT, Entry{0, ""}); }
+
+std::string Keys() {
+    return {static_cast<char>(scancodeNorth), static_cast<char>(scancodeSouth), static_cast<char>(scancodeWest),
+            static_cast<char>(scancodeEast),  static_cast<char>(scancodeJump),  static_cast<char>(scancodeBomb)};
+}
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("velto-config-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / CONFIG_FILE_NAME).string();
+        ResetConfigGlobals();
+        isMusicEnabled = 7;
+        isSoundEnabled = 7;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(ConfigFileTest, MissingFileGivesDefaultsAndTheDefaultFileIsExact) {
+    LoadConfigurationData(path_.c_str());
+    SaveConfigurationData(path_.c_str());
+    const std::string golden = DEFAULT_KEYS + "\x01\x01"
+        "1000000 NOVA\n900000 QUASAR\n800000 COMET\n700000 ORBIT\n600000 NEBULA\n"
+        "500000 PULSAR\n400000 ZENITH\n300000 METEOR\n200000 PHOTON\n0 \n";
+    EXPECT_EQ(ReadFile(path_), golden);
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+TEST_F(ConfigFileTest, WrittenFileReadsBackTheSameValues) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        u16 music, sound;
+        std::vector<Entry> table;
+    };
+    std::vector<Entry> mixed = {{4294967295u, "ABCDEFGHIJKLMN"}, {123456, "TWO WORDS"}, {1000, ""},
+                                {999, "-=;\",.?"},          {5, "A"},               {5, "B"},
+                                {4, "  SPACED  "},          {1, "Z"},               {0, ""},
+                                {0, "LAST"}};
+    const Case cases[] = {
+        {"defaults", DEFAULT_KEYS, 1, 1, EmptyTable()},
+        {"keys and switches changed", "\x11\x1F\x1E\x20\x1D\x2A", 0, 0, mixed},
+        {"music off only", "\x02\x03\x04\x05\x3B\x44", 0, 1, mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scancodeNorth = static_cast<u8>(c.keys[0]);
+        scancodeSouth = static_cast<u8>(c.keys[1]);
+        scancodeWest = static_cast<u8>(c.keys[2]);
+        scancodeEast = static_cast<u8>(c.keys[3]);
+        scancodeJump = static_cast<u8>(c.keys[4]);
+        scancodeBomb = static_cast<u8>(c.keys[5]);
+        isMusicEnabled = c.music;
+        isSoundEnabled = c.sound;
+        SetTable(c.table);
+        SaveConfigurationData(path_.c_str());
+
+        ResetConfigGlobals();
+        isMusicEnabled = 7;
+        isSoundEnabled = 7;
+        LoadConfigurationData(path_.c_str());
+        EXPECT_EQ(Keys(), c.keys);
+        EXPECT_EQ(isMusicEnabled, c.music);
+        EXPECT_EQ(isSoundEnabled.load(), c.sound);
+        EXPECT_EQ(Table(), c.table);
+    }
+}
+
+TEST_F(ConfigFileTest, DamagedFiles) {
+    struct Case {
+        const char* name;
+        const char* bytes;  // null: no file
+        size_t size;
+        std::string keys;
+        u16 music, sound;
+        std::vector<Entry> expectFirst;  // the first entries; the rest are 0 and empty
+    };
+    const std::string header = DEFAULT_KEYS + std::string("\x01\x00", 2);
+    const std::string notNumber = header + "1000 A\nxyz B\n500 C\n";
+    const std::string noSeparator = header + "1000\n2000 B\n";
+    const std::string longName = header + "1000 ABCDEFGHIJKLMNOPQRST\n2000 B\n";
+    const std::string crlf = header + "1000 A\r\n2000 B\r\n\r\n3000 C\r\n";
+    const std::string escape = header + "1000 A\xFB" "001B\n2000 \x01\x7F" "C\xFE\n";
+    const std::string badKeys = std::string("\x48\xFF\x5A\x55\x00\x38", 6) + std::string("\x00\x01", 2) + "7 X\n";
+    const std::string shortFile = "\x11\x1F\x1E\x20\x1D";
+    const std::string emptyName = header + "1000 \n2000 B";
+    const Case cases[] = {
+        {"missing", nullptr, 0, DEFAULT_KEYS, 1, 1,
+         {{1000000, "NOVA"}, {900000, "QUASAR"}, {800000, "COMET"}, {700000, "ORBIT"}, {600000, "NEBULA"},
+          {500000, "PULSAR"}, {400000, "ZENITH"}, {300000, "METEOR"}, {200000, "PHOTON"}, {0, ""}}},
+        {"empty", "", 0, DEFAULT_KEYS, 0xFFFF, 0xFFFF, {}},
+        {"five bytes", shortFile.data(), 5, "\x11\x1F\x1E\x20\x1D\x38", 0xFFFF, 0xFFFF, {}},
+        {"score that is not a number", notNumber.data(), notNumber.size(), DEFAULT_KEYS, 1, 0,
+         {{1000, "A"}, {0, ""}, {500, "C"}}},
+        {"no separator", noSeparator.data(), noSeparator.size(), DEFAULT_KEYS, 1, 0, {{1000, ""}, {2000, "B"}}},
+        {"name of 20 characters", longName.data(), longName.size(), DEFAULT_KEYS, 1, 0,
+         {{1000, "ABCDEFGHIJKLMNO"}, {2000, "B"}}},
+        {"CRLF line ends", crlf.data(), crlf.size(), DEFAULT_KEYS, 1, 0, {{1000, "A"}, {2000, "B"}, {3000, "C"}}},
+        {"bytes outside text in names", escape.data(), escape.size(), DEFAULT_KEYS, 1, 0,
+         {{1000, "A001B"}, {2000, "C"}}},
+        {"key codes without a key name", badKeys.data(), badKeys.size(), std::string("\x48\x50\x4B\x4D\x00\x38", 6),
+         0, 1, {{7, "X"}}},
+        {"name missing after the separator", emptyName.data(), emptyName.size(), DEFAULT_KEYS, 1, 0,
+         {{1000, ""}, {2000, "B"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path_);
+        if (c.bytes) WriteFile(path_, std::string(c.bytes, c.size));
+        ResetConfigGlobals();
+        isMusicEnabled = 7;
+        isSoundEnabled = 7;
+        LoadConfigurationData(path_.c_str());
+        EXPECT_EQ(Keys(), c.keys);
+        EXPECT_EQ(isMusicEnabled, c.music);
+        EXPECT_EQ(isSoundEnabled.load(), c.sound);
+        std::vector<Entry> expected = c.expectFirst;
+        expected.resize(HIGH_SCORE_COUNT, Entry{0, ""});
+        EXPECT_EQ(Table(), expected);
+    }
+}
+
+TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
+    WriteFile(path_, "old configuration");
+    fs::create_directories(path_ + ".tmp");  // the temporary file cannot be created
+    LoadConfigurationData((dir_ / "absent").string().c_str());
+    testing::internal::CaptureStderr();
+    SaveConfigurationData(path_.c_str());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(path_), "old configuration");
+    EXPECT_NE(errors.find("velto: "), std::string::npos);
+
+    testing::internal::CaptureStderr();
+    SaveConfigurationData((dir_ / "no-such-folder" / CONFIG_FILE_NAME).string().c_str());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("velto: "), std::string::npos);
+}
+
+// ---- High scores on the screen ----------------------------------------------
+
+// Opaque glyphs that differ in every cell, so the screen reads back as text.
+std::array<u8, 4000> MakeTestFont() {
+    std::array<u8, 4000> font{};
+    for (int g = 0; g < 100; g++)
+        for (int r = 0; r < 8; r++) {
+            font[g * 40 + r * 5 + 1] = static_cast<u8>(g);
+            font[g * 40 + r * 5 + 3] = static_cast<u8>(0xA5 ^ r);
+        }
+    return font;
+}
+std::array<u8, 4000> testFont = MakeTestFont();
+
+class HighScoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        interrupts_init();
+        hardware_init();
+        ega_init();
+        ResetLowlevelEgaGlobals();
+        ResetDrawGlobals();
+        ResetTextUiGlobals();
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetInputGlobals();
+        ResetStatusBarGlobals();
+        ResetSessionGlobals();
+        ResetConfigGlobals();
+        SetVideoMode(0x0D);
+        fontTileData = testFont.data();
+        disable();
+        setvect(9, KeyboardInterruptService);
+        enable();
+        lastScancode = 0x80;  // no key held: the first wait wants a press
+        StartAdLib();
+        // Printable characters by their glyphs (letters win the glyphs they share).
+        for (int c = 32; c <= 126; c++) {
+            const u8* glyph = FontGlyph(static_cast<u8>(c));
+            if (glyph) dict_.add(ega_cell_from_masked_tile(glyph, ega_uniform_cell(0)), static_cast<char>(c));
+        }
+        SetTable({{1000, "ANNA"}, {900, "BO"}, {800, "CY"}, {700, "DEE"}, {600, "EVE"},
+                  {500, "FAY"}, {400, "GUS"}, {300, "HAL"}, {200, "IDA"}, {100, "JO"}});
+    }
+    void TearDown() override {
+        StopAdLib();
+        fontTileData = nullptr;
+    }
+
+    // Row `row` of page 0 from column `col`, `n` cells, unknown cells as '?'.
+    std::string TextAt(int col, int row, int n) const {
+        return ega_screen_text(ega_decode_screen(0), dict_)[row].substr(col, n);
+    }
+    // The table as shown: rank, score and name per row.
+    void ExpectShownTable(const std::vector<Entry>& table) const {
+        for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
+            std::string rank = std::to_string(i + 1) + ".";
+            std::string score = std::to_string(table[i].score);
+            int row = i + 5;
+            EXPECT_EQ(TextAt(10 - static_cast<int>(rank.size()), row, static_cast<int>(rank.size())), rank);
+            EXPECT_EQ(TextAt(18 - static_cast<int>(score.size()), row, static_cast<int>(score.size())), score);
+            std::string name = table[i].name;
+            EXPECT_EQ(TextAt(19, row, static_cast<int>(name.size()) + 1), name + "?") << "row " << row;
+        }
+    }
+
+    EgaCellDictionary dict_;
+};
+
+constexpr u8 SC_ESC = 0x01, SC_ENTER = 0x1C, SC_A = 0x1E, SC_B = 0x30, SC_Y = 0x15, SC_N = 0x31, SC_F10 = 0x44;
+
+TEST_F(HighScoreTest, ScoresEnterByTheInsertionRule) {
+    const std::vector<Entry> before = Table();
+    struct Case {
+        const char* name;
+        u32 score;
+        int rank;  // -1: does not enter
+    };
+    const Case cases[] = {
+        {"equal to the tenth", 100, -1}, {"above the tenth", 150, 9}, {"equal to the third", 800, 3},
+        {"zero", 0, -1},                 {"above the top", 5000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTable(before);
+        gameScore = c.score;
+        std::vector<u8> keys;
+        if (c.rank >= 0) keys = {SC_A, SC_B, SC_ENTER};
+        keys.push_back(SC_ESC);  // leaves the table
+        {
+            InterruptPump pump(8, 0);
+            KeyTyper typer(keys);
+            CheckHighScoreAndShow();
+        }
+        std::vector<Entry> expected = before;
+        if (c.rank >= 0) {
+            expected.insert(expected.begin() + c.rank, Entry{c.score, "AB"});
+            expected.pop_back();
+        }
+        EXPECT_EQ(Table(), expected);
+        ExpectShownTable(expected);
+        EXPECT_EQ(TextAt(14, 3, 12), "Hall of Fame");
+        EXPECT_EQ(TextAt(9, 16, 23), "Press 'F10' to erase or");
+        EXPECT_EQ(TextAt(9, 17, 22), "any other key to exit.");
+    }
+}
+
+TEST_F(HighScoreTest, NameEntryTakesFourteenCharactersAndEscLeavesItEmpty) {
+    struct Case {
+        const char* name;
+        std::vector<u8> keys;
+        std::string stored;
+    };
+    std::vector<u8> sixteen(16, SC_A);
+    sixteen[15] = SC_B;
+    sixteen.push_back(SC_ENTER);
+    const Case cases[] = {
+        {"Esc after typing", {SC_A, SC_B, SC_ESC}, ""},
+        {"sixteen keys", sixteen, std::string(14, 'A')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTable({{1000, "ANNA"}, {900, "BO"}, {800, "CY"}, {700, "DEE"}, {600, "EVE"},
+                  {500, "FAY"}, {400, "GUS"}, {300, "HAL"}, {200, "IDA"}, {100, "JO"}});
+        gameScore = 2000;
+        std::vector<u8> keys = c.keys;
+        keys.push_back(SC_ESC);
+        {
+            InterruptPump pump(8, 0);
+            KeyTyper typer(keys);
+            CheckHighScoreAndShow();
+        }
+        EXPECT_EQ(highScoreValues[0], 2000u);
+        EXPECT_EQ(std::string(highScoreNames[0]), c.stored);
+        EXPECT_EQ(TextAt(19, 5, 15), c.stored + std::string(15 - c.stored.size(), '?'));
+    }
+}
+
+TEST_F(HighScoreTest, F10ThenYErasesAndAnotherKeyKeeps) {
+    const std::vector<Entry> before = Table();
+    {
+        InterruptPump pump(8, 0);
+        KeyTyper typer({SC_F10, SC_N, SC_ESC});
+        ShowHighScoreTable();
+    }
+    EXPECT_EQ(Table(), before);
+    ExpectShownTable(before);
+
+    {
+        InterruptPump pump(8, 0);
+        KeyTyper typer({SC_F10, SC_Y, SC_ESC});
+        ShowHighScoreTable();
+    }
+    EXPECT_EQ(Table(), EmptyTable());
+    ExpectShownTable(EmptyTable());
+
+    // An erased table takes any positive score at the top.
+    gameScore = 1;
+    {
+        InterruptPump pump(8, 0);
+        KeyTyper typer({SC_A, SC_ENTER, SC_ESC});
+        CheckHighScoreAndShow();
+    }
+    EXPECT_EQ(highScoreValues[0], 1u);
+    EXPECT_EQ(std::string(highScoreNames[0]), "A");
+}
+
+TEST_F(HighScoreTest, NamesAreShownAsTextOnly) {
+    // A name that slipped past the reader with an escape byte in it.
+    std::snprintf(highScoreNames[0], HIGH_SCORE_NAME_SIZE, "A\xFB" "001B");
+    {
+        InterruptPump pump(8, 0);
+        KeyTyper typer({SC_ESC});
+        ShowHighScoreTable();
+    }
+    EXPECT_EQ(TextAt(19, 5, 6), "A001B?");
+}
+
+}  // namespace

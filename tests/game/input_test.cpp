@@ -1,0 +1,381 @@
+// The keyboard service through the emulated keyboard port and interrupt 9,
+// the command step (keys, joystick, block flags), demo recording and
+// playback, and the demo file's loading.
+#include "game/engine/input.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/startup.h"
+#include "game/frontend/config.h"
+#include "platform/dos_compat.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr u8 KEY_UP = 0x48;
+constexpr u8 KEY_DOWN = 0x50;
+constexpr u8 KEY_LEFT = 0x4B;
+constexpr u8 KEY_RIGHT = 0x4D;
+constexpr u8 KEY_SPACE = 0x39;
+constexpr u8 KEY_ALT = 0x38;
+
+int chainedCalls = 0;
+void CountChained() { ++chainedCalls; }
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        interrupts_init();
+        hardware_init();
+        ResetInputGlobals();
+        ResetDrawGlobals();
+        ResetConfigGlobals();
+        misc_.assign(MISC_DATA_SIZE, 0);
+        miscData = misc_.data();
+        setvect(9, KeyboardInterruptService);
+        chainedCalls = 0;
+    }
+    void TearDown() override {
+        miscData = nullptr;
+        savedInt9 = nullptr;
+        ResetInputGlobals();
+        ResetDrawGlobals();
+    }
+
+    // The host's road of one scancode: latch it in port 0x60, deliver interrupt 9.
+    static void Press(u8 code) {
+        keyboard_push_scancode(code);
+        ASSERT_TRUE(interrupt_deliver(9));
+    }
+    static void Hold(std::initializer_list<u8> keys) {
+        for (u8 k : keys) Press(k);
+    }
+
+    static u8 Commands() {
+        return static_cast<u8>((cmdWest ? 1 : 0) | (cmdEast ? 2 : 0) | (cmdNorth ? 4 : 0) |
+                               (cmdSouth ? 8 : 0) | (cmdJump ? 16 : 0) | (cmdBomb ? 32 : 0));
+    }
+
+    std::vector<u8> misc_;
+};
+
+TEST_F(InputTest, ExtendedPrefixIsIgnoredAndArrowsCountAsTheirTwins) {
+    Press(0xE0);
+    EXPECT_EQ(lastScancode, 0xE0);
+    for (int k = 0; k < KEY_TABLE_SIZE; ++k) EXPECT_EQ(isKeyDown[k], 0) << "key " << k;
+
+    Press(KEY_UP);
+    EXPECT_EQ(lastScancode, KEY_UP);
+    EXPECT_EQ(isKeyDown[KEY_UP], 1);
+    EXPECT_FALSE(keyboard_has_scancode()) << "acknowledged through port 0x61";
+    EXPECT_EQ(inportb(0x61) & 0x80, 0) << "acknowledge bit cleared again";
+
+    Press(0xE0);
+    EXPECT_EQ(isKeyDown[KEY_UP], 1) << "the prefix changes nothing";
+    Press(KEY_UP | 0x80);
+    EXPECT_EQ(lastScancode, KEY_UP | 0x80);
+    EXPECT_EQ(isKeyDown[KEY_UP], 0);
+    EXPECT_EQ(isKeyDown[0x60], 0) << "a break code never sets an entry";
+}
+
+TEST_F(InputTest, ChainToTheOldHandlerOnlyInDeveloperModeWithBothKeys) {
+    savedInt9 = CountChained;
+    Hold({DEV_CHAIN_KEYS[0], DEV_CHAIN_KEYS[1]});
+    EXPECT_EQ(chainedCalls, 0) << "developer mode off";
+
+    isDebugMode = 1;
+    Press(KEY_SPACE);
+    EXPECT_EQ(chainedCalls, 1);
+    EXPECT_EQ(isKeyDown[KEY_SPACE], 1) << "the key state is kept before chaining";
+
+    Press(DEV_CHAIN_KEYS[1] | 0x80);
+    EXPECT_EQ(chainedCalls, 1) << "one key released: no chain";
+}
+
+TEST_F(InputTest, KeyboardCommandsWithTheBlockFlags) {
+    struct Case {
+        const char* name;
+        std::initializer_list<u8> keys;
+        u8 blockMovement;
+        u16 blockAction;
+        u8 expected;  // bits: west, east, north, south, jump, bomb
+    };
+    const Case cases[] = {
+        {"nothing held", {}, 0, 0, 0x00},
+        {"all six", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 0, 0, 0x3F},
+        {"movement blocked", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 1, 0, 0x2C},
+        {"actions blocked", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 0, 1, 0x13},
+        {"both blocked", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 1, 1, 0x00},
+        {"a shift past the byte", {KEY_LEFT, KEY_SPACE}, 200, 0, 0x00},
+        {"extended arrow", {0xE0, KEY_RIGHT}, 0, 0, 0x02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetInputGlobals();
+        for (u8 k : c.keys) Press(k);
+        blockMovementCmds = c.blockMovement;
+        blockActionCmds = c.blockAction;
+        EXPECT_EQ(ProcessGameInput(DEMO_STATE_NONE), 0);
+        EXPECT_EQ(Commands(), c.expected);
+    }
+}
+
+TEST_F(InputTest, ConfiguredKeysAreTheOnesRead) {
+    scancodeJump = 0x24;  // J
+    Hold({KEY_SPACE});
+    ProcessGameInput(DEMO_STATE_NONE);
+    EXPECT_EQ(cmdJump, 0);
+    Hold({0x24});
+    ProcessGameInput(DEMO_STATE_NONE);
+    EXPECT_EQ(cmdJump, 1);
+}
+
+TEST_F(InputTest, RecordingPacksBitsAndEndsTheGameAtTheCap) {
+    demoState = DEMO_STATE_RECORD;
+    Hold({KEY_LEFT, KEY_SPACE});
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
+    EXPECT_EQ(misc_[0], 0x11);
+    EXPECT_EQ(winLevel, 0);
+
+    Hold({KEY_LEFT | 0x80, KEY_SPACE | 0x80, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ALT, DEV_DEMO_LEVEL_END_KEY});
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
+    EXPECT_EQ(misc_[1], 0x6E);
+    EXPECT_EQ(winLevel, 1) << "the level-end key ends the level while recording";
+
+    // Held movement recorded as 0 while blocked, as the frame saw it.
+    blockMovementCmds = 1;
+    Press(DEV_DEMO_LEVEL_END_KEY | 0x80);
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
+    EXPECT_EQ(misc_[2], 0x2C);
+    EXPECT_EQ(winLevel, 0);
+    blockMovementCmds = 0;
+
+    for (u16 frame = 3; frame < DEMO_DATA_MAX; ++frame) ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
+    EXPECT_EQ(demoDataLength, DEMO_DATA_MAX);
+    EXPECT_EQ(demoDataPos, DEMO_DATA_MAX);
+    EXPECT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 1) << "the 5000th frame ends the game";
+    EXPECT_EQ(demoDataLength, DEMO_DATA_MAX);
+    EXPECT_EQ(misc_[DEMO_DATA_MAX], 0) << "nothing written past the demo area";
+}
+
+TEST_F(InputTest, PlaybackGivesMaskedBitsAndEndsAfterTheLastByte) {
+    const u8 demo[] = {0x01, 0x7F, 0x30};
+    std::copy(std::begin(demo), std::end(demo), misc_.begin());
+    demoDataLength = 3;
+    demoState = DEMO_STATE_PLAY;
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0);
+    EXPECT_EQ(Commands(), 0x01);
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0);
+    EXPECT_EQ(cmdWest, 0x01);
+    EXPECT_EQ(cmdEast, 0x02);
+    EXPECT_EQ(cmdNorth, 0x04);
+    EXPECT_EQ(cmdSouth, 0x08);
+    EXPECT_EQ(cmdJump, 0x10);
+    EXPECT_EQ(cmdBomb, 0x20);
+    EXPECT_EQ(winLevel, 0x40);
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0);
+    EXPECT_EQ(Commands(), 0x30);
+    EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1) << "the frame at the length is the last";
+}
+
+TEST_F(InputTest, PlaybackIgnoresBlockFlagsAndEndsOnAKeyPress) {
+    misc_[0] = 0x3F;
+    misc_[1] = 0x3F;
+    demoDataLength = 2;
+    blockMovementCmds = 1;
+    blockActionCmds = 1;
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0);
+    EXPECT_EQ(Commands(), 0x3F);
+
+    Press(KEY_SPACE);
+    cmdWest = 0;
+    EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1);
+    EXPECT_EQ(demoDataPos, 1) << "the interrupted frame reads nothing";
+    EXPECT_EQ(cmdWest, 0);
+}
+
+// A game port whose axis bits stay set for `axisReads` reads after the
+// one-shots fire, with buttons reported by `buttons` (active low bits).
+int axisReads = 0;
+int readsSoFar = 0;
+u8 buttons = 0x30;
+int StubGamePort(int port) {
+    EXPECT_EQ(port, 0x201);
+    ++readsSoFar;
+    u8 axes = readsSoFar <= axisReads ? 0x03 : 0x00;
+    return 0xC0 | buttons | axes;
+}
+
+class JoystickTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        joystickPortRead = StubGamePort;
+        joystickBandLeft[1] = 100;
+        joystickBandRight[1] = 300;
+        joystickBandTop[1] = 100;
+        joystickBandBottom[1] = 300;
+    }
+    static void Arm(int reads, u8 buttonBits) {
+        axisReads = reads;
+        readsSoFar = 0;
+        buttons = buttonBits;
+    }
+};
+
+TEST_F(JoystickTest, AxisCountsAndButtons) {
+    struct Case {
+        int axisReads;
+        u8 buttonBits;  // 0x10 clear: button 1 down; 0x20 clear: button 2 down
+        u16 btn1Bombs;
+        u8 expected;    // bits: west, east, north, south, jump, bomb
+        int readsUsed;
+    };
+    const Case cases[] = {
+        {0, 0x30, 0, 0x05, 1 + 1},     // no count: west and north
+        {250, 0x30, 0, 0x00, 251 + 1}, // centre
+        {600, 0x30, 0, 0x0A, 500 + 1}, // stops at 500: east and south
+        {250, 0x20, 0, 0x10, 251 + 1}, // button 1 jumps
+        {250, 0x10, 0, 0x20, 251 + 1}, // button 2 bombs
+        {250, 0x20, 1, 0x20, 251 + 1}, // swapped: button 1 bombs
+        {250, 0x00, 1, 0x30, 251 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axisReads);
+        Arm(c.axisReads, c.buttonBits);
+        joystickBtn1Bombs = c.btn1Bombs;
+        JoystickState s = ReadJoystickState(1);
+        EXPECT_EQ(Commands(), c.expected);
+        EXPECT_EQ(s.unused, 0);
+        EXPECT_EQ(s.jump, (c.expected & 0x10) ? 1 : 0);
+        EXPECT_EQ(s.bomb, (c.expected & 0x20) ? 1 : 0);
+        EXPECT_EQ(readsSoFar, c.readsUsed);
+    }
+}
+
+TEST_F(JoystickTest, JoystickIgnoresTheMovementBlockButNotTheActionBlock) {
+    isJoystickReady = 1;
+    blockMovementCmds = 1;
+    Arm(600, 0x00);  // east, south, both buttons
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_NONE), 0);
+    EXPECT_EQ(Commands(), 0x3A);
+
+    blockActionCmds = 1;
+    Arm(0, 0x00);  // west, north, both buttons
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_NONE), 0);
+    EXPECT_EQ(Commands(), 0x11);
+}
+
+TEST_F(JoystickTest, PortReaderDefaultsToTheGamePort) {
+    ResetInputGlobals();
+    EXPECT_EQ(joystickPortRead, &inportb);
+    // The modelled port has no stick: axis bits clear, buttons up.
+    joystickBandLeft[1] = 0;
+    joystickBandTop[1] = 0;
+    ReadJoystickState(1);
+    EXPECT_EQ(Commands(), 0x00);
+}
+
+// The demo file, as a loose file in a temporary working folder.
+class DemoFileTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        ResetGroupFilesGlobals();
+        char pattern[] = "/tmp/velto-demo-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        oldCwd_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd_);
+        fs::remove_all(dir_);
+        ResetGroupFilesGlobals();
+        InputTest::TearDown();
+    }
+    static void WriteDemo(const std::vector<u8>& bytes) {
+        FILE* fp = std::fopen(DEMO_FILE_NAME, "wb");
+        ASSERT_NE(fp, nullptr);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), fp);
+        std::fclose(fp);
+    }
+    fs::path oldCwd_, dir_;
+};
+
+TEST_F(DemoFileTest, LoadClampsTheCountToTheDataAndTheDemoArea) {
+    auto file = [](u16 count, std::size_t present) {
+        std::vector<u8> f = {static_cast<u8>(count), static_cast<u8>(count >> 8)};
+        for (std::size_t i = 0; i < present; ++i) f.push_back(static_cast<u8>(i % 63));
+        return f;
+    };
+    struct Case {
+        const char* name;
+        bool exists;
+        std::vector<u8> bytes;
+        u16 length;
+    };
+    const Case cases[] = {
+        {"missing", false, {}, 0},
+        {"empty", true, {}, 0},
+        {"one byte", true, {0x05}, 0},
+        {"count 0", true, file(0, 10), 0},
+        {"count as stored", true, file(12, 12), 12},
+        {"count past the data", true, file(65535, 10), 10},
+        {"count past the demo area", true, file(6000, 6000), DEMO_DATA_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(DEMO_FILE_NAME);
+        if (c.exists) WriteDemo(c.bytes);
+        std::fill(misc_.begin(), misc_.end(), 0xAA);
+        demoDataPos = 7;
+        LoadDemoData();
+        EXPECT_EQ(miscDataContents, MISC_CONTENTS_DEMO);
+        EXPECT_EQ(demoDataPos, 0);
+        EXPECT_EQ(demoDataLength, c.length);
+        for (u16 i = 0; i < c.length; ++i) ASSERT_EQ(misc_[i], i % 63);
+        EXPECT_EQ(misc_[5000], 0xAA) << "the level music is never overwritten";
+    }
+}
+
+TEST_F(DemoFileTest, ZeroLengthPlaybackEndsOnItsFirstFrame) {
+    WriteDemo({0, 0});
+    LoadDemoData();
+    EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1);
+}
+
+TEST_F(DemoFileTest, RecordingSavedAndPlayedBack) {
+    const u8 frames[][2] = {{KEY_LEFT, KEY_SPACE}, {KEY_RIGHT, KEY_ALT}, {KEY_UP, KEY_DOWN}};
+    for (auto& f : frames) {
+        for (int k = 0; k < KEY_TABLE_SIZE; ++k) isKeyDown[k] = 0;
+        Hold({f[0], f[1]});
+        ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
+    }
+    ASSERT_TRUE(SaveDemoData());
+    EXPECT_EQ(fs::file_size(DEMO_FILE_NAME), 2u + 3u);
+
+    std::fill(misc_.begin(), misc_.end(), 0);
+    ResetInputGlobals();
+    Press(KEY_UP | 0x80);  // port 0x60 holds a break code: no key press
+    LoadDemoData();
+    ASSERT_EQ(demoDataLength, 3);
+    const u8 expected[] = {0x11, 0x22, 0x0C};
+    for (u8 e : expected) {
+        ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0);
+        EXPECT_EQ(Commands(), e);
+    }
+    EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1);
+}
+
+}  // namespace

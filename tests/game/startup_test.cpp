@@ -1,0 +1,279 @@
+// Start-up on the generated episode (buffers, video memory, tables, the
+// keyboard vector, the configuration defaults, the credits box) and the
+// orderly exit in a child process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/input.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/session.h"
+#include "game/engine/startup.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/timer.h"
+#include "game/frontend/config.h"
+#include "game/frontend/text_ui.h"
+#include "platform/ega.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+#include "tests/support/ega_decode.h"
+#include "tests/support/interrupt_pump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary working folder holding a copy of the generated episode files.
+class EpisodeFolder {
+public:
+    explicit EpisodeFolder(const std::string& tag) {
+        const char* episode = std::getenv("VELTO_EPISODE_DIR");
+        source_ = episode ? episode : "";
+        dir_ = fs::temp_directory_path() / ("velto-" + tag + "-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (!source_.empty() && fs::is_directory(source_)) {
+            for (const auto& entry : fs::directory_iterator(source_)) fs::copy(entry.path(), dir_ / entry.path().filename());
+        }
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    ~EpisodeFolder() {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    bool HasEpisode() const { return fs::exists(dir_ / "VELTO3.STN") && fs::exists(dir_ / "VELTO3.VOL"); }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path source_, dir_, old_;
+};
+
+void ResetGame() {
+    interrupts_init();
+    hardware_init();
+    ega_init();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+    ResetTimerGlobals();
+    ResetMusicGlobals();
+    ResetInputGlobals();
+    ResetDrawGlobals();
+    ResetTextUiGlobals();
+    ResetStatusBarGlobals();
+    ResetConfigGlobals();
+    ResetSessionGlobals();
+    ResetStartupGlobals();
+}
+
+// A whole entry as the group lookup serves it.
+std::vector<u8> Entry(const char* name) {
+    FILE* fp = GroupEntryFp(name);
+    std::vector<u8> bytes(lastGroupEntryLength);
+    if (!bytes.empty()) ReadGroupEntry(fp, bytes.data(), bytes.size());
+    std::fclose(fp);
+    return bytes;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd")) count++;
+    return count;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new EpisodeFolder("startup");
+        if (!folder_->HasEpisode()) return;
+        ResetGame();
+        isJoystickReady = 1;
+        isSoundEnabled = 0;
+        descriptorsBefore_ = OpenDescriptors();
+        {
+            InterruptPump pump(8, 0);
+            Startup();
+        }
+        descriptorsAfter_ = OpenDescriptors();
+        started_ = true;
+    }
+    static void TearDownTestSuite() {
+        if (started_) StopAdLib();
+        ResetStartupGlobals();
+        delete folder_;
+        folder_ = nullptr;
+        started_ = false;
+    }
+    void SetUp() override {
+        if (!started_) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    }
+
+    static inline EpisodeFolder* folder_ = nullptr;
+    static inline bool started_ = false;
+    static inline int descriptorsBefore_ = 0, descriptorsAfter_ = 0;
+};
+
+TEST_F(StartupTest, BuffersAreSizedFromTheirEntries) {
+    struct Case {
+        const char* entry;
+        u32 size;
+        u32 expected;
+    };
+    const u32 actors = static_cast<u32>(Entry("ACTORS.MNI").size());
+    const Case cases[] = {
+        {"SOUNDS.MNI", soundDataSize[0], static_cast<u16>(Entry("SOUNDS.MNI").size())},
+        {"SOUNDS2.MNI", soundDataSize[1], static_cast<u16>(Entry("SOUNDS2.MNI").size())},
+        {"SOUNDS3.MNI", soundDataSize[2], static_cast<u16>(Entry("SOUNDS3.MNI").size())},
+        {"PLAYERS.MNI", playerTileDataSize, static_cast<u16>(Entry("PLAYERS.MNI").size())},
+        {"ACTRINFO.MNI", actorInfoDataSize, static_cast<u16>(Entry("ACTRINFO.MNI").size())},
+        {"PLYRINFO.MNI", playerInfoDataSize, static_cast<u16>(Entry("PLYRINFO.MNI").size())},
+        {"CARTINFO.MNI", cartoonInfoDataSize, static_cast<u16>(Entry("CARTINFO.MNI").size())},
+        {"ACTORS.MNI block 0", actorTileDataSize[0], 65535},
+        {"ACTORS.MNI block 1", actorTileDataSize[1], 65535},
+        {"ACTORS.MNI block 2", actorTileDataSize[2], actors > 131070 ? actors - 131070 : 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.size, c.expected) << c.entry;
+    for (u8* buffer : {miscData, maskedTileData, soundData1, soundData2, soundData3, playerTileData,
+                       actorTileData[0], actorTileData[1], actorTileData[2], actorInfoData, playerInfoData,
+                       cartoonInfoData, fontTileData, tileAttributeData})
+        EXPECT_NE(buffer, nullptr);
+    EXPECT_NE(mapData, nullptr);
+}
+
+TEST_F(StartupTest, LoadedDataEqualsTheEntries) {
+    const std::vector<u8> actors = Entry("ACTORS.MNI");
+    for (int block = 0; block < 3; block++) {
+        size_t from = static_cast<size_t>(block) * 65535;
+        size_t count = std::min<size_t>(actorTileDataSize[block], actors.size() > from ? actors.size() - from : 0);
+        EXPECT_TRUE(std::equal(actors.begin() + static_cast<long>(from), actors.begin() + static_cast<long>(from + count),
+                               actorTileData[block]))
+            << "actor block " << block;
+    }
+    const std::vector<u8> players = Entry("PLAYERS.MNI");
+    EXPECT_TRUE(std::equal(players.begin(), players.begin() + playerTileDataSize, playerTileData));
+    const std::vector<u8> info = Entry("ACTRINFO.MNI");
+    EXPECT_TRUE(std::equal(info.begin(), info.begin() + actorInfoDataSize, actorInfoData));
+
+    ASSERT_EQ(isAdLibPresent.load(), 1) << "the emulated OPL2 is always found";
+    const std::vector<u8> attributes = Entry("TILEATTR.MNI");
+    ASSERT_GE(attributes.size(), TILE_ATTRIBUTE_DATA_SIZE);
+    EXPECT_TRUE(std::equal(attributes.begin(), attributes.begin() + TILE_ATTRIBUTE_DATA_SIZE, tileAttributeData));
+}
+
+TEST_F(StartupTest, FontMasksAreInvertedExactlyOnce) {
+    const std::vector<u8> font = Entry("FONTS.MNI");
+    ASSERT_GE(font.size(), FONT_TILE_DATA_SIZE);
+    int inverted = 0;
+    for (u32 i = 0; i < FONT_TILE_DATA_SIZE; i++) {
+        u8 expected = i % 5 == 0 ? static_cast<u8>(~font[i]) : font[i];
+        EXPECT_EQ(fontTileData[i], expected) << "byte " << i;
+        if (i % 5 == 0) inverted++;
+    }
+    EXPECT_EQ(inverted, 800);
+}
+
+TEST_F(StartupTest, SolidAndStatusTilesAreDeinterleavedIntoVideoMemory) {
+    struct Case {
+        const char* entry;
+        u16 vram;
+        u32 offsets;
+    };
+    for (const Case& c : {Case{"TILES.MNI", 0x4000, 16000}, Case{"STATUS.MNI", 0x8000, 1824}}) {
+        const std::vector<u8> tiles = Entry(c.entry);
+        ASSERT_GE(tiles.size(), c.offsets * 4) << c.entry;
+        int wrong = 0;
+        for (u32 i = 0; i < c.offsets; i++)
+            for (int p = 0; p < 4; p++)
+                if (ega_peek_plane(p, static_cast<u16>(c.vram + i)) != tiles[i * 4 + p]) wrong++;
+        EXPECT_EQ(wrong, 0) << c.entry;
+    }
+}
+
+TEST_F(StartupTest, BackdropTableFormula) {
+    for (int r = 0; r < BACKDROP_TABLE_ROWS; r++)
+        for (int c = 0; c < BACKDROP_TABLE_COLUMNS; c++)
+            ASSERT_EQ(backdropTable[r][c], (r % 18) * 320 + (c % 40) * 8) << "[" << r << "][" << c << "]";
+    EXPECT_EQ(backdropTable[35][79], 17 * 320 + 39 * 8);
+}
+
+TEST_F(StartupTest, StateAfterStartup) {
+    EXPECT_EQ(getvect(9), &KeyboardInterruptService);
+    EXPECT_EQ(savedInt9.load(), &bios_stub_handler);
+    EXPECT_EQ(getvect(8), &TimerInterruptService);
+    EXPECT_EQ(isJoystickReady, 0);
+    EXPECT_EQ(totalMemFreeBefore, 655360u);
+    EXPECT_EQ(totalMemFreeAfter, 655360u);
+    EXPECT_EQ(descriptorsAfter_, descriptorsBefore_) << "every stream start-up opened is closed";
+    // No configuration file: the defaults, which also switch the sound on again.
+    EXPECT_EQ(scancodeNorth, 0x48);
+    EXPECT_EQ(scancodeSouth, 0x50);
+    EXPECT_EQ(scancodeWest, 0x4B);
+    EXPECT_EQ(scancodeEast, 0x4D);
+    EXPECT_EQ(scancodeJump, 0x39);
+    EXPECT_EQ(scancodeBomb, 0x38);
+    EXPECT_EQ(isMusicEnabled, 1);
+    EXPECT_EQ(isSoundEnabled.load(), 1);
+    EXPECT_EQ(highScoreValues[0], 1000000u);
+    EXPECT_EQ(highScoreValues[9], 0u);
+}
+
+TEST_F(StartupTest, CreditsBoxIsLeftOnPageZero) {
+    EgaCellDictionary dict;
+    const EgaCell interior = ega_store_cell(static_cast<u16>(0x4000 + 1999 * 8));
+    for (int c = 32; c <= 126; c++) {
+        const u8* glyph = FontGlyph(static_cast<u8>(c));
+        if (glyph) dict.add(ega_cell_from_masked_tile(glyph, interior), static_cast<char>(c));
+    }
+    auto lines = ega_screen_text(ega_decode_screen(0), dict);
+    EXPECT_EQ(lines[5].substr(16, 9), "A game by");
+    EXPECT_EQ(lines[7].substr(13, 15), "Wendel K Marrow");
+    EXPECT_EQ(lines[9].substr(19, 3), "and");
+    EXPECT_EQ(lines[13].substr(14, 12), "Version 1.20");
+    for (int i = 0; i < 16; i++) EXPECT_EQ(ega_get_palette_register(i), 0) << "faded out at the end";
+}
+
+// ---- The orderly exit -----------------------------------------------------------
+
+TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZero) {
+    EpisodeFolder folder("exit");
+    if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    ResetGame();
+    static std::string saveFolder;
+    saveFolder = (folder.dir() / "save").string();
+    fs::create_directories(saveFolder);
+    writePath = saveFolder.c_str();
+    std::ofstream(fs::path(saveFolder) / LEVEL_START_SAVE_NAME) << "level start";
+    LoadConfigurationData("absent.cfg");
+    highScoreValues[0] = 4242;
+    std::snprintf(highScoreNames[0], HIGH_SCORE_NAME_SIZE, "EXIT");
+
+    EXPECT_EXIT(
+        {
+            StartAdLib();
+            InterruptPump pump(8, 0);
+            ExitClean();
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    const fs::path config = fs::path(saveFolder) / CONFIG_FILE_NAME;
+    ASSERT_TRUE(fs::exists(config));
+    std::ifstream in(config, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x48\x50\x4B\x4D\x39\x38\x01\x01", 8));
+    EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
+    EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
+    EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "VELTO3.CFG.tmp"));
+}
+
+}  // namespace
