@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "platform/opl.h"
@@ -31,6 +32,9 @@ SDL_AudioStream* stream = nullptr;
 std::mutex stream_mutex;
 
 // Audio-thread state (until audio_stop has returned).
+// The capture path, copied so the caller's string need not outlive it; a path
+// too long for the buffer is refused rather than truncated.
+char wav_path_buffer[1024];
 const char* wav_path = nullptr;
 FILE* wav_file = nullptr;
 u32 wav_frames = 0;
@@ -148,7 +152,17 @@ void SDLCALL audio_callback(void*, SDL_AudioStream* out_stream, int wanted, int)
 
 }  // namespace
 
-void audio_record_to(const char* path) { wav_path = path; }
+void audio_record_to(const char* path) {
+    wav_path = nullptr;
+    if (!path) return;
+    const std::size_t n = std::strlen(path);
+    if (n >= sizeof wav_path_buffer) {
+        std::fprintf(stderr, "velto: audio capture path is too long; not recording\n");
+        return;
+    }
+    std::memcpy(wav_path_buffer, path, n + 1);
+    wav_path = wav_path_buffer;
+}
 
 bool audio_init() {
     if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) {

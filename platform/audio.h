@@ -7,8 +7,9 @@
 
 inline constexpr int AUDIO_RATE_HZ = 49716;
 
-// Stores the capture path (null: no capture); the string must outlive the
-// capture. Main thread, before audio_init; nothing is opened yet.
+// Stores a copy of the capture path (null: no capture; a path of 1024
+// characters or more is refused with one "velto: " line). Main thread, before
+// audio_init; nothing is opened yet.
 void audio_record_to(const char* path);
 // Starts SDL audio, opens the capture file (when a path was given) and the
 // default playback stream, and starts playback. Main thread, once, after the
