@@ -1,11 +1,16 @@
 #!/bin/sh
 # Builds Velto and runs every test: the optimised build, then the
 # ThreadSanitizer build and the AddressSanitizer + UBSan build, each with the
-# whole suite. Installs what is missing first.
+# whole suite, after a short run of the group-file fuzzer. Installs what is
+# missing first.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-deps.sh
 jobs=$(nproc)
+
+echo "== group-file fuzzer (20 s)"
+VELTO_FUZZ_BUILD_DIR="$(pwd)/build-fuzz" sh tests/fuzz/run.sh 20
+
 dir_of() { case $1 in default) echo build ;; *) echo "build-$1" ;; esac; }
 for preset in default tsan asan; do
     echo "== $preset build"
