@@ -65,8 +65,8 @@ void ega_set_border_color(u8 value);
 void ega_select_active_page(int page);
 
 // 8-bit red, green, blue of a 6-bit colour value (bit 0 blue, 1 green,
-// 2 red, 4 intensity; bits 3 and 5 ignored; brown for red+green). Returns
-// the blue byte. Any thread.
+// 2 red, 4 intensity; bits 3 and 5 ignored; red and green without blue or
+// intensity give brown AA 55 00). Returns the blue byte. Any thread.
 u8 ega_palette_rgb(u8 color, u8 rgb[3]);
 
 // The displayed page as 320 x 200 RGB, 960 bytes per row, top row first

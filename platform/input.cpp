@@ -8,9 +8,8 @@
 
 #include "platform/input.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,19 +44,28 @@ constexpr int kLineSize = 256;  // reads of at most 255 characters
 script_event script[SCRIPT_MAX_EVENTS];
 int script_count = 0;
 int script_next_index = 0;
-bool script_loaded = false;
+u8 script_loaded = 0;  // 1 once a script file was opened and read
 
 void append_event(u32 time_ms, u8 code) {
     if (script_count < SCRIPT_MAX_EVENTS) script[script_count++] = {time_ms, code};
 }
 
-// Decimal milliseconds that fit 32 bits; false for anything else.
-bool parse_time(const char* text, u32* time_ms) {
-    if (text[0] < '0' || text[0] > '9') return false;  // also refuses a sign
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) return false;
+// Reads a line's three fields the way "%lu %31s %31s" does: leading blanks,
+// an optional '+', the decimal digits up to the first non-digit, then the
+// action word and the key name. A time that would not fit 32 bits, or one
+// with a '-' sign, makes the line unparsable instead of wrapping silently.
+bool parse_fields(const char* line, u32* time_ms, char (&action)[32], char (&key)[32]) {
+    const char* p = line;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '+') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    u64 value = 0;
+    bool fits = true;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        if (fits) value = value * 10 + static_cast<u64>(*p - '0');
+        if (value > 0xFFFFFFFFull) fits = false;
+    }
+    if (!fits || std::sscanf(p, "%31s %31s", action, key) != 2) return false;
     *time_ms = static_cast<u32>(value);
     return true;
 }
@@ -76,12 +84,10 @@ void sort_events() {
 }
 
 void parse_line(const char* path, int line_number, const char* line) {
-    char time_word[32];
     char action[32];
     char key[32];
     u32 time_ms = 0;
-    if (std::sscanf(line, "%31s %31s %31s", time_word, action, key) != 3 ||
-        !parse_time(time_word, &time_ms)) {
+    if (!parse_fields(line, &time_ms, action, key)) {
         std::fprintf(stderr, "velto: %s:%d: cannot parse\n", path, line_number);
         return;
     }
@@ -135,7 +141,7 @@ void input_script_load(const char* path) {
     }
     std::fclose(fp);
     sort_events();
-    script_loaded = true;
+    script_loaded = 1;
     std::printf("velto: loaded %d scripted key events from %s\n", script_count, path);
     std::fflush(stdout);
 }
@@ -147,9 +153,9 @@ u8 input_script_next(u32 now_ms) {
     return 0;
 }
 
-bool input_script_active() { return script_loaded; }
+bool input_script_active() { return script_loaded != 0; }
 
-bool input_script_finished() { return script_loaded && script_next_index >= script_count; }
+bool input_script_finished() { return script_loaded != 0 && script_next_index >= script_count; }
 
 int input_script_event_count() { return script_count; }
 
@@ -160,5 +166,5 @@ script_event input_script_event(int index) {
 void input_script_reset() {
     script_count = 0;
     script_next_index = 0;
-    script_loaded = false;
+    script_loaded = 0;
 }

@@ -3,7 +3,9 @@
 //
 // Script lines (at most 255 characters per read; longer lines read as several):
 //   <time ms> <action> <key>     e.g. "1500 tap space"
-// time: decimal milliseconds since the host loop started (0 to 4294967295);
+// time: decimal milliseconds since the host loop started (0 to 4294967295,
+// an optional '+', read up to the first non-digit; a '-' sign or a larger
+// value makes the line unparsable);
 // action: "down" (make code), "up" (break code), "tap" (make code, then the
 // break code 120 ms later, the time wrapping at 2^32); key: a lower-case name
 // of the key table (input_xt_from_name). Lines beginning with a line feed, a

@@ -7,7 +7,9 @@
 using interrupt_handler = void (*)();
 
 // Once, main thread, before the game thread exists: creates the hardware
-// lock, fills every vector with bios_stub_handler, unmasks.
+// lock (unless it exists), fills every vector with bios_stub_handler,
+// unmasks. Never fails; without a lock (it could not be made, one "velto: "
+// line) the routines below run unlocked.
 void interrupts_init();
 
 // DOS names (game thread). getvect of a number above 255 is null; setvect
@@ -15,25 +17,34 @@ void interrupts_init();
 interrupt_handler getvect(unsigned vector);
 void setvect(unsigned vector, interrupt_handler handler);
 
-// Masking: each takes the hardware lock, so a call made while a handler runs
-// on the main thread returns only after the handler has finished.
+// Masking: game thread, or a handler on the main thread. Each takes the
+// hardware lock, so a call made on the game thread while a handler runs on
+// the main thread returns only after the handler has finished. disable (and
+// interrupt_mask) creates the lock when it does not exist yet; the others
+// use it only when it exists.
 void disable();
 void enable();
 int SaveInterruptFlag();            // 1 when enabled, 0 when masked
-void RestoreInterruptFlag(int flag);
+void RestoreInterruptFlag(int flag);  // 0 masks, any other value unmasks
 
 // Host delivery (main thread only): runs the vector's handler with the
-// hardware lock held. False when masked or the vector is null/out of range.
+// hardware lock held (creating the lock when it does not exist). False when
+// masked, the vector is null or above 255, or delivery has stopped for good.
 bool interrupt_deliver(unsigned vector);
 // Stops delivery for good (every road out of the process). Main thread or
 // game thread; after it returns no handler runs and none starts again.
 void interrupts_shutdown();
 
+// True when interrupts are not masked; read without the lock. Any thread.
 bool interrupts_enabled();
+// The host module's names for getvect, setvect, disable and enable.
 interrupt_handler interrupt_get_vector(unsigned vector);
 void interrupt_set_vector(unsigned vector, interrupt_handler handler);
 void interrupt_mask();
 void interrupt_unmask();
+// Lock and unlock the hardware lock when it exists; they never create it, so
+// before interrupts_init they take nothing. Any thread, in pairs.
 void hardware_lock();
 void hardware_unlock();
+// The handler in every vector the game has not set: does nothing.
 void bios_stub_handler();

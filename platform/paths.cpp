@@ -174,9 +174,11 @@ const char* paths_program_dir() { return program_dir; }
 
 bool paths_import_episode(const char* file_path, int episode) {
     if (file_path == nullptr || episode < 1 || episode > 9) return false;
-    const char* slash = std::strrchr(file_path, '/');
-    const char* backslash = std::strrchr(file_path, '\\');
-    const char* separator = slash > backslash ? slash : backslash;
+    // The later of the last '/' and the last '\\' ends the folder part.
+    const char* separator = nullptr;
+    for (const char* p = file_path; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') separator = p;
+    }
     if (separator == nullptr) return false;
 
     char folder[kPathSize];

@@ -104,14 +104,17 @@ void release_held(int k) {
 // --- log redirection (start-up step 4)
 
 // Both standard streams share one open file (one file offset, append mode),
-// so neither overwrites the other's lines. Failures are silent.
+// so neither overwrites the other's lines. Standard error follows only when
+// standard output could be moved there. Failures are silent.
 void redirect_log_to(const char* path) {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     std::fflush(stdout);
     std::fflush(stderr);
-    if (dup2(fd, STDOUT_FILENO) >= 0) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    if (dup2(fd, STDERR_FILENO) >= 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (dup2(fd, STDOUT_FILENO) >= 0) {
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+        if (dup2(fd, STDERR_FILENO) >= 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    }
     if (fd > STDERR_FILENO) close(fd);
 }
 

@@ -1,10 +1,12 @@
 // I/O ports of the emulated PC.
 //
-// Every piece of port state is a relaxed atomic: ports are written by the
-// game thread and, from inside the game's interrupt handlers, by the main
-// thread; the game keeps multi-port sequences apart by masking interrupts,
-// so no lock is taken here. Only the OPL2 data write takes the chip lock
-// (inside opl_write).
+// Every piece of port state is an atomic, accessed relaxed: ports are
+// written by the game thread and, from inside the game's interrupt handlers,
+// by the main thread; the game keeps multi-port sequences apart by masking
+// interrupts, so no lock is taken here. The speaker snapshot is one 32-bit
+// value stored with release, so the audio thread sees a reload and a gate
+// that belong together. Only the OPL2 data write takes the chip lock (inside
+// opl_write).
 #include "platform/ports.h"
 
 #include <cstdio>

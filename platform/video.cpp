@@ -4,6 +4,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,8 +27,10 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 
 // VELTO_SCALE as a positive int whose window width fits an int; 0 otherwise.
+// The text must start with a digit: leading blanks or a sign (which strtol
+// would accept) mean the automatic rule, like 0 or a negative value.
 int explicit_scale(const char* text) {
-    if (!text) return 0;
+    if (!text || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
@@ -59,11 +62,15 @@ bool video_init(const char* title, int default_scale) {
         return false;
     }
 
+    // The display is asked only when VELTO_SCALE does not settle the scale.
+    const char* scale_env = SDL_getenv("VELTO_SCALE");
     SDL_Rect usable{};
-    const SDL_DisplayID display = SDL_GetPrimaryDisplay();
-    const bool have_usable = display != 0 && SDL_GetDisplayUsableBounds(display, &usable);
-    const int scale = video_choose_scale(SDL_getenv("VELTO_SCALE"), default_scale, have_usable,
-                                         usable.w, usable.h);
+    bool have_usable = false;
+    if (!explicit_scale(scale_env)) {
+        const SDL_DisplayID display = SDL_GetPrimaryDisplay();
+        have_usable = display != 0 && SDL_GetDisplayUsableBounds(display, &usable);
+    }
+    const int scale = video_choose_scale(scale_env, default_scale, have_usable, usable.w, usable.h);
     const int width = WINDOW_UNIT_WIDTH * scale;
     const int height = WINDOW_UNIT_HEIGHT * scale;
 

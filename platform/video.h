@@ -31,9 +31,10 @@ void video_set_title(const char* title);  // when the window exists
 void video_delay(unsigned milliseconds);
 
 // The window scale s (window 320*s x 240*s), for tests. `scale_env` is the
-// text of VELTO_SCALE or null; a value read as a decimal integer above 0 is
-// taken as is, unless 320*s would not fit an int, which falls back to the
-// automatic rule like 0, a negative value or text. Automatic rule: without
+// text of VELTO_SCALE or null; text starting with a digit and read as a
+// decimal integer above 0 is taken as is, unless 320*s would not fit an int,
+// which falls back to the automatic rule like 0, a negative value or text
+// that does not start with a digit (" 2", "+2"). Automatic rule: without
 // a known usable area (have_usable false) the default scale n; n == 1 gives
 // 1; else the largest of n..2 with 320*s <= usable width and
 // 240*s < usable height - 63, or 1 when none fits.

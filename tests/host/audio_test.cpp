@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -265,6 +267,24 @@ TEST_F(AudioTest, SpeakerStepAboveOnePeriodKeepsAlternating) {
     }
 }
 
+// Register writes of a sustained 440 Hz voice (block 4, F-number 0x244) on
+// the given channels, every operator at full level and both sounding.
+std::vector<std::pair<u8, u8>> Voices(int channels) {
+    const u8 modulator[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    std::vector<std::pair<u8, u8>> w = {{0x01, 0x20}};
+    for (int ch = 0; ch < channels; ++ch) {
+        for (u8 op : {modulator[ch], u8(modulator[ch] + 3)}) {
+            for (auto [base, value] : {std::pair<u8, u8>{0x20, 0x21}, {0x40, 0x00}, {0x60, 0xF0}, {0x80, 0x0F}}) {
+                w.push_back({u8(base + op), value});
+            }
+        }
+        w.push_back({u8(0xC0 + ch), 0x01});
+        w.push_back({u8(0xA0 + ch), 0x44});
+        w.push_back({u8(0xB0 + ch), 0x32});
+    }
+    return w;
+}
+
 TEST_F(AudioTest, ChipAndSpeakerAreMixed) {
     // A sustained carrier tone on channel 0, then the speaker on top of it.
     const u8 tone[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
@@ -276,21 +296,40 @@ TEST_F(AudioTest, ChipAndSpeakerAreMixed) {
     for (i16 v : chip) sum += double(v) * v;
     EXPECT_GT(std::sqrt(sum / chip.size()), 1000.0);
 
-    // Same chip state replayed: the mix is the chip's output plus the speaker's.
-    opl_reset();
-    for (auto& w : tone) opl_write(w[0], w[1]);
-    std::vector<i16> alone(2000);
-    opl_generate(alone.data(), 2000);
-    opl_reset();
-    for (auto& w : tone) opl_write(w[0], w[1]);
-    SetSpeaker(2712, 3);
-    audio_test_set_phase(0.0);
-    std::vector<i16> mixed = Pull(4000);
-    double phase = 0;
-    std::vector<i16> wave = ReferenceWave(2712, 2000, phase);
-    for (size_t i = 0; i < 2000; ++i) {
-        int sumv = alone[i] + wave[i];
-        ASSERT_EQ(mixed[i], std::clamp(sumv, -32768, 32767)) << i;
+    // Same chip state replayed: the mix is the chip's output plus the
+    // speaker's, clamped; a full nine-voice chord drives both rails.
+    std::vector<std::pair<u8, u8>> single;
+    for (auto& w : tone) single.push_back({w[0], w[1]});
+    struct Case {
+        const char* label;
+        std::vector<std::pair<u8, u8>> writes;
+        bool full_scale;
+    };
+    const Case cases[] = {{"one carrier", single, false}, {"nine voices at full level", Voices(9), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        opl_reset();
+        for (auto [reg, value] : c.writes) opl_write(reg, value);
+        std::vector<i16> alone(2000);
+        opl_generate(alone.data(), 2000);
+        opl_reset();
+        for (auto [reg, value] : c.writes) opl_write(reg, value);
+        SetSpeaker(2712, 3);
+        audio_test_set_phase(0.0);
+        std::vector<i16> mixed = Pull(4000);
+        double phase = 0;
+        std::vector<i16> wave = ReferenceWave(2712, 2000, phase);
+        int rails = 0;
+        for (size_t i = 0; i < 2000; ++i) {
+            int sumv = alone[i] + wave[i];
+            ASSERT_EQ(mixed[i], std::clamp(sumv, -32768, 32767)) << i;
+            rails += mixed[i] == 32767 || mixed[i] == -32768;
+            // A wrapped sum would leap across the whole range in one frame.
+            if (i > 0) {
+                ASSERT_LT(std::abs(mixed[i] - mixed[i - 1]), 40000) << i;
+            }
+        }
+        EXPECT_EQ(rails > 0, c.full_scale);
     }
 }
 

@@ -209,6 +209,10 @@ TEST_F(PathsTest, ImportCopiesAnEpisodeFromTheFilesFolder) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not copy"), std::string::npos);
     EXPECT_TRUE(paths_import_episode((elsewhere / "whatever.txt").c_str(), 1));
     EXPECT_EQ(ReadAll(start_ / "VELTO1.VOL"), ReadAll(elsewhere / "VELTO1.VOL"));
+    // A '\\' after the last '/' ends the folder part too.
+    fs::remove(start_ / "VELTO1.STN");
+    EXPECT_TRUE(paths_import_episode((elsewhere.string() + "\\VELTO1.STN").c_str(), 1));
+    EXPECT_EQ(ReadAll(start_ / "VELTO1.STN"), ReadAll(elsewhere / "VELTO1.STN"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,15 @@ struct ScaleCase {
     bool have_usable;
     int expect;
 };
+// Readable, stable test names (the default dump would show the pointer and
+// the struct's padding).
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << (c.env ? "\"" + std::string(c.env) + "\"" : std::string("unset")) << " ";
+    if (c.have_usable)
+        *os << c.usable_w << "x" << c.usable_h;
+    else
+        *os << "no-usable-area";
+}
 class VideoScale : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(VideoScale, ChoosesWindowScale) {
@@ -236,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"0", 1920, 1040, true, 3},    // 0: automatic
                     ScaleCase{"-4", 1920, 1040, true, 3},
                     ScaleCase{"x2", 1280, 720, true, 2},
+                    ScaleCase{" 2", 1920, 1040, true, 3},   // must start with a digit
+                    ScaleCase{"+2", 1920, 1040, true, 3},
+                    ScaleCase{"", 1920, 1040, true, 3},
+                    ScaleCase{"5x", 640, 480, true, 5},     // the digits are the value
                     ScaleCase{"99999999999999999999", 1920, 1040, true, 3},  // out of long range
                     ScaleCase{"8000000", 1920, 1040, true, 3},  // 320 * v overflows an int
                     ScaleCase{"6710886", 1920, 1040, true, 6710886},  // the largest that fits

@@ -140,9 +140,15 @@ TEST(EgaPorts, DataValuesAreMaskedToRegisterWidth) {
     ega_out_word(GC, 0xFF03);
     ega_out_word(GC, 0xFF04);
     ega_out_word(GC, 0xFF07);
+    ega_out_word(GC, 0xF101);
+    ega_out_word(GC, 0xE202);
+    ega_out_word(GC, 0xFB05);
     const ega_registers r = ega_get_registers();
     EXPECT_EQ(r.map_mask, 0x03);
     EXPECT_EQ(r.set_reset, 0x0F);
+    EXPECT_EQ(r.enable_set_reset, 0x01);
+    EXPECT_EQ(r.color_compare, 0x02);
+    EXPECT_EQ(r.gc_mode, 0xFB);  // the whole byte is kept
     EXPECT_EQ(r.data_rotate, 0x1F);
     EXPECT_EQ(r.read_map, 0x03);
     EXPECT_EQ(r.color_dont_care, 0x0F);
@@ -207,6 +213,32 @@ TEST(EgaState, ModeSetClearsMemoryOnlyForMode0D) {
         EXPECT_EQ(ega_get_registers().border, 0x01);
         EXPECT_EQ(peek(0x1234), (mode == 0x03 ? Planes{9, 8, 7, 6} : Planes{0, 0, 0, 0})) << mode;
     }
+}
+
+// Registers and latches go back to their reset values; what is shown
+// (memory, palette, display start, border) stays.
+TEST(EgaState, ResetRegistersKeepsPictureState) {
+    ega_init();
+    poke(0x2345, {1, 2, 3, 4});
+    for (u16 word : {0x0A02, 0x0304}) ega_out_word(SEQ, word);
+    for (u16 word : {0x0500, 0x0F01, 0x0702, 0x1303, 0x0204, 0x0A05, 0x0907, 0x3C08})
+        ega_out_word(GC, word);
+    ega_read(0x2345);
+    ega_set_palette_register(2, 0x3A);
+    ega_set_border_color(0x05);
+    ega_select_active_page(1);
+
+    ega_reset_registers();
+    const ega_registers r = ega_get_registers();
+    EXPECT_EQ((std::array<u8, 11>{r.seq_index, r.map_mask, r.gc_index, r.set_reset,
+                                  r.enable_set_reset, r.color_compare, r.data_rotate, r.read_map,
+                                  r.gc_mode, r.color_dont_care, r.bit_mask}),
+              (std::array<u8, 11>{0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
+    EXPECT_EQ((Planes{r.latch[0], r.latch[1], r.latch[2], r.latch[3]}), (Planes{0, 0, 0, 0}));
+    EXPECT_EQ(r.display_start, 0x2000);
+    EXPECT_EQ(r.border, 0x05);
+    EXPECT_EQ(ega_get_palette_register(2), 0x3A);
+    EXPECT_EQ(peek(0x2345), (Planes{1, 2, 3, 4}));
 }
 
 TEST(EgaState, PaletteIndexAboveFifteenIgnored) {

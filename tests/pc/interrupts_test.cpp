@@ -127,4 +127,47 @@ TEST(InterruptsDeathTest, ShutdownStopsDeliveryForGood) {
         testing::ExitedWithCode(0), "");
 }
 
+// Waits up to two seconds for `done`; false when it never came.
+bool comes_within_two_seconds(const std::atomic<bool>& done) {
+    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done;
+}
+
+// Before any routine has created the hardware lock, hardware_lock takes
+// nothing, so it holds off no masking call; once disable has created the
+// lock, hardware_lock holds masking calls off until hardware_unlock. A fresh
+// process, where the lock does not exist yet.
+TEST(InterruptsDeathTest, HardwareLockNeverCreatesTheLock) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            hardware_lock();
+            std::atomic<bool> restored{false};
+            std::thread early([&] {
+                RestoreInterruptFlag(0);
+                restored = true;
+            });
+            if (!comes_within_two_seconds(restored)) _exit(2);  // waited on a lock held here
+            early.join();
+            bool masked = !interrupts_enabled() && SaveInterruptFlag() == 0;
+            enable();
+            hardware_unlock();
+
+            disable();  // creates the lock
+            enable();
+            hardware_lock();
+            std::atomic<bool> enabled{false};
+            std::thread later([&] {
+                enable();
+                enabled = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            bool held_off = !enabled;
+            hardware_unlock();
+            later.join();
+            _exit(masked && held_off && enabled ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

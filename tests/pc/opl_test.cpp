@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/opl.h"
@@ -62,6 +63,37 @@ TEST(Opl, KeyOffFadesToSilence) {
     opl_write(0xB0, 0x12);  // key off; the carrier releases at rate 15
     Generate(49716 / 2);
     EXPECT_LT(Rms(Generate(4971)), 1.0);
+}
+
+TEST(Opl, FullChordClampsAtFullScaleWithoutWrapping) {
+    // All nine channels, both operators at full level and sounding, on one
+    // pitch: twice the chip's sum runs past 16 bits and must clamp.
+    opl_reset();
+    const u8 modulator[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    opl_write(0x01, 0x20);
+    for (int ch = 0; ch < 9; ++ch) {
+        for (u8 op : {modulator[ch], u8(modulator[ch] + 3)}) {
+            opl_write(u8(0x20 + op), 0x21);
+            opl_write(u8(0x40 + op), 0x00);
+            opl_write(u8(0x60 + op), 0xF0);
+            opl_write(u8(0x80 + op), 0x0F);
+        }
+        opl_write(u8(0xC0 + ch), 0x01);
+    }
+    for (int ch = 0; ch < 9; ++ch) opl_write(u8(0xA0 + ch), 0x44);
+    for (int ch = 0; ch < 9; ++ch) opl_write(u8(0xB0 + ch), 0x32);
+    std::vector<i16> s = Generate(49716 / 4);
+    int top = 0, bottom = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        top += s[i] == 32767;
+        bottom += s[i] == -32768;
+        // A 440 Hz wave moves a few hundred steps per frame; a wrap leaps 65535.
+        if (i > 0) {
+            ASSERT_LT(std::abs(s[i] - s[i - 1]), 20000) << i;
+        }
+    }
+    EXPECT_GT(top, 100);
+    EXPECT_GT(bottom, 100);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ enum Kind {
     SPEAKER_HZ,  // speaker_frequency() == x (within 0.01 Hz)
     PENDING,     // keyboard_has_scancode() == a
     WRITES,      // adlib_write_count() - count at the case's start == a
+    INIT,        // hardware_init()
+    MAP_MASK,    // the EGA sequencer's map mask == a
 };
 
 struct Step {
@@ -81,7 +83,17 @@ const std::vector<Case> cases = {
     {"sign-extended and unknown ports",
      {in(0x201, -16), in(0x20, -1), in(0x3C5, -1), in(0x3CF, -1), in(0x300, -1), in(0x389, -1), in(0x40, -1),
       out(0x61, 0x4B), in(0x61, 0x4B), out(0x20, 0x20), out(0x201, 0)}},
-    {"outport to 0x3C4 selects the sequencer index", {{OUTW, 0x3C4, 0x0F02}, in(0x3C4, 2)}},
+    {"outport to 0x3C4 selects the sequencer index",
+     {{OUTW, 0x3C4, 0x0002}, {MAP_MASK, 0}, {OUTW, 0x3C4, 0x0F02}, in(0x3C4, 2), {MAP_MASK, 0x0F}}},
+    {"read-back command leaves both flip-flops",
+     {out(0x43, 0x36), out(0x40, 0x42), out(0x43, 0xC2), out(0x43, 0xFE), out(0x40, 0x21), {DIVISOR, 8514},
+      out(0x43, 0xB6), out(0x42, 0x34), out(0x43, 0xD8), out(0x42, 0x12), {SPEAKER, 0x1234}}},
+    {"hardware_init resets the ports but keeps the write count",
+     {out(0x43, 0xB6), out(0x42, 0x34), out(0x42, 0x12), out(0x61, 0x83), {PUSH, 0x1E}, out(0x43, 0x36),
+      out(0x40, 0x50), out(0x40, 0x08), out(0x40, 0x77), clock(0), opl(2, 0xFF), opl(4, 0x01), clock(100000),
+      in(0x388, -64), {INIT}, in(0x60, 0x80), in(0x61, 0), {PENDING, 0}, {SPEAKER, 0}, {DIVISOR, 0},
+      in(0x388, 0x00), {WRITES, 2}, out(0x40, 0x42), out(0x40, 0x21), {DIVISOR, 8514}, clock(200000), opl(4, 0x01),
+      clock(200000 + 80000), in(0x388, 0x00), clock(200000 + 256 * 80000), in(0x388, -64)}},
 };
 
 class PortsTable : public testing::TestWithParam<Case> {
@@ -111,6 +123,8 @@ TEST_P(PortsTable, Sequence) {
         case SPEAKER_HZ: EXPECT_NEAR(speaker_frequency(), s.x, 0.01); break;
         case PENDING: EXPECT_EQ(keyboard_has_scancode(), s.a != 0); break;
         case WRITES: EXPECT_EQ(adlib_write_count() - writes0, static_cast<u32>(s.a)); break;
+        case INIT: hardware_init(); break;
+        case MAP_MASK: EXPECT_EQ(ega_get_registers().map_mask, s.a); break;
         }
     }
 }

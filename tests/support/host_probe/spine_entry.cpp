@@ -20,6 +20,8 @@
 //            masked time: a comma list of d<sc> (key down), r<sc> (repeated key
 //            down), u<sc> (key up), f (focus lost) and w (a 50 ms wait), a
 //            30 ms pause after every 16 tokens so the 63-code ring never fills.
+//            VELTO_PROBE_PUSH_MASKED is pushed the same way while interrupts
+//            are still masked (so the ring fills), before the unmask.
 //   quit   - pushes a quit event (the window-close road) and waits
 //   idle   - nothing (for the roads out and the status line)
 // VELTO_PROBE_END: "exit" (platform_exit(0), the default) or "return"
@@ -175,7 +177,8 @@ void run_keys() {
     u64 start = host_ticks_ns();
     if (mask_ms) {
         disable();
-        sleep_ms(mask_ms);
+        if (const char* list = std::getenv("VELTO_PROBE_PUSH_MASKED")) push_events(list);
+        while (host_ticks_ns() - start < mask_ms * 1000000u) sleep_ms(1);
         std::printf("probe unmask at_ms=%llu\n", static_cast<unsigned long long>(host_ticks_ns() / 1000000u));
         enable();
     }
