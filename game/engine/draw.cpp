@@ -7,6 +7,7 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
@@ -38,7 +39,6 @@ constexpr u8 TILE_IN_FRONT = 0x20;
 
 constexpr u16 PLAY_WINDOW_COLUMNS = 38;
 constexpr u16 PLAY_WINDOW_ROWS = 18;
-constexpr u16 SCANCODE_SPACE = 0x39;
 constexpr const char* CARTOON_ENTRY = "CARTOON.MNI";
 
 // Graphics controller words (index in the low byte) for port 0x3CE.

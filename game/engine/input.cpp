@@ -6,6 +6,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/hooks.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/frontend/config.h"
 #include "platform/dos_compat.h"
@@ -49,7 +50,6 @@ constexpr int PORT_KEYBOARD_CONTROL = 0x61;  // bit 7: acknowledge
 constexpr int PORT_PIC_COMMAND = 0x20;
 constexpr int PORT_GAME = 0x201;
 constexpr u8 PIC_END_OF_INTERRUPT = 0x20;
-constexpr u8 SCANCODE_EXTENDED_PREFIX = 0xE0;
 constexpr u16 JOYSTICK_COUNT_LIMIT = 500;
 
 bool KeyHeld(u8 code) { return isKeyDown[code].load(relaxed) != 0; }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "game/engine/scancodes.h"
 #include "platform/interrupts.h"
 #include "platform/types.h"
 
@@ -47,34 +48,17 @@ extern std::atomic<u16> isDebugMode;
 // | win the episode                       | Tab + Z + X + C               | in-game key step, developer mode only |
 // | cheat (once per game)                 | C + H + T                     | in-game key step   |
 // | start a demo recording (main menu)    | F9                            | main menu, developer mode only |
-inline constexpr u8 KEY_CTRL = 0x1D;
-inline constexpr u8 KEY_SCROLL_LOCK = 0x46;
-inline constexpr u8 KEY_BACKSPACE = 0x0E;
-inline constexpr u8 KEY_TAB = 0x0F;
-inline constexpr u8 KEY_D = 0x20;
-inline constexpr u8 KEY_G = 0x22;
-inline constexpr u8 KEY_W = 0x11;
-inline constexpr u8 KEY_F = 0x21;
-inline constexpr u8 KEY_E = 0x12;
-inline constexpr u8 KEY_Z = 0x2C;
-inline constexpr u8 KEY_X = 0x2D;
-inline constexpr u8 KEY_C = 0x2E;
-inline constexpr u8 KEY_H = 0x23;
-inline constexpr u8 KEY_T = 0x14;
-inline constexpr u8 KEY_F9 = 0x43;
-inline constexpr u8 KEY_F10 = 0x44;
-
-inline constexpr u8 DEV_CHAIN_KEYS[2] = {KEY_CTRL, KEY_SCROLL_LOCK};
-inline constexpr u8 DEV_DEMO_LEVEL_END_KEY = KEY_F10;
-inline constexpr u8 DEV_MODE_KEYS[3] = {KEY_CTRL, KEY_BACKSPACE, KEY_D};
-inline constexpr u8 DEV_KEY = KEY_TAB;
-inline constexpr u8 DEV_GOD_KEY = KEY_G;
-inline constexpr u8 DEV_WARP_KEY = KEY_W;
-inline constexpr u8 DEV_FREEZE_KEY = KEY_F;
-inline constexpr u8 DEV_MEMORY_KEY = KEY_E;
-inline constexpr u8 DEV_WIN_KEYS[3] = {KEY_Z, KEY_X, KEY_C};  // with DEV_KEY
-inline constexpr u8 DEV_CHEAT_KEYS[3] = {KEY_C, KEY_H, KEY_T};
-inline constexpr u8 DEV_DEMO_RECORD_KEY = KEY_F9;
+inline constexpr u8 DEV_CHAIN_KEYS[2] = {SCANCODE_CTRL, SCANCODE_SCROLL_LOCK};
+inline constexpr u8 DEV_DEMO_LEVEL_END_KEY = SCANCODE_F10;
+inline constexpr u8 DEV_MODE_KEYS[3] = {SCANCODE_CTRL, SCANCODE_BACKSPACE, SCANCODE_D};
+inline constexpr u8 DEV_KEY = SCANCODE_TAB;
+inline constexpr u8 DEV_GOD_KEY = SCANCODE_G;
+inline constexpr u8 DEV_WARP_KEY = SCANCODE_W;
+inline constexpr u8 DEV_FREEZE_KEY = SCANCODE_F;
+inline constexpr u8 DEV_MEMORY_KEY = SCANCODE_E;
+inline constexpr u8 DEV_WIN_KEYS[3] = {SCANCODE_Z, SCANCODE_X, SCANCODE_C};  // with DEV_KEY
+inline constexpr u8 DEV_CHEAT_KEYS[3] = {SCANCODE_C, SCANCODE_H, SCANCODE_T};
+inline constexpr u8 DEV_DEMO_RECORD_KEY = SCANCODE_F9;
 
 // ---- Commands (written once per frame by ProcessGameInput) ------------------
 // Nonzero while the command is active this frame. The keyboard and joystick

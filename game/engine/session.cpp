@@ -4,6 +4,7 @@
 
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
 #include "platform/game_entry.h"
@@ -27,11 +28,11 @@ int InnerMain(int argc, char* argv[]) {
 game_status game_status_read() {
     game_status status{};
     status.adlib_present = static_cast<u8>(isAdLibPresent.load());
-    status.key_space = isKeyDown[0x39].load();
-    status.key_ctrl = isKeyDown[0x1D].load();
-    status.key_alt = isKeyDown[0x38].load();
-    status.key_left = isKeyDown[0x4B].load();
-    status.key_right = isKeyDown[0x4D].load();
+    status.key_space = isKeyDown[SCANCODE_SPACE].load();
+    status.key_ctrl = isKeyDown[SCANCODE_CTRL].load();
+    status.key_alt = isKeyDown[SCANCODE_ALT].load();
+    status.key_left = isKeyDown[SCANCODE_LEFT].load();
+    status.key_right = isKeyDown[SCANCODE_RIGHT].load();
     status.cmd_jump = cmdJump.load();
     status.cmd_west = cmdWest.load();
     status.cmd_east = cmdEast.load();

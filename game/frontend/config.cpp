@@ -9,17 +9,18 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/session.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
 #include "game/frontend/text_ui.h"
 
-static constexpr u8 DEFAULT_NORTH = 0x48;
-static constexpr u8 DEFAULT_SOUTH = 0x50;
-static constexpr u8 DEFAULT_WEST = 0x4B;
-static constexpr u8 DEFAULT_EAST = 0x4D;
-static constexpr u8 DEFAULT_JUMP = 0x39;
-static constexpr u8 DEFAULT_BOMB = 0x38;
+static constexpr u8 DEFAULT_NORTH = SCANCODE_UP;
+static constexpr u8 DEFAULT_SOUTH = SCANCODE_DOWN;
+static constexpr u8 DEFAULT_WEST = SCANCODE_LEFT;
+static constexpr u8 DEFAULT_EAST = SCANCODE_RIGHT;
+static constexpr u8 DEFAULT_JUMP = SCANCODE_SPACE;
+static constexpr u8 DEFAULT_BOMB = SCANCODE_ALT;
 
 u8 scancodeNorth = DEFAULT_NORTH;
 u8 scancodeSouth = DEFAULT_SOUTH;
@@ -43,16 +44,17 @@ static constexpr DefaultHighScore defaultHighScores[HIGH_SCORE_COUNT] = {
     {200000, "PHOTON"}, {0, ""},
 };
 
-static constexpr u8 SCANCODE_F10 = 0x44;
-static constexpr u8 SCANCODE_Y = 0x15;
-
-static void SetDefaultConfiguration() {
+static void SetDefaultKeys() {
     scancodeNorth = DEFAULT_NORTH;
     scancodeSouth = DEFAULT_SOUTH;
     scancodeWest = DEFAULT_WEST;
     scancodeEast = DEFAULT_EAST;
     scancodeJump = DEFAULT_JUMP;
     scancodeBomb = DEFAULT_BOMB;
+}
+
+static void SetDefaultConfiguration() {
+    SetDefaultKeys();
     isMusicEnabled = 1;
     isSoundEnabled = 1;
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
@@ -255,12 +257,7 @@ void ShowHighScoreTable() {
 }
 
 void ResetConfigGlobals() {
-    scancodeNorth = DEFAULT_NORTH;
-    scancodeSouth = DEFAULT_SOUTH;
-    scancodeWest = DEFAULT_WEST;
-    scancodeEast = DEFAULT_EAST;
-    scancodeJump = DEFAULT_JUMP;
-    scancodeBomb = DEFAULT_BOMB;
+    SetDefaultKeys();
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
         highScoreValues[i] = 0;
         std::memset(highScoreNames[i], 0, HIGH_SCORE_NAME_SIZE);

@@ -7,6 +7,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/timer.h"
 #include "platform/dos_compat.h"
 #include "platform/interrupts.h"
@@ -30,10 +31,6 @@ u16 frameoff = 0;
 
 namespace {
 
-constexpr u8 SCANCODE_ESC = 0x01;
-constexpr u8 SCANCODE_BACKSPACE = 0x0E;
-constexpr u8 SCANCODE_ENTER = 0x1C;
-constexpr u8 SCANCODE_SPACE = 0x39;
 constexpr u8 WHITE_COLOUR = 23;
 
 constexpr auto relaxed = std::memory_order_relaxed;

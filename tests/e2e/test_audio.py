@@ -8,16 +8,13 @@ import array
 import math
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import unittest
 import wave
 
-BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-PROBE = os.path.join(BUILD, "tests", "velto-probe-audio")
-EPISODE_FILES = ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL")
-SANITIZER_MARKS = ("WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:")
+import harness
+
+PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-audio")
 RATE = 49716
 
 
@@ -27,32 +24,18 @@ def rms(samples):
 
 @unittest.skipUnless(os.access(PROBE, os.X_OK), f"probe not built: {PROBE}")
 class AudioCapture(unittest.TestCase):
-    def run_probe(self, tmp):
-        data = os.path.join(tmp, "data")
-        home = os.path.join(tmp, "home")
-        os.makedirs(data)
-        os.makedirs(home)
-        for name in EPISODE_FILES:
-            open(os.path.join(data, name), "wb").close()
-        env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_")}
-        env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
-                   HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"), VELTO_DATA_DIR=data,
-                   VELTO_LOG=os.path.join(tmp, "probe.log"), VELTO_AUDIO_WAV=os.path.join(tmp, "capture.wav"))
-        p = subprocess.run([PROBE], stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=60, cwd=tmp)
-        log = ""
-        if os.path.exists(env["VELTO_LOG"]):
-            with open(env["VELTO_LOG"], errors="replace") as f:
-                log = f.read()
-        err = p.stderr.decode(errors="replace")
-        for mark in SANITIZER_MARKS:
-            self.assertNotIn(mark, err + log)
-        self.assertEqual(p.returncode, 0, f"stderr:\n{err}\nlog:\n{log}")
+    def run_probe(self, folder):
+        wav = folder.path("capture.wav")
+        p = harness.run(folder, [PROBE], harness.headless_env(folder, VELTO_AUDIO_WAV=wav))
+        log = folder.read_log()
+        harness.check_sanitizers(p.err, log)
+        self.assertEqual(p.rc, 0, f"stderr:\n{p.err}\nlog:\n{log}")
         self.assertNotIn("running silently", log, "the dummy driver must open")
-        return env["VELTO_AUDIO_WAV"], log
+        return wav, log
 
     def test_capture_holds_the_tune_and_the_tone(self):
-        with tempfile.TemporaryDirectory(prefix="velto-audio-") as tmp:
-            path, log = self.run_probe(tmp)
+        with harness.RunFolder(prefix="velto-audio-") as folder:
+            path, log = self.run_probe(folder)
             m = re.search(r"^probe audio tune_ms=(\d+) tone_ms=(\d+)$", log, re.M)
             self.assertIsNotNone(m, log)
             tune_ms, tone_ms = int(m.group(1)), int(m.group(2))

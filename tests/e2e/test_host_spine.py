@@ -7,15 +7,11 @@ report in its standard error or its log (the log takes standard error over).
 """
 import os
 import re
-import subprocess
-import tempfile
 import unittest
 
-BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-PROBE = os.path.join(BUILD, "tests", "velto-probe-spine")
-SANITIZER_MARKS = ("WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                   "runtime error:")
-EPISODE_FILES = ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL")
+import harness
+
+PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-spine")
 
 
 class Run:
@@ -29,50 +25,36 @@ class Run:
         raise AssertionError(f"no line {prefix!r} in the log:\n{self.log}\nstderr:\n{self.err}")
 
 
-def run_probe(env, script=None, timeout=60, log=True, episodes=EPISODE_FILES):
-    with tempfile.TemporaryDirectory(prefix="velto-spine-") as tmp:
-        data = os.path.join(tmp, "data")
-        home = os.path.join(tmp, "home")
-        os.makedirs(data)
-        os.makedirs(home)
-        for name in episodes:
-            open(os.path.join(data, name), "wb").close()
-        full = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_") or k == "VELTO_BUILD_DIR"}
-        full.setdefault("SDL_VIDEO_DRIVER", "offscreen")
-        full.setdefault("SDL_AUDIO_DRIVER", "dummy")
-        # The software renderer on a plain framebuffer: no GL driver and its threads (Mesa's
-        # llvmpipe threads race inside the driver under ThreadSanitizer).
-        full.setdefault("SDL_RENDER_DRIVER", "software")
-        full.setdefault("SDL_FRAMEBUFFER_ACCELERATION", "0")
-        full.setdefault("VELTO_SCALE", "1")  # a small window keeps the present cheap in sanitizer builds
-        full.update(HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"), VELTO_DATA_DIR=data)
-        log_path = os.path.join(tmp, "probe.log")
-        if log:
-            full["VELTO_LOG"] = log_path
-        else:
-            log_path = os.path.join(data, "velto.log")  # the write folder is the data folder
+def run_probe(env, script=None, timeout=60, log=True, episodes=harness.EPISODE_FILES):
+    with harness.RunFolder(prefix="velto-spine-", episodes=episodes) as folder:
+        # A small window keeps the present cheap in sanitizer builds.
+        full = harness.headless_env(folder, log=log, VELTO_SCALE="1")
         if script is not None:
-            full["VELTO_SCRIPT"] = os.path.join(tmp, "script.txt")
-            with open(full["VELTO_SCRIPT"], "w") as f:
-                f.write(script)
+            full["VELTO_SCRIPT"] = folder.write("script.txt", script)
         full.update(env)
-        p = subprocess.run([PROBE], stdin=subprocess.DEVNULL, capture_output=True, env=full, timeout=timeout,
-                           cwd=tmp)
-        text = ""
-        if os.path.exists(log_path):
-            with open(log_path, errors="replace") as f:
-                text = f.read()
-        run = Run(p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"), text,
-                  sorted(os.listdir(data)))
-    for mark in SANITIZER_MARKS:
-        if mark in run.err or mark in run.log:
-            raise AssertionError(f"sanitizer report ({mark}):\nstderr:\n{run.err}\nlog:\n{run.log}")
+        p = harness.run(folder, [PROBE], full, timeout=timeout)
+        # Without VELTO_LOG the log is in the write folder, the data folder.
+        text = folder.read_log() if log else folder.read_log(os.path.join(folder.data, "velto.log"))
+        run = Run(p.rc, p.out, p.err, text, sorted(os.listdir(folder.data)))
+    harness.check_sanitizers(run.err, run.log)
     return run
 
 
 STATUS = re.compile(r"^\[velto\] pit=(\d+) \((\d+\.\d) Hz\) adlib=(\d+) oplwrites=(\d+) int8 fired=(\d+) "
                     r"delivered=(\d+) \| keys space=0 ctrl=0 alt=0 left=0 right=0 \| "
                     r"cmd jump=(\d) west=0 east=(\d) bomb=0$", re.M)
+
+
+# SDL scancode -> XT make code of every key the host passes, written out independently.
+XT_FROM_SDL = dict(zip(range(4, 30), (0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C)))
+XT_FROM_SDL.update({30 + i: 0x02 + i for i in range(10)})
+XT_FROM_SDL.update({40: 0x1C, 41: 0x01, 42: 0x0E, 43: 0x0F, 44: 0x39, 45: 0x0C, 46: 0x0D, 47: 0x1A, 48: 0x1B,
+                    49: 0x2B, 51: 0x27, 52: 0x28, 53: 0x29, 54: 0x33, 55: 0x34, 56: 0x35, 57: 0x3A})
+XT_FROM_SDL.update({58 + i: 0x3B + i for i in range(10)})
+XT_FROM_SDL.update({73: 0x52, 74: 0x47, 75: 0x49, 76: 0x53, 77: 0x4F, 78: 0x51, 79: 0x4D, 80: 0x4B, 81: 0x50,
+                    82: 0x48, 85: 0x37, 224: 0x1D, 225: 0x2A, 226: 0x38, 227: 0x1D, 228: 0x1D, 229: 0x36,
+                    230: 0x38, 231: 0x1D})
 
 
 @unittest.skipUnless(os.access(PROBE, os.X_OK), f"probe not built: {PROBE}")
@@ -159,18 +141,7 @@ class HostSpine(unittest.TestCase):
         self.assertAlmostEqual(times[64] - times[63], 120, delta=40)
 
     def test_host_keys_reach_the_game_as_xt_codes(self):
-        table = {}  # SDL scancode -> XT make code, written out independently
-        for sc, xt in zip(range(4, 30), (0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26,
-                                         0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D,
-                                         0x15, 0x2C)):
-            table[sc] = xt
-        table.update({30 + i: 0x02 + i for i in range(10)})
-        table.update({40: 0x1C, 41: 0x01, 42: 0x0E, 43: 0x0F, 44: 0x39, 45: 0x0C, 46: 0x0D, 47: 0x1A, 48: 0x1B,
-                      49: 0x2B, 51: 0x27, 52: 0x28, 53: 0x29, 54: 0x33, 55: 0x34, 56: 0x35, 57: 0x3A})
-        table.update({58 + i: 0x3B + i for i in range(10)})
-        table.update({73: 0x52, 74: 0x47, 75: 0x49, 76: 0x53, 77: 0x4F, 78: 0x51, 79: 0x4D, 80: 0x4B, 81: 0x50,
-                      82: 0x48, 85: 0x37, 224: 0x1D, 225: 0x2A, 226: 0x38, 227: 0x1D, 228: 0x1D, 229: 0x36,
-                      230: 0x38, 231: 0x1D})
+        table = XT_FROM_SDL
         self.assertEqual(len(table), 82)
         tokens, expected = [], []
         for sc in range(300):
@@ -179,10 +150,11 @@ class HostSpine(unittest.TestCase):
             tokens += [f"d{sc}", f"u{sc}"]
             if sc in table:
                 expected += [table[sc], table[sc] | 0x80]
-        # A repeat is ignored; focus loss releases a held key; two Ctrl keys share 0x1D;
-        # F12 (69) takes one screenshot, also when repeated, and never reaches the game.
-        tokens += ["d4", "r4", "f", "d224", "d228", "u224", "u228", "d69", "r69", "u69"]
-        expected += [0x1E, 0x9E, 0x1D, 0x1D, 0x9D, 0x9D]
+        # A repeat is ignored; focus loss releases a held key, and pressing it again gives a
+        # fresh make code; two Ctrl keys share 0x1D; F12 (69) takes one screenshot, also when
+        # repeated, and never reaches the game.
+        tokens += ["d4", "r4", "f", "d4", "u4", "d224", "d228", "u224", "u228", "d69", "r69", "u69"]
+        expected += [0x1E, 0x9E, 0x1E, 0x9E, 0x1D, 0x1D, 0x9D, 0x9D]
         # An (empty) script turns the release sweep off, so only the pushed events count.
         run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "4000",
                          "VELTO_PROBE_PUSH": ",".join(tokens)}, script="# no events\n")
@@ -201,6 +173,21 @@ class HostSpine(unittest.TestCase):
         self.assertClean(run)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, [0x1E, 0x9E])
+
+    def test_a_key_whose_make_code_was_dropped_still_gets_its_break_code(self):
+        # 70 keys go down while interrupts are masked: the ring keeps the first 63 make codes
+        # and drops the rest; every key's release is queued once the game takes codes again.
+        keys = sorted(XT_FROM_SDL)[:70]
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "700", "VELTO_PROBE_RUN_MS": "2500",
+                         "VELTO_PROBE_PUSH_MASKED": ",".join(f"d{sc}" for sc in keys),
+                         # the wait lets the 63 waiting codes go before the releases come
+                         "VELTO_PROBE_PUSH": ",".join(["w"] + [f"u{sc}" for sc in keys])},
+                        script="# no events: the release sweep stays off\n")
+        self.assertClean(run)
+        if "probe push failed" in run.log:
+            self.skipTest("no SDL event queue (the video module is still a stub)")
+        codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
+        self.assertEqual(codes, [XT_FROM_SDL[sc] for sc in keys[:63]] + [XT_FROM_SDL[sc] | 0x80 for sc in keys])
 
     def test_every_road_out_ends_with_status_0(self):
         roads = (
@@ -222,7 +209,13 @@ class HostSpine(unittest.TestCase):
     def test_no_episode_data_ends_with_status_1(self):
         run = run_probe({}, episodes=())
         self.assertEqual(run.rc, 1, run.err)
-        self.assertIn("velto: No episode data found.\n\nVELTO1.STN and VELTO1.VOL must be beside the program", run.err)
+        self.assertIn("velto: No episode data found.\n\nVELTO1.STN and VELTO1.VOL must be beside the program, inside "
+                      "the application bundle, or in the folder it was started from.\n", run.err)
+        self.assertNotIn("probe start", run.out + run.err + run.log)
+
+    def test_no_window_ends_with_status_1_before_the_game_starts(self):
+        run = run_probe({"SDL_VIDEO_DRIVER": "velto-no-such-driver"})
+        self.assertEqual(run.rc, 1, run.err + run.log)
         self.assertNotIn("probe start", run.out + run.err + run.log)
 
     def test_log_goes_to_the_write_folder_without_velto_log(self):

@@ -2,16 +2,12 @@
 pattern the probe drew through the adapter, via the palette, from the page
 the display start points at, enlarged twice."""
 import os
-import signal
-import subprocess
-import tempfile
-import time
 import unittest
 
+import harness
 import png_check
 
-BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-PROBE = os.path.join(BUILD, "tests", "velto-probe-ega")
+PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-ega")
 
 # Default EGA colours by index, with index 1 reprogrammed to white.
 PALETTE = {
@@ -30,42 +26,14 @@ def pattern_color(x, y):
 
 class ScreenshotTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        root = self.tmp.name
-        self.data = os.path.join(root, "data")
-        self.home = os.path.join(root, "home")
-        os.makedirs(self.data)
-        os.makedirs(self.home)
-        for name in ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"):
-            open(os.path.join(self.data, name), "wb").close()
-        self.log = os.path.join(root, "velto.log")
-
-    def tearDown(self):
-        self.tmp.cleanup()
+        self.folder = harness.RunFolder()
+        self.addCleanup(self.folder.cleanup)
 
     def run_probe(self, shot_ms, shot_path, wait_for, timeout=60):
-        env = dict(os.environ)
-        env.update({
-            "VELTO_DATA_DIR": self.data, "HOME": self.home, "XDG_DATA_HOME": self.home,
-            "VELTO_LOG": self.log, "VELTO_SHOT_MS": shot_ms, "VELTO_SHOT_PATH": shot_path,
-            "SDL_VIDEO_DRIVER": "offscreen", "SDL_AUDIO_DRIVER": "dummy",
-        })
-        env.pop("VELTO_SCALE", None)
-        proc = subprocess.Popen([PROBE], env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            deadline = time.monotonic() + timeout
-            while time.monotonic() < deadline and not wait_for():
-                if proc.poll() is not None:
-                    break
-                time.sleep(0.05)
-        finally:
-            if proc.poll() is None:
-                proc.send_signal(signal.SIGKILL)
-            proc.wait()
-        with open(self.log, errors="replace") as f:
-            log = f.read()
-        self.assertNotIn("Sanitizer", log)  # the sanitizer builds report into the log
+        env = harness.headless_env(self.folder, VELTO_SHOT_MS=shot_ms, VELTO_SHOT_PATH=shot_path)
+        p = harness.run_until(self.folder, [PROBE], env, wait_for, timeout=timeout)
+        log = self.read_log()
+        harness.check_sanitizers(p.err, log)
         return log
 
     def shot_after_drawing(self):
@@ -81,7 +49,7 @@ class ScreenshotTest(unittest.TestCase):
         return shots[1] if len(shots) > 1 else None
 
     def test_scheduled_screenshot_shows_drawn_page(self):
-        prefix = os.path.join(self.tmp.name, "shot")
+        prefix = os.path.join(self.folder.root, "shot")
         log = self.run_probe("200,600,1200,2500,5000", prefix, self.shot_after_drawing)
         path = self.shot_after_drawing()
         self.assertIsNotNone(path, log)
@@ -101,19 +69,15 @@ class ScreenshotTest(unittest.TestCase):
         self.assertEqual(mismatches, 0)
 
     def test_name_too_long_is_skipped_with_one_line(self):
-        prefix = os.path.join(self.tmp.name, "x" * 600)
+        prefix = os.path.join(self.folder.root, "x" * 600)
         log = self.run_probe("100", prefix, lambda: "velto: " in self.read_log(), timeout=20)
         lines = [l for l in log.splitlines() if "screenshot" in l]
         self.assertEqual(len(lines), 1, log)
         self.assertTrue(lines[0].startswith("velto: "), log)
-        self.assertEqual([f for f in os.listdir(self.tmp.name) if f.endswith(".png")], [])
+        self.assertEqual([f for f in os.listdir(self.folder.root) if f.endswith(".png")], [])
 
     def read_log(self):
-        try:
-            with open(self.log, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return self.folder.read_log()
 
 
 if __name__ == "__main__":

@@ -3,16 +3,11 @@ screenshot shows the credits box drawn in the episode's font, a scripted key
 ends the program with exit code 0, and the configuration file appears in the
 save folder named on the command line."""
 import os
-import shutil
 import struct
-import subprocess
-import tempfile
 import unittest
 
+import harness
 import png_check
-
-BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-EPISODES = os.environ.get("VELTO_EPISODE_DIR", os.path.join(BUILD, "episode"))
 
 # The credits box is up from about 2.5 s to 7.5 s after the host loop starts.
 SHOT_MS = 4000
@@ -61,35 +56,21 @@ def glyph_cell(font, solid_tiles, char):
 
 class StartupTest(unittest.TestCase):
     def run_program(self, episode):
-        tmp = tempfile.TemporaryDirectory()
-        self.addCleanup(tmp.cleanup)
-        root = tmp.name
-        data, home, save = (os.path.join(root, d) for d in ("data", "home", "save"))
-        for d in (data, home, save):
-            os.makedirs(d)
-        for name in os.listdir(EPISODES):
-            shutil.copy(os.path.join(EPISODES, name), data)
-        script = os.path.join(root, "script.txt")
-        with open(script, "w") as f:
-            f.write(SCRIPT)
-        log = os.path.join(root, "velto.log")
-        env = dict(os.environ)
-        env.update({
-            "HOME": home, "XDG_DATA_HOME": home, "VELTO_DATA_DIR": data, "VELTO_LOG": log,
-            "VELTO_SCRIPT": script, "VELTO_SHOT_MS": str(SHOT_MS),
-            "VELTO_SHOT_PATH": os.path.join(root, "shot"),
-            "SDL_VIDEO_DRIVER": "offscreen", "SDL_AUDIO_DRIVER": "dummy",
-        })
-        program = os.path.join(BUILD, "velto%d" % episode)
-        result = subprocess.run([program, save], env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=90)
-        with open(log, errors="replace") as f:
-            log_text = f.read()
-        return result, root, save, data, log_text
+        folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        save = folder.path("save")
+        os.makedirs(save)
+        env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
+                                   VELTO_SHOT_MS=str(SHOT_MS), VELTO_SHOT_PATH=folder.path("shot"))
+        program = os.path.join(harness.BUILD, "velto%d" % episode)
+        result = harness.run(folder, [program, save], env, timeout=90)
+        log_text = folder.read_log()
+        harness.check_sanitizers(result.err, log_text)
+        return result, folder.root, save, folder.data, log_text
 
     def check_program(self, episode):
         result, root, save, data, log_text = self.run_program(episode)
-        self.assertEqual(result.returncode, 0, log_text)
+        self.assertEqual(result.rc, 0, log_text)
 
         # The configuration: the default keys and switches, then ten lines.
         config = os.path.join(save, "VELTO%d.CFG" % episode)

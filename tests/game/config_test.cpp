@@ -18,6 +18,7 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/session.h"
 #include "game/engine/startup.h"
 #include "game/engine/status_bar.h"
@@ -27,6 +28,7 @@
 #include "platform/ega.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
+#include "tests/game/font_screen_fixture.h"
 #include "tests/game/key_typer.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
@@ -83,11 +85,22 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / CONFIG_FILE_NAME).string();
+        ResetMarked();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Fresh globals with both switches at 7, neither default nor a byte a
+    // saved file holds, so that after a load they show what the load set.
+    static void ResetMarked() {
         ResetConfigGlobals();
         isMusicEnabled = 7;
         isSoundEnabled = 7;
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // Loads path_ over freshly marked globals.
+    void LoadFresh() const {
+        ResetMarked();
+        LoadConfigurationData(path_.c_str());
+    }
 
     fs::path dir_;
     std::string path_;
@@ -132,10 +145,7 @@ TEST_F(ConfigFileTest, WrittenFileReadsBackTheSameValues) {
         SetTable(c.table);
         SaveConfigurationData(path_.c_str());
 
-        ResetConfigGlobals();
-        isMusicEnabled = 7;
-        isSoundEnabled = 7;
-        LoadConfigurationData(path_.c_str());
+        LoadFresh();
         EXPECT_EQ(Keys(), c.keys);
         EXPECT_EQ(isMusicEnabled, c.music);
         EXPECT_EQ(isSoundEnabled.load(), c.sound);
@@ -184,10 +194,7 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         SCOPED_TRACE(c.name);
         fs::remove(path_);
         if (c.bytes) WriteFile(path_, std::string(c.bytes, c.size));
-        ResetConfigGlobals();
-        isMusicEnabled = 7;
-        isSoundEnabled = 7;
-        LoadConfigurationData(path_.c_str());
+        LoadFresh();
         EXPECT_EQ(Keys(), c.keys);
         EXPECT_EQ(isMusicEnabled, c.music);
         EXPECT_EQ(isSoundEnabled.load(), c.sound);
@@ -214,35 +221,16 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
 
 // ---- High scores on the screen ----------------------------------------------
 
-// Opaque glyphs that differ in every cell, so the screen reads back as text.
-std::array<u8, 4000> MakeTestFont() {
-    std::array<u8, 4000> font{};
-    for (int g = 0; g < 100; g++)
-        for (int r = 0; r < 8; r++) {
-            font[g * 40 + r * 5 + 1] = static_cast<u8>(g);
-            font[g * 40 + r * 5 + 3] = static_cast<u8>(0xA5 ^ r);
-        }
-    return font;
-}
-std::array<u8, 4000> testFont = MakeTestFont();
-
-class HighScoreTest : public ::testing::Test {
+class HighScoreTest : public FontScreenTest {
 protected:
     void SetUp() override {
-        interrupts_init();
-        hardware_init();
-        ega_init();
-        ResetLowlevelEgaGlobals();
-        ResetDrawGlobals();
-        ResetTextUiGlobals();
+        FontScreenTest::SetUp();
         ResetTimerGlobals();
         ResetMusicGlobals();
         ResetInputGlobals();
         ResetStatusBarGlobals();
         ResetSessionGlobals();
         ResetConfigGlobals();
-        SetVideoMode(0x0D);
-        fontTileData = testFont.data();
         disable();
         setvect(9, KeyboardInterruptService);
         enable();
@@ -258,7 +246,7 @@ protected:
     }
     void TearDown() override {
         StopAdLib();
-        fontTileData = nullptr;
+        FontScreenTest::TearDown();
     }
 
     // Row `row` of page 0 from column `col`, `n` cells, unknown cells as '?'.
@@ -281,8 +269,6 @@ protected:
     EgaCellDictionary dict_;
 };
 
-constexpr u8 SC_ESC = 0x01, SC_ENTER = 0x1C, SC_A = 0x1E, SC_B = 0x30, SC_Y = 0x15, SC_N = 0x31, SC_F10 = 0x44;
-
 TEST_F(HighScoreTest, ScoresEnterByTheInsertionRule) {
     const std::vector<Entry> before = Table();
     struct Case {
@@ -299,8 +285,8 @@ TEST_F(HighScoreTest, ScoresEnterByTheInsertionRule) {
         SetTable(before);
         gameScore = c.score;
         std::vector<u8> keys;
-        if (c.rank >= 0) keys = {SC_A, SC_B, SC_ENTER};
-        keys.push_back(SC_ESC);  // leaves the table
+        if (c.rank >= 0) keys = {SCANCODE_A, SCANCODE_B, SCANCODE_ENTER};
+        keys.push_back(SCANCODE_ESC);  // leaves the table
         {
             InterruptPump pump(8, 0);
             KeyTyper typer(keys);
@@ -325,11 +311,11 @@ TEST_F(HighScoreTest, NameEntryTakesFourteenCharactersAndEscLeavesItEmpty) {
         std::vector<u8> keys;
         std::string stored;
     };
-    std::vector<u8> sixteen(16, SC_A);
-    sixteen[15] = SC_B;
-    sixteen.push_back(SC_ENTER);
+    std::vector<u8> sixteen(16, SCANCODE_A);
+    sixteen[15] = SCANCODE_B;
+    sixteen.push_back(SCANCODE_ENTER);
     const Case cases[] = {
-        {"Esc after typing", {SC_A, SC_B, SC_ESC}, ""},
+        {"Esc after typing", {SCANCODE_A, SCANCODE_B, SCANCODE_ESC}, ""},
         {"sixteen keys", sixteen, std::string(14, 'A')},
     };
     for (const Case& c : cases) {
@@ -338,7 +324,7 @@ TEST_F(HighScoreTest, NameEntryTakesFourteenCharactersAndEscLeavesItEmpty) {
                   {500, "FAY"}, {400, "GUS"}, {300, "HAL"}, {200, "IDA"}, {100, "JO"}});
         gameScore = 2000;
         std::vector<u8> keys = c.keys;
-        keys.push_back(SC_ESC);
+        keys.push_back(SCANCODE_ESC);
         {
             InterruptPump pump(8, 0);
             KeyTyper typer(keys);
@@ -354,7 +340,7 @@ TEST_F(HighScoreTest, F10ThenYErasesAndAnotherKeyKeeps) {
     const std::vector<Entry> before = Table();
     {
         InterruptPump pump(8, 0);
-        KeyTyper typer({SC_F10, SC_N, SC_ESC});
+        KeyTyper typer({SCANCODE_F10, SCANCODE_N, SCANCODE_ESC});
         ShowHighScoreTable();
     }
     EXPECT_EQ(Table(), before);
@@ -362,7 +348,7 @@ TEST_F(HighScoreTest, F10ThenYErasesAndAnotherKeyKeeps) {
 
     {
         InterruptPump pump(8, 0);
-        KeyTyper typer({SC_F10, SC_Y, SC_ESC});
+        KeyTyper typer({SCANCODE_F10, SCANCODE_Y, SCANCODE_ESC});
         ShowHighScoreTable();
     }
     EXPECT_EQ(Table(), EmptyTable());
@@ -372,7 +358,7 @@ TEST_F(HighScoreTest, F10ThenYErasesAndAnotherKeyKeeps) {
     gameScore = 1;
     {
         InterruptPump pump(8, 0);
-        KeyTyper typer({SC_A, SC_ENTER, SC_ESC});
+        KeyTyper typer({SCANCODE_A, SCANCODE_ENTER, SCANCODE_ESC});
         CheckHighScoreAndShow();
     }
     EXPECT_EQ(highScoreValues[0], 1u);
@@ -384,7 +370,7 @@ TEST_F(HighScoreTest, NamesAreShownAsTextOnly) {
     std::snprintf(highScoreNames[0], HIGH_SCORE_NAME_SIZE, "A\xFB" "001B");
     {
         InterruptPump pump(8, 0);
-        KeyTyper typer({SC_ESC});
+        KeyTyper typer({SCANCODE_ESC});
         ShowHighScoreTable();
     }
     EXPECT_EQ(TextAt(19, 5, 6), "A001B?");

@@ -3,11 +3,8 @@
 #include "game/engine/draw.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,10 +18,10 @@
 #include "platform/ports.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/temp_folder.h"
+#include "tools/mkepisode/group_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kFrameTiles = 6;  // the 2 x 3 test frame
 
@@ -277,26 +274,18 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         ResetGroupFilesGlobals();
-        oldCwd_ = fs::current_path();
-        char pattern[] = "/tmp/velto-draw-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        ASSERT_TRUE(folder_.Enter("velto-draw-"));
     }
     void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(dir_);
+        folder_.Leave();
         ResetGroupFilesGlobals();
         miscData = nullptr;
         DrawTest::TearDown();
     }
     static void WriteBytes(const char* name, const std::vector<u8>& bytes) {
-        FILE* fp = std::fopen(name, "wb");
-        ASSERT_NE(fp, nullptr);
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), fp);
-        std::fclose(fp);
+        ASSERT_TRUE(mkepisode::WriteFile(name, bytes));
     }
-    fs::path oldCwd_, dir_;
+    TempWorkingFolder folder_;
 };
 
 TEST_F(DrawFileTest, DrawCartoonLoadsOnceAndClipsToTheScreen) {

@@ -3,7 +3,6 @@
 #include "game/engine/group_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace {
@@ -32,10 +32,7 @@ class GroupFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetGroupFilesGlobals();
-        char pattern[] = "/tmp/velto-group-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        oldCwd_ = fs::current_path();
+        ASSERT_TRUE(folder_.Enter("velto-group-"));
 
         std::vector<u8> stn = mkepisode::EncodeGroupFile({
             {"TILES.MNI", Bytes("stn-tiles")},     // slot 0
@@ -52,24 +49,21 @@ protected:
         PutU32(stn, SlotAt(5) + 12, static_cast<u32>(stn.size()) + 1);
         PutU32(stn, SlotAt(7) + 16, 0xFFFFFFF0u);
         stn[SlotAt(8)] = 0;
-        ASSERT_TRUE(mkepisode::WriteFile(dir_ + "/" + stnGroupFilename, stn));
+        ASSERT_TRUE(mkepisode::WriteFile(stnGroupFilename, stn));
 
-        ASSERT_TRUE(mkepisode::WriteGroupFile(dir_ + "/" + volGroupFilename, {
+        ASSERT_TRUE(mkepisode::WriteGroupFile(volGroupFilename, {
             {"BOTH.MNI", Bytes("from-vol")},
             {"VOLONLY.MNI", Bytes("vol-only")},
             {"OUTSIDE.MNI", Bytes("vol-outside")},
         }));
-        ASSERT_TRUE(mkepisode::WriteFile(dir_ + "/loose.dat", Bytes("loose-bytes")));
-        fs::create_directory(dir_ + "/folder.mni");
-        fs::current_path(dir_);
+        ASSERT_TRUE(mkepisode::WriteFile("loose.dat", Bytes("loose-bytes")));
+        fs::create_directory("folder.mni");
     }
     void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(dir_);
+        folder_.Leave();
         ResetGroupFilesGlobals();
     }
-    std::string dir_;
-    fs::path oldCwd_;
+    TempWorkingFolder folder_;
 };
 
 struct LookupCase {

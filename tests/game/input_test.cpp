@@ -4,7 +4,6 @@
 #include "game/engine/input.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,22 +11,18 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/frontend/config.h"
 #include "platform/dos_compat.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
+#include "tests/support/temp_folder.h"
+#include "tools/mkepisode/group_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr u8 KEY_UP = 0x48;
-constexpr u8 KEY_DOWN = 0x50;
-constexpr u8 KEY_LEFT = 0x4B;
-constexpr u8 KEY_RIGHT = 0x4D;
-constexpr u8 KEY_SPACE = 0x39;
-constexpr u8 KEY_ALT = 0x38;
 
 int chainedCalls = 0;
 void CountChained() { ++chainedCalls; }
@@ -70,21 +65,21 @@ protected:
 };
 
 TEST_F(InputTest, ExtendedPrefixIsIgnoredAndArrowsCountAsTheirTwins) {
-    Press(0xE0);
-    EXPECT_EQ(lastScancode, 0xE0);
+    Press(SCANCODE_EXTENDED_PREFIX);
+    EXPECT_EQ(lastScancode, SCANCODE_EXTENDED_PREFIX);
     for (int k = 0; k < KEY_TABLE_SIZE; ++k) EXPECT_EQ(isKeyDown[k], 0) << "key " << k;
 
-    Press(KEY_UP);
-    EXPECT_EQ(lastScancode, KEY_UP);
-    EXPECT_EQ(isKeyDown[KEY_UP], 1);
+    Press(SCANCODE_UP);
+    EXPECT_EQ(lastScancode, SCANCODE_UP);
+    EXPECT_EQ(isKeyDown[SCANCODE_UP], 1);
     EXPECT_FALSE(keyboard_has_scancode()) << "acknowledged through port 0x61";
     EXPECT_EQ(inportb(0x61) & 0x80, 0) << "acknowledge bit cleared again";
 
-    Press(0xE0);
-    EXPECT_EQ(isKeyDown[KEY_UP], 1) << "the prefix changes nothing";
-    Press(KEY_UP | 0x80);
-    EXPECT_EQ(lastScancode, KEY_UP | 0x80);
-    EXPECT_EQ(isKeyDown[KEY_UP], 0);
+    Press(SCANCODE_EXTENDED_PREFIX);
+    EXPECT_EQ(isKeyDown[SCANCODE_UP], 1) << "the prefix changes nothing";
+    Press(SCANCODE_UP | 0x80);
+    EXPECT_EQ(lastScancode, SCANCODE_UP | 0x80);
+    EXPECT_EQ(isKeyDown[SCANCODE_UP], 0);
     EXPECT_EQ(isKeyDown[0x60], 0) << "a break code never sets an entry";
 }
 
@@ -94,9 +89,9 @@ TEST_F(InputTest, ChainToTheOldHandlerOnlyInDeveloperModeWithBothKeys) {
     EXPECT_EQ(chainedCalls, 0) << "developer mode off";
 
     isDebugMode = 1;
-    Press(KEY_SPACE);
+    Press(SCANCODE_SPACE);
     EXPECT_EQ(chainedCalls, 1);
-    EXPECT_EQ(isKeyDown[KEY_SPACE], 1) << "the key state is kept before chaining";
+    EXPECT_EQ(isKeyDown[SCANCODE_SPACE], 1) << "the key state is kept before chaining";
 
     Press(DEV_CHAIN_KEYS[1] | 0x80);
     EXPECT_EQ(chainedCalls, 1) << "one key released: no chain";
@@ -112,12 +107,12 @@ TEST_F(InputTest, KeyboardCommandsWithTheBlockFlags) {
     };
     const Case cases[] = {
         {"nothing held", {}, 0, 0, 0x00},
-        {"all six", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 0, 0, 0x3F},
-        {"movement blocked", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 1, 0, 0x2C},
-        {"actions blocked", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 0, 1, 0x13},
-        {"both blocked", {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ALT}, 1, 1, 0x00},
-        {"a shift past the byte", {KEY_LEFT, KEY_SPACE}, 200, 0, 0x00},
-        {"extended arrow", {0xE0, KEY_RIGHT}, 0, 0, 0x02},
+        {"all six", {SCANCODE_LEFT, SCANCODE_RIGHT, SCANCODE_UP, SCANCODE_DOWN, SCANCODE_SPACE, SCANCODE_ALT}, 0, 0, 0x3F},
+        {"movement blocked", {SCANCODE_LEFT, SCANCODE_RIGHT, SCANCODE_UP, SCANCODE_DOWN, SCANCODE_SPACE, SCANCODE_ALT}, 1, 0, 0x2C},
+        {"actions blocked", {SCANCODE_LEFT, SCANCODE_RIGHT, SCANCODE_UP, SCANCODE_DOWN, SCANCODE_SPACE, SCANCODE_ALT}, 0, 1, 0x13},
+        {"both blocked", {SCANCODE_LEFT, SCANCODE_RIGHT, SCANCODE_UP, SCANCODE_DOWN, SCANCODE_SPACE, SCANCODE_ALT}, 1, 1, 0x00},
+        {"a shift past the byte", {SCANCODE_LEFT, SCANCODE_SPACE}, 200, 0, 0x00},
+        {"extended arrow", {SCANCODE_EXTENDED_PREFIX, SCANCODE_RIGHT}, 0, 0, 0x02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,23 +126,23 @@ TEST_F(InputTest, KeyboardCommandsWithTheBlockFlags) {
 }
 
 TEST_F(InputTest, ConfiguredKeysAreTheOnesRead) {
-    scancodeJump = 0x24;  // J
-    Hold({KEY_SPACE});
+    scancodeJump = SCANCODE_J;
+    Hold({SCANCODE_SPACE});
     ProcessGameInput(DEMO_STATE_NONE);
     EXPECT_EQ(cmdJump, 0);
-    Hold({0x24});
+    Hold({SCANCODE_J});
     ProcessGameInput(DEMO_STATE_NONE);
     EXPECT_EQ(cmdJump, 1);
 }
 
 TEST_F(InputTest, RecordingPacksBitsAndEndsTheGameAtTheCap) {
     demoState = DEMO_STATE_RECORD;
-    Hold({KEY_LEFT, KEY_SPACE});
+    Hold({SCANCODE_LEFT, SCANCODE_SPACE});
     ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
     EXPECT_EQ(misc_[0], 0x11);
     EXPECT_EQ(winLevel, 0);
 
-    Hold({KEY_LEFT | 0x80, KEY_SPACE | 0x80, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ALT, DEV_DEMO_LEVEL_END_KEY});
+    Hold({SCANCODE_LEFT | 0x80, SCANCODE_SPACE | 0x80, SCANCODE_RIGHT, SCANCODE_UP, SCANCODE_DOWN, SCANCODE_ALT, DEV_DEMO_LEVEL_END_KEY});
     ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
     EXPECT_EQ(misc_[1], 0x6E);
     EXPECT_EQ(winLevel, 1) << "the level-end key ends the level while recording";
@@ -197,7 +192,7 @@ TEST_F(InputTest, PlaybackIgnoresBlockFlagsAndEndsOnAKeyPress) {
     ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0);
     EXPECT_EQ(Commands(), 0x3F);
 
-    Press(KEY_SPACE);
+    Press(SCANCODE_SPACE);
     cmdWest = 0;
     EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1);
     EXPECT_EQ(demoDataPos, 1) << "the interrupted frame reads nothing";
@@ -292,25 +287,17 @@ protected:
     void SetUp() override {
         InputTest::SetUp();
         ResetGroupFilesGlobals();
-        char pattern[] = "/tmp/velto-demo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        oldCwd_ = fs::current_path();
-        fs::current_path(dir_);
+        ASSERT_TRUE(folder_.Enter("velto-demo-"));
     }
     void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(dir_);
+        folder_.Leave();
         ResetGroupFilesGlobals();
         InputTest::TearDown();
     }
     static void WriteDemo(const std::vector<u8>& bytes) {
-        FILE* fp = std::fopen(DEMO_FILE_NAME, "wb");
-        ASSERT_NE(fp, nullptr);
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), fp);
-        std::fclose(fp);
+        ASSERT_TRUE(mkepisode::WriteFile(DEMO_FILE_NAME, bytes));
     }
-    fs::path oldCwd_, dir_;
+    TempWorkingFolder folder_;
 };
 
 TEST_F(DemoFileTest, LoadClampsTheCountToTheDataAndTheDemoArea) {
@@ -356,7 +343,7 @@ TEST_F(DemoFileTest, ZeroLengthPlaybackEndsOnItsFirstFrame) {
 }
 
 TEST_F(DemoFileTest, RecordingSavedAndPlayedBack) {
-    const u8 frames[][2] = {{KEY_LEFT, KEY_SPACE}, {KEY_RIGHT, KEY_ALT}, {KEY_UP, KEY_DOWN}};
+    const u8 frames[][2] = {{SCANCODE_LEFT, SCANCODE_SPACE}, {SCANCODE_RIGHT, SCANCODE_ALT}, {SCANCODE_UP, SCANCODE_DOWN}};
     for (auto& f : frames) {
         for (int k = 0; k < KEY_TABLE_SIZE; ++k) isKeyDown[k] = 0;
         Hold({f[0], f[1]});
@@ -367,7 +354,7 @@ TEST_F(DemoFileTest, RecordingSavedAndPlayedBack) {
 
     std::fill(misc_.begin(), misc_.end(), 0);
     ResetInputGlobals();
-    Press(KEY_UP | 0x80);  // port 0x60 holds a break code: no key press
+    Press(SCANCODE_UP | 0x80);  // port 0x60 holds a break code: no key press
     LoadDemoData();
     ASSERT_EQ(demoDataLength, 3);
     const u8 expected[] = {0x11, 0x22, 0x0C};

@@ -2,11 +2,8 @@
 // (delays, chained records, looping) and stopping.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +16,10 @@
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/temp_folder.h"
+#include "tools/mkepisode/group_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Event {
     u8 reg, value;
@@ -70,20 +67,15 @@ protected:
         masked_.assign(kMaskedSize, 0xEE);
         miscData = misc_.data();
         maskedTileData = masked_.data();
-        dir_ = fs::temp_directory_path() / ("velto-music-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        oldCwd_ = fs::current_path();
-        fs::current_path(dir_);
+        ASSERT_TRUE(folder_.Enter("velto-music-"));
         StartAdLib();
     }
     void TearDown() override {
         StopAdLib();
-        fs::current_path(oldCwd_);
-        fs::remove_all(dir_);
+        folder_.Leave();
     }
     void WriteEntry(u16 music, const std::vector<u8>& bytes) {
-        std::ofstream(musicNames[music], std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(mkepisode::WriteFile(musicNames[music], bytes));
     }
     // Timer ticks at the music rate; one vector of writes per tick.
     static std::vector<Writes> Ticks(int n) {
@@ -94,7 +86,7 @@ protected:
     static u16 LengthWord(const u8* buffer) { return u16(buffer[0] | buffer[1] << 8); }
 
     std::vector<u8> misc_, masked_;
-    fs::path dir_, oldCwd_;
+    TempWorkingFolder folder_;
 };
 
 TEST_F(MusicTest, DetectionFindsTheChipThroughTheTimerStatus) {
@@ -233,7 +225,7 @@ TEST_F(MusicTest, SongPlaysWhileTheGameThreadRestartsItAndStartsSounds) {
     bank[385] = 0x0A;
     bank[386] = 0xFF;
     bank[387] = 0xFF;
-    std::ofstream("SOUNDS.MNI", std::ios::binary).write(reinterpret_cast<char*>(bank), sizeof bank);
+    ASSERT_TRUE(mkepisode::WriteFile("SOUNDS.MNI", std::vector<u8>(std::begin(bank), std::end(bank))));
     soundData1 = bank;
     soundDataSize[0] = sizeof bank;
     u32 before = adlib_write_count();

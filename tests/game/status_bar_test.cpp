@@ -18,50 +18,26 @@
 #include "platform/ega.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
+#include "tests/game/font_screen_fixture.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
 
 namespace {
-
-// A font whose 100 glyphs are opaque and all different (plane 0 holds the
-// glyph number), so every drawn cell names its glyph.
-std::array<u8, 4000> MakeTestFont() {
-    std::array<u8, 4000> font{};
-    for (int g = 0; g < 100; g++) {
-        for (int r = 0; r < 8; r++) {
-            u8* row = &font[g * 40 + r * 5];
-            row[0] = 0;  // opaque
-            row[1] = static_cast<u8>(g);
-            row[2] = static_cast<u8>(0x5A ^ r);
-        }
-    }
-    return font;
-}
-
-std::array<u8, 4000> testFont = MakeTestFont();
 
 int GlyphOf(char c) {
     u8 code = static_cast<u8>(c);
     return code <= 96 ? code - 22 : code - 28;
 }
 
-class StatusBarTest : public ::testing::Test {
+class StatusBarTest : public FontScreenTest {
 protected:
     void SetUp() override {
-        interrupts_init();
-        hardware_init();
-        ega_init();
-        ResetLowlevelEgaGlobals();
-        ResetDrawGlobals();
-        ResetTextUiGlobals();
+        FontScreenTest::SetUp();
         ResetStatusBarGlobals();
-        SetVideoMode(0x0D);
-        fontTileData = testFont.data();
-        for (int g = 0; g < 100; g++) {
-            glyphByCode_[ega_cell_code(ega_cell_from_masked_tile(&testFont[g * 40], ega_uniform_cell(0)))] = g;
+        for (int g = 0; g < TEST_FONT_GLYPHS; g++) {
+            glyphByCode_[ega_cell_code(ega_cell_from_masked_tile(&TestFont()[g * 40], ega_uniform_cell(0)))] = g;
         }
     }
-    void TearDown() override { fontTileData = nullptr; }
 
     // The glyph shown in a cell, -1 for anything else.
     int GlyphAt(int page, int col, int row) const {

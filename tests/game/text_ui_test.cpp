@@ -16,6 +16,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
 #include "platform/ega.h"
@@ -253,7 +254,7 @@ TEST_F(TextUiTest, TypewriterTicksAndSoundPerCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearPages();
-        lastScancode = c.spaceHeld ? 0x39 : 0xB9;
+        lastScancode = c.spaceHeld ? SCANCODE_SPACE : SCANCODE_SPACE | 0x80;
         tickCap = c.cap;
         ticksGiven = 0;
         soundsStarted = 0;
@@ -398,37 +399,36 @@ TEST_F(TextUiTest, FadesWriteEachRegisterOnItsTick) {
 // ---- Spinner wait and line input -------------------------------------------
 
 TEST_F(TextUiTest, WaitSpinnerWaitsForReleaseThenPressAndAnimates) {
-    constexpr u8 KEY_A = 0x1E, KEY_B = 0x30;
-    Press(KEY_A);  // held from before the wait
-    ASSERT_EQ(isKeyDown[KEY_A], 1);
+    Press(SCANCODE_A);  // held from before the wait
+    ASSERT_EQ(isKeyDown[SCANCODE_A], 1);
 
     InterruptPump pump(8, 50);
     std::atomic<bool> sawSecondFrame{false}, sawThirdFrame{false};
     std::thread keys([&] {
         sawSecondFrame = Eventually([&] { return Label(30, 12) == 'b'; });
-        Press(KEY_A | 0x80);
+        Press(SCANCODE_A | 0x80);
         sawThirdFrame = Eventually([&] { return Label(30, 12) == 'c'; }) && SpinnerRedrawnTwice(12, 30, 30);
-        Press(KEY_B);
+        Press(SCANCODE_B);
     });
     u8 code = WaitSpinner(30, 12);
     keys.join();
 
     EXPECT_TRUE(sawSecondFrame) << "the spinner turned while the old key was held";
     EXPECT_TRUE(sawThirdFrame) << "the spinner turned after the release";
-    EXPECT_EQ(code, KEY_B);
-    EXPECT_EQ(isKeyDown[KEY_B], 0) << "the returned key does not count as held";
+    EXPECT_EQ(code, SCANCODE_B);
+    EXPECT_EQ(isKeyDown[SCANCODE_B], 0) << "the returned key does not count as held";
     EXPECT_EQ(Label(30, 12), '.') << "the spinner's cell is blanked";
 }
 
 TEST_F(TextUiTest, SpinnerFrameCarriesOverBetweenWaits) {
     frameoff = 16;  // left by an earlier wait; no tick arrives during this one
-    lastScancode = 0x9C;
+    lastScancode = SCANCODE_ENTER | 0x80;
     std::atomic<char> shown{'?'};
     std::thread keys([&] {
         if (SpinnerRedrawnTwice(12, 30, 30)) shown = Label(30, 12);
-        Press(0x1C);
+        Press(SCANCODE_ENTER);
     });
-    EXPECT_EQ(WaitSpinner(30, 12), 0x1C);
+    EXPECT_EQ(WaitSpinner(30, 12), SCANCODE_ENTER);
     keys.join();
     EXPECT_EQ(shown, 'c');
     EXPECT_EQ(frameoff, 16);
@@ -442,17 +442,17 @@ TEST_F(TextUiTest, ReadAndEchoTextKeySequences) {
         const char* expected;
     };
     const Case cases[] = {
-        {"letters", {0x1E, 0x30, 0x1C}, 5, "AB"},
-        {"Esc empties whatever was typed", {0x1E, 0x30, 0x01}, 5, ""},
-        {"Backspace at the start does nothing", {0x0E, 0x1E, 0x1C}, 5, "A"},
-        {"Backspace steps back", {0x1E, 0x0E, 0x30, 0x1C}, 5, "B"},
-        {"keys past the length are ignored", {0x1E, 0x30, 0x2E, 0x2E, 0x1C}, 2, "AB"},
-        {"Backspace after the length", {0x1E, 0x30, 0x2E, 0x0E, 0x2E, 0x1C}, 2, "AC"},
-        {"digits and space", {0x02, 0x39, 0x2C, 0x0B, 0x1C}, 5, "1 Z0"},
-        {"punctuation keys", {0x0C, 0x27, 0x28, 0x35, 0x1C}, 5, "-;\"?"},
-        {"keys without a character", {0x3B, 0x0F, 0x1D, 0x2A, 0x48, 0x1E, 0x1C}, 5, "A"},
+        {"letters", {SCANCODE_A, SCANCODE_B, SCANCODE_ENTER}, 5, "AB"},
+        {"Esc empties whatever was typed", {SCANCODE_A, SCANCODE_B, SCANCODE_ESC}, 5, ""},
+        {"Backspace at the start does nothing", {SCANCODE_BACKSPACE, SCANCODE_A, SCANCODE_ENTER}, 5, "A"},
+        {"Backspace steps back", {SCANCODE_A, SCANCODE_BACKSPACE, SCANCODE_B, SCANCODE_ENTER}, 5, "B"},
+        {"keys past the length are ignored", {SCANCODE_A, SCANCODE_B, SCANCODE_C, SCANCODE_C, SCANCODE_ENTER}, 2, "AB"},
+        {"Backspace after the length", {SCANCODE_A, SCANCODE_B, SCANCODE_C, SCANCODE_BACKSPACE, SCANCODE_C, SCANCODE_ENTER}, 2, "AC"},
+        {"digits and space", {SCANCODE_1, SCANCODE_SPACE, SCANCODE_Z, SCANCODE_0, SCANCODE_ENTER}, 5, "1 Z0"},
+        {"punctuation keys", {SCANCODE_MINUS, SCANCODE_SEMICOLON, SCANCODE_APOSTROPHE, SCANCODE_SLASH, SCANCODE_ENTER}, 5, "-;\"?"},
+        {"keys without a character", {SCANCODE_F1, SCANCODE_TAB, SCANCODE_CTRL, SCANCODE_LEFT_SHIFT, SCANCODE_UP, SCANCODE_A, SCANCODE_ENTER}, 5, "A"},
     };
-    lastScancode = 0x9C;  // the last key was released
+    lastScancode = SCANCODE_ENTER | 0x80;  // the last key was released
     InterruptPump pump(8, 50);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,9 +484,9 @@ TEST_F(TextUiTest, NumbersFlushRightAndKeyCharacters) {
     DrawNumberFlushRight(20, 3, 12345);
     DrawNumberFlushRight(5, 4, 0);
     DrawNumberFlushRight(39, 5, 4294967295u);
-    DrawScancodeCharacter(1, 6, 0x1E);
-    DrawScancodeCharacter(2, 6, 0x48);
-    DrawScancodeCharacter(3, 6, 0x39);
+    DrawScancodeCharacter(1, 6, SCANCODE_A);
+    DrawScancodeCharacter(2, 6, SCANCODE_UP);
+    DrawScancodeCharacter(3, 6, SCANCODE_SPACE);
     DrawScancodeCharacter(4, 6, 90);  // no name: nothing
     DrawScancodeCharacter(5, 6, 255);
     auto lines = Screen();

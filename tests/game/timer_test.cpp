@@ -2,24 +2,21 @@
 // speaker effects and their priorities, the sound banks and the waits.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
+#include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/temp_folder.h"
+#include "tools/mkepisode/group_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // One sound bank image: the 16-byte header, 23 table entries, then the words.
 struct BankSound {
@@ -54,10 +51,7 @@ protected:
         ResetMusicGlobals();
         ResetGroupFilesGlobals();
         chainCalls = 0;
-        dir_ = fs::temp_directory_path() / ("velto-timer-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        oldCwd_ = fs::current_path();
-        fs::current_path(dir_);  // loose entries stand in for the group files
+        ASSERT_TRUE(folder_.Enter("velto-timer-"));  // loose entries stand in for the group files
         for (int i = 0; i < 3; ++i) {
             soundDataSize[i] = sizeof banks_[i];
         }
@@ -66,12 +60,11 @@ protected:
         soundData3 = banks_[2];
     }
     void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(dir_);
+        folder_.Leave();
     }
 
     void WriteEntry(const char* name, const std::vector<u8>& bytes) {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(mkepisode::WriteFile(name, bytes));
     }
     void LoadBank(const std::vector<BankSound>& sounds) {
         WriteEntry("SOUNDS.MNI", MakeBank(sounds));
@@ -84,7 +77,7 @@ protected:
     static u16 Reload() { return u16(speaker_state() & 0xFFFF); }
 
     u8 banks_[3][2048] = {};
-    fs::path dir_, oldCwd_;
+    TempWorkingFolder folder_;
 };
 
 TEST_F(TimerTest, GameClockRunsAbout140HzAtBothRates) {
@@ -303,11 +296,11 @@ TEST_F(TimerTest, WaitsCountTicksAndWaitSoftEndsOnAMakeCode) {
     EXPECT_GE(gameTickCount, 40);
 
     EXPECT_EQ(WaitSoft(0), 0) << "the loop never ran";
-    keyboard_push_scancode(0x9E);  // a break code does not end the wait
-    EXPECT_EQ(WaitSoft(30), 0x9E);
+    keyboard_push_scancode(SCANCODE_A | 0x80);  // a break code does not end the wait
+    EXPECT_EQ(WaitSoft(30), SCANCODE_A | 0x80);
     EXPECT_GE(gameTickCount, 30);
-    keyboard_push_scancode(0x1E);  // a make code ends it at once
-    EXPECT_EQ(WaitSoft(60000), 0x1E);
+    keyboard_push_scancode(SCANCODE_A);  // a make code ends it at once
+    EXPECT_EQ(WaitSoft(60000), SCANCODE_A);
     EXPECT_LT(gameTickCount, 60000);
     StopAdLib();
 }

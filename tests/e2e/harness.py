@@ -1,0 +1,127 @@
+"""What every end-to-end test runs its program in: a fresh temporary folder
+with the episode files, a headless environment of its own, standard input
+from /dev/null, a timeout, and a failure on any sanitizer report in the
+program's standard error or its log (under VELTO_LOG the log takes standard
+error over, so the sanitizer builds report there).
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+BUILD = os.environ.get("VELTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+EPISODE_DIR = os.environ.get("VELTO_EPISODE_DIR", os.path.join(BUILD, "episode"))
+# The names the programs look for; empty ones are enough for the probes.
+EPISODE_FILES = ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL")
+SANITIZER_MARKS = ("Sanitizer", "WARNING: ThreadSanitizer", "runtime error:")
+
+
+class RunFolder:
+    """A temporary folder for one run: data/ with the episode files, home/,
+    and the log's place (velto.log). Removed by cleanup() or on leaving a
+    with block.
+
+    episodes: the names of empty placeholder files to put in data/; with
+    copy_episodes the built episode ($VELTO_EPISODE_DIR) is copied instead.
+    """
+
+    def __init__(self, prefix="velto-", episodes=EPISODE_FILES, copy_episodes=False):
+        self._tmp = tempfile.TemporaryDirectory(prefix=prefix)
+        self.root = self._tmp.name
+        self.data = self.path("data")
+        self.home = self.path("home")
+        os.makedirs(self.data)
+        os.makedirs(self.home)
+        if copy_episodes:
+            for name in os.listdir(EPISODE_DIR):
+                shutil.copy(os.path.join(EPISODE_DIR, name), self.data)
+        else:
+            for name in episodes:
+                open(os.path.join(self.data, name), "wb").close()
+        self.log = self.path("velto.log")
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def write(self, name, text):
+        """Writes a text file into the folder and returns its path."""
+        path = self.path(name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def read_log(self, path=None):
+        """The log (or the file at path) as text; "" while it does not exist."""
+        try:
+            with open(path or self.log, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def cleanup(self):
+        self._tmp.cleanup()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.cleanup()
+
+
+def headless_env(folder, log=True, **extra):
+    """The environment of a headless run in folder: none of the caller's
+    VELTO_ settings, the offscreen video and dummy audio drivers, the software
+    renderer on a plain framebuffer (no GL driver and its threads: Mesa's
+    llvmpipe threads race inside the driver under ThreadSanitizer), HOME and
+    XDG_DATA_HOME inside the folder, the folder's data and (with log) its log.
+    extra is added last."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_") or k == "VELTO_BUILD_DIR"}
+    env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
+               SDL_FRAMEBUFFER_ACCELERATION="0", HOME=folder.home,
+               XDG_DATA_HOME=os.path.join(folder.home, ".local", "share"), VELTO_DATA_DIR=folder.data)
+    if log:
+        env["VELTO_LOG"] = folder.log
+    env.update(extra)
+    return env
+
+
+class Result:
+    def __init__(self, rc, out, err):
+        self.rc, self.out, self.err = rc, out, err
+
+
+def run(folder, argv, env, timeout=60):
+    """Runs argv to its end in folder (standard input /dev/null, output
+    captured); subprocess.TimeoutExpired after timeout seconds."""
+    p = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=timeout,
+                       cwd=folder.root)
+    return Result(p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"))
+
+
+def run_until(folder, argv, env, done, timeout=60):
+    """Runs argv in folder until done() holds, the program ends or timeout
+    seconds have passed, then kills it. Standard output is dropped; standard
+    error is kept (in a file, so a full pipe never stalls the program)."""
+    with tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                cwd=folder.root)
+        try:
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline and not done():
+                if proc.poll() is not None:
+                    break
+                time.sleep(0.05)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        err.seek(0)
+        return Result(proc.returncode, "", err.read().decode(errors="replace"))
+
+
+def check_sanitizers(err, log):
+    """Raises AssertionError when standard error or the log holds a sanitizer report."""
+    for mark in SANITIZER_MARKS:
+        if mark in err or mark in log:
+            raise AssertionError(f"sanitizer report ({mark}):\nstderr:\n{err}\nlog:\n{log}")
