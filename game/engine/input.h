@@ -38,7 +38,7 @@ extern std::atomic<u16> isDebugMode;
 //
 // | Role                                  | Keys held                     | Tested by          |
 // |---------------------------------------|-------------------------------|--------------------|
-// | chain to the old keyboard handler     | Ctrl + Scroll Lock            | keyboard service, developer mode only |
+// | chain to the old keyboard handler     | Ctrl + Backslash              | keyboard service, developer mode only |
 // | level end of a recording              | F10                           | recording frames   |
 // | developer mode on/off                 | Ctrl + Backspace + D          | in-game key step   |
 // | god mode                              | Tab + G                       | in-game key step, developer mode only |
@@ -48,7 +48,7 @@ extern std::atomic<u16> isDebugMode;
 // | win the episode                       | Tab + Z + X + C               | in-game key step, developer mode only |
 // | cheat (once per game)                 | C + H + T                     | in-game key step   |
 // | start a demo recording (main menu)    | F9                            | main menu, developer mode only |
-inline constexpr u8 DEV_CHAIN_KEYS[2] = {SCANCODE_CTRL, SCANCODE_SCROLL_LOCK};
+inline constexpr u8 DEV_CHAIN_KEYS[2] = {SCANCODE_CTRL, SCANCODE_BACKSLASH};
 inline constexpr u8 DEV_DEMO_LEVEL_END_KEY = SCANCODE_F10;
 inline constexpr u8 DEV_MODE_KEYS[3] = {SCANCODE_CTRL, SCANCODE_BACKSPACE, SCANCODE_D};
 inline constexpr u8 DEV_KEY = SCANCODE_TAB;
