@@ -99,12 +99,14 @@ u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
     DrawUiTile(UI_TILE_CORNER_BL, x, bottom);
     DrawUiTile(UI_TILE_CORNER_BR, right, bottom);
 
-    if (topText != nullptr)
-        DrawTextLine(centred ? CentredColumn(topText) : static_cast<u16>(x + 1),
-                     static_cast<u16>(y + 1), topText);
-    if (bottomText != nullptr)
-        DrawTextLine(centred ? CentredColumn(bottomText) : static_cast<u16>(x + 1),
-                     static_cast<u16>(y + rows - 2), bottomText);
+    // A missing text is drawn as an empty one: DrawTextLine still switches to
+    // write mode 0, so every frame leaves the adapter ready for text.
+    if (topText == nullptr) topText = "";
+    if (bottomText == nullptr) bottomText = "";
+    DrawTextLine(centred ? CentredColumn(topText) : static_cast<u16>(x + 1),
+                 static_cast<u16>(y + 1), topText);
+    DrawTextLine(centred ? CentredColumn(bottomText) : static_cast<u16>(x + 1),
+                 static_cast<u16>(y + rows - 2), bottomText);
     return static_cast<u16>(x + 1);
 }
 
@@ -179,12 +181,11 @@ void ReadAndEchoText(u16 x, u16 y, char* buffer, u16 maxLength) {
     for (;;) {
         u16 cell = static_cast<u16>(x + n + 1);
         u8 code = WaitSpinner(cell, y);
-        if (code == SCANCODE_ENTER) {
-            buffer[n] = '\0';
-            return;
-        }
-        if (code == SCANCODE_ESC) {
-            buffer[0] = '\0';
+        if (code == SCANCODE_ENTER || code == SCANCODE_ESC) {
+            // Esc gives an empty line whatever was typed.
+            buffer[code == SCANCODE_ENTER ? n : 0] = '\0';
+            // The spinner left write mode 1; the line ends in the text mode.
+            outport(0x3CE, 0x0005);
             return;
         }
         if (code == SCANCODE_BACKSPACE) {

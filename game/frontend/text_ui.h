@@ -35,7 +35,7 @@ extern u16 frameoff;
 
 // A box of rows x cols tiles, top-left tile at (x, y); topText on row y + 1,
 // bottomText on row y + rows - 2, centred on the screen (column 20 - n / 2)
-// or from column x + 1. Null texts draw nothing. Returns x + 1, the column
+// or from column x + 1. A null text is an empty one. Returns x + 1, the column
 // where the caller's lines start.
 u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
                   const char* bottomText, bool centred);

@@ -418,6 +418,9 @@ TEST_F(TextUiTest, WaitSpinnerWaitsForReleaseThenPressAndAnimates) {
     EXPECT_EQ(code, SCANCODE_B);
     EXPECT_EQ(isKeyDown[SCANCODE_B], 0) << "the returned key does not count as held";
     EXPECT_EQ(Label(30, 12), '.') << "the spinner's cell is blanked";
+    ega_registers regs = ega_get_registers();
+    EXPECT_EQ(regs.gc_mode & 3, 1) << "left in write mode 1";
+    EXPECT_EQ(regs.map_mask & 0x0F, 0x0F) << "with all planes";
 }
 
 TEST_F(TextUiTest, SpinnerFrameCarriesOverBetweenWaits) {
@@ -468,10 +471,12 @@ TEST_F(TextUiTest, ReadAndEchoTextKeySequences) {
                 Press(static_cast<u8>(k | 0x80));
             }
         });
+        outport(0x3CE, 0x0105);
         ReadAndEchoText(5, 10, buffer, c.maxLength);
         typist.join();
         EXPECT_TRUE(allConsumed);
         EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(ega_get_registers().gc_mode & 3, 0) << "the line ends in write mode 0";
     }
     // The last case echoed its letter after the box's column and left the
     // spinner's blank in the next cell.
@@ -514,6 +519,40 @@ TEST_F(TextUiTest, ClearScreenFillsTheDrawPageWithTileZero) {
     DrawTextFrame(0, 0, 25, 40, nullptr, nullptr, false);
     ClearScreen();
     EXPECT_EQ(Screen(1), std::vector<std::string>(25, std::string(40, ' ')));
+}
+
+TEST_F(TextUiTest, PrimitivesLeaveTheAdapterInTheModeTheyLastUsed) {
+    struct Case {
+        const char* name;
+        void (*run)();
+        int writeMode;  // -1: the mode set before stays
+    };
+    const Case cases[] = {
+        {"DrawTextFrame without texts", [] { DrawTextFrame(2, 2, 4, 8, nullptr, nullptr, false); }, 0},
+        {"DrawTextFrame of two rows", [] { DrawTextFrame(2, 2, 2, 8, nullptr, nullptr, true); }, 0},
+        {"DrawTextFrame with texts", [] { DrawTextFrame(2, 2, 4, 8, "AB", "C", false); }, 0},
+        {"UnfoldTextFrame without texts", [] { UnfoldTextFrame(5, 5, 10, nullptr, nullptr); }, 0},
+        {"DrawNumberFlushRight", [] { DrawNumberFlushRight(10, 3, 42); }, 0},
+        {"DrawScancodeCharacter", [] { DrawScancodeCharacter(1, 1, SCANCODE_A); }, 0},
+        {"ClearScreen", [] { ClearScreen(); }, 1},
+        {"FadeOutCustom", [] { FadeOutCustom(0); }, -1},
+        {"FadeWhiteCustom", [] { FadeWhiteCustom(0); }, -1},
+    };
+    tickCap = 1;
+    InterruptPump pump(8, 0);
+    for (const Case& c : cases) {
+        for (int before = 0; before < 2; ++before) {
+            SCOPED_TRACE(std::string(c.name) + (before ? " after write mode 1" : " after write mode 0"));
+            outport(0x3C4, 0x0102);  // plane 0 only
+            outport(0x3CE, before ? 0x0105 : 0x0005);
+            c.run();
+            ega_registers regs = ega_get_registers();
+            EXPECT_EQ(regs.gc_mode & 3, c.writeMode < 0 ? before : c.writeMode);
+            if (c.writeMode == 1) {
+                EXPECT_EQ(regs.map_mask & 0x0F, 0x0F);
+            }
+        }
+    }
 }
 
 }  // namespace
