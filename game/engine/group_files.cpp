@@ -2,7 +2,9 @@
 // loose-file fallback, and JoinPath for the save folder.
 //
 // Departures from the naive reader, all on damaged or missing data only:
-// - a slot whose data would lie outside its file is not a match;
+// - a slot whose data would lie outside its file is not a match, and a slot
+//   that the file itself ends inside (a directory shorter than 960 bytes) is
+//   no slot: the walk stops before it instead of reading invented numbers;
 // - readers are bounded by the entry's own length (ReadGroupEntry), so a
 //   fixed-size read never runs into the next entry or past the file's end;
 // - a name found nowhere gives a stream that reads as empty, not null;
@@ -10,9 +12,13 @@
 
 #include "game/engine/group_files.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "game/episode/episode.h"
+
+static_assert(sizeof(GroupDirEntry) == GROUP_DIR_ENTRY_SIZE, "a directory slot is 20 bytes");
 
 // The group files carry the build's episode digit.
 const char stnGroupFilename[] = {'V', 'E', 'L', 'T', 'O', static_cast<char>('0' + episode::number),
@@ -36,39 +42,66 @@ static constexpr const char* EMPTY_DEVICE = "/dev/null";
 
 // Where each open entry stream ends (file offset one past its last byte).
 // Callers close streams with fclose, so a record goes stale; it is replaced
-// when its slot comes round again or its FILE* is handed out anew. A handful
-// covers the few entry streams the game ever holds open at once.
+// when its slot comes round again or its FILE* is handed out anew. A stream
+// opened elsewhere may get the FILE* of a closed entry stream, so a record
+// also keeps the descriptor and the file's identity, and answers only a
+// stream that still has all three. A handful covers the few entry streams
+// the game ever holds open at once.
 static constexpr int ENTRY_STREAM_SLOTS = 8;
 struct EntryStream {
     FILE* fp;
+    int fd;
+    dev_t dev;
+    ino_t ino;
     long end;
 };
 static EntryStream entryStreams[ENTRY_STREAM_SLOTS];
 static int nextEntryStream = 0;
 
-// Names already reported missing, so each is logged once.
-static constexpr int MISSING_NAME_SLOTS = 32;
+// Names already reported missing, so each is logged once. The game asks for
+// about a hundred names in all, so the table never fills; were it full, a
+// new name would still be logged (better twice than never).
 static constexpr int LOOKUP_NAME_SIZE = 20;
-static char missingNames[MISSING_NAME_SLOTS][LOOKUP_NAME_SIZE];
+static constexpr int MISSING_NAME_SLOTS = 256;
+static constexpr int MISSING_NAME_SIZE = 80;
+static char missingNames[MISSING_NAME_SLOTS][MISSING_NAME_SIZE];
 static int missingNameCount = 0;
 static bool hasReportedLongPath = false;
 
+// The descriptor and file identity of an open stream; false when unknown.
+static bool StreamIdentity(FILE* fp, int& fd, dev_t& dev, ino_t& ino)
+{
+    fd = fileno(fp);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
 static void RememberEntryStream(FILE* fp, long end)
 {
+    EntryStream record{fp, -1, {}, {}, end};
+    StreamIdentity(fp, record.fd, record.dev, record.ino);
     for (EntryStream& s : entryStreams) {
         if (s.fp == fp) {
-            s.end = end;
+            s = record;
             return;
         }
     }
-    entryStreams[nextEntryStream] = {fp, end};
+    entryStreams[nextEntryStream] = record;
     nextEntryStream = (nextEntryStream + 1) % ENTRY_STREAM_SLOTS;
 }
 
 static long EntryStreamEnd(FILE* fp)
 {
     for (const EntryStream& s : entryStreams) {
-        if (s.fp == fp) return s.end;
+        if (s.fp != fp) continue;
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        if (!StreamIdentity(fp, fd, dev, ino) || fd != s.fd || dev != s.dev || ino != s.ino) break;
+        return s.end;
     }
     return -1;  // not an entry stream: bounded by its file only
 }
@@ -90,15 +123,17 @@ static long FileSize(FILE* fp)
 static bool FindGroupEntry(FILE* fp, const char* upperName)
 {
     u8 directory[GROUP_DIR_SIZE] = {};
-    // A short file leaves the rest of the directory zero, which ends it.
+    // Only the slots that lie wholly inside the file are slots: a file that
+    // ends inside a slot has no numbers for it, so the directory ends there.
     const std::size_t got = std::fread(directory, 1, sizeof directory, fp);
+    const int slots = static_cast<int>(got / GROUP_DIR_ENTRY_SIZE);
     const long size = FileSize(fp);
-    if (got == 0 || size < 0) return false;
+    if (slots == 0 || size < 0) return false;
 
     bool found = false;
     u32 offset = 0;
     u32 length = 0;
-    for (int slot = 0; slot < GROUP_DIR_SLOTS; slot++) {
+    for (int slot = 0; slot < slots; slot++) {
         const u8* record = directory + slot * GROUP_DIR_ENTRY_SIZE;
         if (record[0] == '\0') break;
         if (std::strncmp(reinterpret_cast<const char*>(record), upperName, GROUP_NAME_COMPARE) != 0) {
@@ -123,12 +158,11 @@ static bool FindGroupEntry(FILE* fp, const char* upperName)
 static void ReportMissingEntry(const char* name)
 {
     for (int i = 0; i < missingNameCount; i++) {
-        if (std::strncmp(missingNames[i], name, LOOKUP_NAME_SIZE - 1) == 0) return;
+        if (std::strncmp(missingNames[i], name, MISSING_NAME_SIZE - 1) == 0) return;
     }
-    // Past the table's size nothing more is logged, so no name is logged twice.
-    if (missingNameCount == MISSING_NAME_SLOTS) return;
     std::fprintf(stderr, "velto: group entry %s not found\n", name);
-    std::strncpy(missingNames[missingNameCount], name, LOOKUP_NAME_SIZE - 1);
+    if (missingNameCount == MISSING_NAME_SLOTS) return;
+    std::strncpy(missingNames[missingNameCount], name, MISSING_NAME_SIZE - 1);
     missingNameCount++;
 }
 
@@ -182,6 +216,7 @@ FILE* GroupEntryFp(const char* name)
 
 std::size_t ReadGroupEntry(FILE* fp, void* buffer, std::size_t count)
 {
+    if (count == 0) return 0;
     u8* bytes = static_cast<u8*>(buffer);
     std::size_t got = 0;
     if (fp != nullptr) {

@@ -5,10 +5,12 @@
 //   bytes 0-959   directory: 48 GroupDirEntry slots of 20 bytes
 //   elsewhere     entry data, at the offset each slot gives
 // The directory ends at the first slot whose name begins with NUL, or after
-// the 48th slot. Names are compared on their first 11 characters.
+// the 48th slot; in a damaged file also before the first slot that the file
+// ends inside, and a slot whose data would lie outside the file is absent.
+// Names are compared on their first 11 characters.
 //
 // Contract for every reader of an entry (game thread only):
-//   FILE* fp = GroupEntryFp("NAME.MNI");   // never null (see below)
+//   FILE* fp = GroupEntryFp("NAME.MNI");   // not null (see below)
 //   u16 length = (u16)lastGroupEntryLength;
 //   ReadGroupEntry(fp, buffer, length);    // or ReadGroupEntryWord(fp)
 //   fclose(fp);
@@ -22,6 +24,8 @@
 // - A name found nowhere (no entry, no loose file) gives a stream that reads
 //   as empty: lastGroupEntryLength is 0, fread gives 0, velto_getw gives -1.
 //   One "velto: " line on standard error names each missing entry, once.
+//   Only when the host cannot open even an empty stream (no descriptors
+//   left) is the result null, after a "velto: " line saying so.
 // - The caller closes the stream with fclose.
 #pragma once
 
@@ -71,8 +75,9 @@ void LoadGroupEntryData(const char* name, u8* buffer, u16 count);
 
 // Reads count bytes of an entry stream from GroupEntryFp into buffer, never
 // past the entry's end; the part of the request beyond it is zero-filled.
-// Returns the number of entry bytes read. Streams not from GroupEntryFp are
-// bounded by the end of their file only.
+// Returns the number of entry bytes read. Streams not from GroupEntryFp
+// (also one that reuses the FILE* of a closed entry stream) are bounded by
+// the end of their file only; a null stream reads as empty.
 std::size_t ReadGroupEntry(FILE* fp, void* buffer, std::size_t count);
 
 // One 16-bit little-endian word of an entry stream; -1 when fewer than two

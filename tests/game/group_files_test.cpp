@@ -110,15 +110,86 @@ TEST_F(GroupFilesTest, LookupServesEachNameFromTheRightPlaceBoundedByItsEntry) {
 }
 
 TEST_F(GroupFilesTest, MissingEntryReadsAsEmptyAndIsLoggedOncePerName) {
+    // More names than a level's worth: each one is logged, and only once.
+    std::vector<std::string> names = {"NOPE.MNI", "NOPE.MNI", "OTHER.MNI"};
+    std::string expected =
+        "velto: group entry NOPE.MNI not found\nvelto: group entry OTHER.MNI not found\n";
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "MISS" + std::to_string(i) + ".MNI";
+        names.push_back(name);
+        names.push_back(name);
+        expected += "velto: group entry " + name + " not found\n";
+    }
     ::testing::internal::CaptureStderr();
-    for (const char* name : {"NOPE.MNI", "NOPE.MNI", "OTHER.MNI"}) {
-        FILE* fp = GroupEntryFp(name);
+    for (const std::string& name : names) {
+        FILE* fp = GroupEntryFp(name.c_str());
         ASSERT_NE(fp, nullptr);
         EXPECT_EQ(std::fgetc(fp), EOF);
         std::fclose(fp);
     }
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "velto: group entry NOPE.MNI not found\nvelto: group entry OTHER.MNI not found\n");
+    EXPECT_EQ(log, expected);
+}
+
+// A group file that ends inside its directory: only the slots wholly inside
+// the file are slots; the cut one has no numbers and is absent.
+TEST_F(GroupFilesTest, DirectoryCutShortByTheFileEndsBeforeTheCutSlot) {
+    std::vector<u8> stn(50, 0);
+    std::memcpy(&stn[0], "WHOLE.MNI", 9);   // slot 0: bytes 20-24 (slot 1's name)
+    PutU32(stn, 12, 20);
+    PutU32(stn, 16, 5);
+    std::memcpy(&stn[20], "BOTH.MNI", 8);   // slot 1: offset 40, length 10, whole
+    PutU32(stn, 32, 40);
+    PutU32(stn, 36, 10);
+    std::memcpy(&stn[40], "CUT.MNI", 7);    // slot 2: the file ends in its name
+    ASSERT_TRUE(mkepisode::WriteFile(stnGroupFilename, stn));
+    ASSERT_TRUE(mkepisode::WriteGroupFile(volGroupFilename, {{"CUT.MNI", Bytes("from-vol")}}));
+
+    const struct {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"WHOLE.MNI", "BOTH."},
+        {"BOTH.MNI", std::string("CUT.MNI\0\0\0", 10)},
+        {"CUT.MNI", "from-vol"},  // not an empty entry of the STN file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t length = c.expected.size();
+        FILE* fp = GroupEntryFp(c.name);
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(lastGroupEntryLength, length);
+        std::vector<u8> buffer(length + 4, 0xAA);
+        EXPECT_EQ(ReadGroupEntry(fp, buffer.data(), buffer.size()), length);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + length), c.expected);
+        std::fclose(fp);
+    }
+}
+
+// A stream opened elsewhere may get the FILE* (and descriptor) of a closed
+// entry stream; it is bounded by its own file, not by that entry.
+TEST_F(GroupFilesTest, StreamReusingAClosedEntrysFileIsNotCutByIt) {
+    std::vector<u8> save(2000);  // longer than every entry's end offset
+    for (std::size_t i = 0; i < save.size(); ++i) save[i] = static_cast<u8>(i + 1);
+    ASSERT_TRUE(mkepisode::WriteFile("save.dat", save));
+    ::testing::internal::CaptureStderr();
+    int reused = 0;
+    // Entry streams ending at 969 (group entry), 11 (loose file), 0 (missing).
+    for (const char* name : {"TILES.MNI", "loose.dat", "NOPE.MNI"}) {
+        SCOPED_TRACE(name);
+        FILE* entry = GroupEntryFp(name);
+        ASSERT_NE(entry, nullptr);
+        std::fclose(entry);
+        FILE* other = std::fopen("save.dat", "rb");  // usually the same FILE* again
+        ASSERT_NE(other, nullptr);
+        reused += entry == other;
+        std::vector<u8> buffer(save.size());
+        EXPECT_EQ(ReadGroupEntry(other, buffer.data(), buffer.size()), save.size());
+        EXPECT_EQ(buffer, save);
+        std::fclose(other);
+    }
+    ::testing::internal::GetCapturedStderr();
+    if (reused == 0) GTEST_LOG_(INFO) << "no FILE* was reused on this host; the case proved nothing";
 }
 
 TEST_F(GroupFilesTest, LoadGroupEntryDataZeroFillsPastTheEntry) {
@@ -143,7 +214,10 @@ TEST_F(GroupFilesTest, WordsAndPartialReadsStopAtTheEntrysEnd) {
     EXPECT_EQ(ReadGroupEntry(fp, buffer, sizeof buffer), 6u);
     EXPECT_EQ(std::string(buffer, buffer + 6), "n-tile");
     EXPECT_EQ(ReadGroupEntryWord(fp), -1);  // one byte left
+    EXPECT_EQ(ReadGroupEntry(fp, nullptr, 0), 0u);  // an empty request needs no buffer
     std::fclose(fp);
+    EXPECT_EQ(ReadGroupEntry(nullptr, buffer, sizeof buffer), 0u);  // a null stream reads as zeros
+    EXPECT_EQ(std::string(buffer, buffer + 6), std::string(6, '\0'));
 }
 
 struct JoinCase {

@@ -212,6 +212,28 @@ struct Placement {
     u16 page, x, y;
 };
 
+// The adapter state a routine leaves; the same whether or not its tile was on
+// the screen, so the next routine finds the registers it relies on.
+void ExpectRegistersAfter(const After& after) {
+    const ega_registers regs = ega_get_registers();
+    EXPECT_EQ(regs.seq_index, 2);
+    if (after.map_mask >= 0) {
+        EXPECT_EQ(regs.map_mask, after.map_mask);
+    }
+    if (after.read_map >= 0) {
+        EXPECT_EQ(regs.read_map, after.read_map);
+    }
+    if (after.gc_mode >= 0) {
+        EXPECT_EQ(regs.gc_mode, after.gc_mode);
+    }
+    if (after.data_rotate >= 0) {
+        EXPECT_EQ(regs.data_rotate, after.data_rotate);
+    }
+    if (after.bit_mask >= 0) {
+        EXPECT_EQ(regs.bit_mask, after.bit_mask);
+    }
+}
+
 class LowlevelEgaDraw : public LowlevelEga,
                         public testing::WithParamInterface<std::tuple<DrawCase, Placement>> {};
 
@@ -236,30 +258,15 @@ TEST_P(LowlevelEgaDraw, DrawsModelPixelsOnlyInItsCell) {
         EXPECT_TRUE(rel >= 0 && rel % 40 == 0 && rel / 40 < 8) << "stray write at " << off;
     }
 
-    const ega_registers regs = ega_get_registers();
-    EXPECT_EQ(regs.seq_index, 2);
-    if (c.after.map_mask >= 0) {
-        EXPECT_EQ(regs.map_mask, c.after.map_mask);
-    }
-    if (c.after.read_map >= 0) {
-        EXPECT_EQ(regs.read_map, c.after.read_map);
-    }
-    if (c.after.gc_mode >= 0) {
-        EXPECT_EQ(regs.gc_mode, c.after.gc_mode);
-    }
-    if (c.after.data_rotate >= 0) {
-        EXPECT_EQ(regs.data_rotate, c.after.data_rotate);
-    }
-    if (c.after.bit_mask >= 0) {
-        EXPECT_EQ(regs.bit_mask, c.after.bit_mask);
-    }
+    ExpectRegistersAfter(c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routines, LowlevelEgaDraw,
     testing::Combine(testing::ValuesIn(DRAW_CASES),
                      testing::Values(Placement{0, CELL_X, CELL_Y}, Placement{1, CELL_X, CELL_Y},
-                                     Placement{1, 39, 24}, Placement{0, 0, 0})),
+                                     Placement{1, 39, 24}, Placement{0, 0, 0},
+                                     Placement{1, 0, 0})),  // plane offset 0x2000
     [](const auto& info) {
         const DrawCase& c = std::get<0>(info.param);
         const Placement& at = std::get<1>(info.param);
@@ -279,6 +286,7 @@ TEST_P(LowlevelEgaClip, OffScreenDrawsNothing) {
     const std::vector<u8> memory = Snapshot();
     c.draw(at.x, at.y);
     EXPECT_TRUE(ChangedOffsets(memory, Snapshot()).empty());
+    ExpectRegistersAfter(c.after);
 }
 
 // Every case but the solid tile, which takes a screen offset (below).
