@@ -95,6 +95,7 @@ static void LoadActorTiles() {
     FILE* fp = GroupEntryFp("ACTORS.MNI");
     ReadGroupEntry(fp, actorTileData[0], ACTOR_TILE_BLOCK_SIZE);
     ReadGroupEntry(fp, actorTileData[1], ACTOR_TILE_BLOCK_SIZE);
+    GroupEntryLength("ACTORS.MNI");  // lastGroupEntryLength is the entry's again
     ReadGroupEntry(fp, actorTileData[2], actorTileDataSize[2]);
     std::fclose(fp);
 }

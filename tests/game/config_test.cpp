@@ -365,6 +365,32 @@ TEST_F(HighScoreTest, F10ThenYErasesAndAnotherKeyKeeps) {
     EXPECT_EQ(std::string(highScoreNames[0]), "A");
 }
 
+TEST_F(HighScoreTest, FadesOnlyOutsideAGame) {
+    const std::vector<Entry> before = Table();
+    struct Case {
+        const char* name;
+        u16 inGame;
+        bool fadedIn;
+    };
+    const Case cases[] = {{"from the menu", 0, true}, {"from the help menu of a game", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        isInGame = c.inGame;
+        for (u8 i = 0; i < 16; i++) SetPaletteRegister(i, 0);
+        {
+            InterruptPump pump(8, 0);
+            KeyTyper typer({SCANCODE_F10, SCANCODE_N, SCANCODE_ESC});
+            ShowHighScoreTable();
+        }
+        for (int i = 0; i < 16; i++) {
+            const int standard = i < 8 ? i : i + 8;
+            EXPECT_EQ(ega_get_palette_register(i), c.fadedIn ? standard : 0) << "register " << i;
+        }
+        EXPECT_EQ(Table(), before);
+        ExpectShownTable(before);
+    }
+}
+
 TEST_F(HighScoreTest, NamesAreShownAsTextOnly) {
     // A name that slipped past the reader with an escape byte in it.
     std::snprintf(highScoreNames[0], HIGH_SCORE_NAME_SIZE, "A\xFB" "001B");

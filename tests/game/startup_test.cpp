@@ -239,8 +239,44 @@ TEST_F(StartupTest, CreditsBoxIsLeftOnPageZero) {
     EXPECT_EQ(lines[5].substr(16, 9), "A game by");
     EXPECT_EQ(lines[7].substr(13, 15), "Wendel K Marrow");
     EXPECT_EQ(lines[9].substr(19, 3), "and");
+    // The player-frame escapes take no column: the name follows the three blanks.
+    EXPECT_EQ(lines[11].substr(11, 18), "Anselm T Brookvale");
     EXPECT_EQ(lines[13].substr(14, 12), "Version 1.20");
     for (int i = 0; i < 16; i++) EXPECT_EQ(ega_get_palette_register(i), 0) << "faded out at the end";
+}
+
+// A configuration file in the save folder is read after the pre-title
+// picture and overrides the sound switch that the keyboard hook set.
+TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
+    EpisodeFolder folder("startup-config");
+    if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    ResetGame();
+    static std::string saveFolder;
+    saveFolder = (folder.dir() / "save").string();
+    fs::create_directories(saveFolder);
+    writePath = saveFolder.c_str();
+    std::ofstream(fs::path(saveFolder) / CONFIG_FILE_NAME, std::ios::binary)
+        << std::string("\x11\x1F\x1E\x20\x1D\x2A\x00\x00", 8) << "1234 SAVED\n";
+    // The same file by its plain name in the working folder must not be the one read.
+    std::ofstream(folder.dir() / CONFIG_FILE_NAME, std::ios::binary)
+        << std::string("\x48\x50\x4B\x4D\x39\x38\x01\x01", 8) << "99 WRONG\n";
+    {
+        InterruptPump pump(8, 0);
+        Startup();
+    }
+    StopAdLib();
+    EXPECT_EQ(scancodeNorth, 0x11);
+    EXPECT_EQ(scancodeSouth, 0x1F);
+    EXPECT_EQ(scancodeWest, 0x1E);
+    EXPECT_EQ(scancodeEast, 0x20);
+    EXPECT_EQ(scancodeJump, 0x1D);
+    EXPECT_EQ(scancodeBomb, 0x2A);
+    EXPECT_EQ(isMusicEnabled, 0);
+    EXPECT_EQ(isSoundEnabled.load(), 0);
+    EXPECT_EQ(highScoreValues[0], 1234u);
+    EXPECT_STREQ(highScoreNames[0], "SAVED");
+    EXPECT_EQ(highScoreValues[1], 0u);
+    ResetStartupGlobals();
 }
 
 // ---- The orderly exit -----------------------------------------------------------
