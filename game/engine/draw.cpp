@@ -230,7 +230,6 @@ void DrawTextLine(u16 x, u16 y, const char* text) {
         case TEXT_ESC_CARTOON:
             if (!ReadEscapeNumber(p, a)) return;
             DrawCartoon(static_cast<u16>(a & 0xFF), col, y);
-            outport(0x3CE, GC_WRITE_MODE_0);
             continue;
         case TEXT_ESC_TYPEWRITER:
             if (!ReadEscapeNumber(p, a)) return;

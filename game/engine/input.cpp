@@ -52,9 +52,11 @@ constexpr int PORT_GAME = 0x201;
 constexpr u8 PIC_END_OF_INTERRUPT = 0x20;
 constexpr u16 JOYSTICK_COUNT_LIMIT = 500;
 
-bool KeyHeld(u8 code) { return isKeyDown[code].load(relaxed) != 0; }
+// A key's entry; a configured code past the table (a damaged configuration
+// byte 0xFF) reads as a key never held.
+u8 KeyState(u8 code) { return code < KEY_TABLE_SIZE ? isKeyDown[code].load(relaxed) : 0; }
 
-u8 KeyState(u8 code) { return isKeyDown[code].load(relaxed); }
+bool KeyHeld(u8 code) { return KeyState(code) != 0; }
 
 // A held key (1) shifted right by blockMovementCmds; shifts past the byte give 0.
 u8 MovementKey(u8 code) {
@@ -128,7 +130,8 @@ JoystickState ReadJoystickState(u16 stick) {
     u8 xBit = first ? 0x01 : 0x04;
     u8 yBit = first ? 0x02 : 0x08;
 
-    outportb(PORT_GAME, 0);  // any value fires the one-shots
+    // Writing the byte just read back (any value would do) fires the one-shots.
+    outportb(PORT_GAME, static_cast<u8>(joystickPortRead(PORT_GAME)));
     u16 xCount = 0, yCount = 0;
     for (;;) {
         u8 v = static_cast<u8>(joystickPortRead(PORT_GAME));
@@ -196,9 +199,9 @@ void LoadDemoData() {
     demoDataLength = 0;
     FILE* fp = GroupEntryFp(DEMO_FILE_NAME);
     if (fp == nullptr) return;
-    int count = velto_getw(fp);
-    // The stored count is not trusted: an empty or damaged file reads as 65535.
-    // Only the bytes present and the demo area (before the level music) count.
+    int count = ReadGroupEntryWord(fp);
+    // The stored count is not trusted: a file too short for it counts 0, and
+    // only the bytes present and the demo area (before the level music) count.
     u16 wanted = count < 0 ? 0 : static_cast<u16>(count);
     if (wanted > DEMO_DATA_MAX) wanted = DEMO_DATA_MAX;
     std::size_t present = miscData != nullptr ? ReadGroupEntry(fp, miscData, wanted) : 0;

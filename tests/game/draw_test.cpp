@@ -11,6 +11,7 @@
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
 #include "platform/ega.h"
@@ -267,6 +268,30 @@ TEST_F(DrawTest, DrawPlayerBlinksAndHidesOutsideAbsoluteMode) {
     }
 }
 
+TEST_F(DrawTest, TextEscapesDrawAtTheCurrentColumnOnTheLinesRow) {
+    // No font is loaded, so the characters draw nothing but take their columns.
+    struct Case {
+        const char* name;
+        const char* text;
+        int col;  // left column of the 2 x 3 frame, bottom row 10
+    };
+    const Case cases[] = {
+        {"sprite after one character", "A\xFE" "000" "000" "B", 4},
+        {"player after two characters, frame modulo 256", "AB\xFD" "256", 5},
+        {"an escape after an escape stays in its column", "A\xFC" "000" "\xFE" "000000", 4},
+        {"the player escape draws even while the player blinks", "\xFD" "000", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetVideoMode(0x0D);
+        playerHurtCooldown = 1;
+        playerPushForceFrame = 255;
+        DrawTextLine(3, 10, c.text);
+        EXPECT_EQ(Screen(), Expected({{c.col, 9, '1'}, {c.col + 1, 9, '2'}, {c.col + 2, 9, '3'},
+                                      {c.col, 10, '4'}, {c.col + 1, 10, '5'}, {c.col + 2, 10, '6'}}));
+    }
+}
+
 // Tests that read group entries run in a temporary working folder, where
 // loose files stand in for the group files' entries.
 class DrawFileTest : public DrawTest {
@@ -305,6 +330,11 @@ TEST_F(DrawFileTest, DrawCartoonLoadsOnceAndClipsToTheScreen) {
     SetVideoMode(0x0D);
     DrawCartoon(0, 0, 1);
     EXPECT_EQ(Screen(), Expected({{0, 0, '1'}, {1, 0, '2'}, {2, 0, '3'}, {0, 1, '4'}, {1, 1, '5'}, {2, 1, '6'}}));
+
+    // The cartoon escape of a text line: the current column, bottom row = the line's row.
+    SetVideoMode(0x0D);
+    DrawTextLine(3, 10, "AB\xFB" "256");
+    EXPECT_EQ(Screen(), Expected({{5, 9, '1'}, {6, 9, '2'}, {7, 9, '3'}, {5, 10, '4'}, {6, 10, '5'}, {7, 10, '6'}}));
     cartoonInfoData = nullptr;
     cartoonInfoDataSize = 0;
 }
@@ -343,6 +373,25 @@ TEST_F(DrawFileTest, FullscreenImageShowsPlanesOnPageZeroAndIsCached) {
     miscDataContents = 0xFFFF;
     DrawFullscreenImage(0);
     EXPECT_EQ(ega_page_pixel(0, 100, 100), 0);
+}
+
+TEST_F(DrawFileTest, OnlyTheTitleAndCreditsKeepTheMusicPlaying) {
+    std::vector<u8> misc(MISC_DATA_SIZE, 0);
+    miscData = misc.data();
+    for (u16 i = 0; i < FULLSCREEN_IMAGE_COUNT; ++i)
+        WriteBytes(fullscreenImageNames[i], std::vector<u8>(FULLSCREEN_IMAGE_SIZE, 0));
+    setvect(8, CountTick);
+    InterruptPump pump(8, 0);
+    isAdLibPresentPrivate = 1;  // a card, but no song service: StopMusic only clears enableAdLib
+    for (u16 index = 0; index < FULLSCREEN_IMAGE_COUNT; ++index) {
+        SCOPED_TRACE(index);
+        enableAdLib = 1;
+        DrawFullscreenImage(index);
+        EXPECT_EQ(enableAdLib, (index == 1 || index == 2) ? 1 : 0);
+        EXPECT_EQ(miscDataContents, index);
+    }
+    isAdLibPresentPrivate = 0;
+    enableAdLib = 0;
 }
 
 }  // namespace

@@ -135,6 +135,26 @@ TEST_F(InputTest, ConfiguredKeysAreTheOnesRead) {
     EXPECT_EQ(cmdJump, 1);
 }
 
+TEST_F(InputTest, ConfiguredCodesPastTheKeyTableReadAsNotHeld) {
+    // A damaged configuration byte 0xFF names no entry of the 255-entry table.
+    struct Case {
+        u8* key;
+        u8 bit;  // the command bit the key would give
+    };
+    const Case cases[] = {
+        {&scancodeWest, 0x01}, {&scancodeEast, 0x02}, {&scancodeNorth, 0x04},
+        {&scancodeSouth, 0x08}, {&scancodeJump, 0x10}, {&scancodeBomb, 0x20},
+    };
+    Hold({SCANCODE_LEFT, SCANCODE_RIGHT, SCANCODE_UP, SCANCODE_DOWN, SCANCODE_SPACE, SCANCODE_ALT});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bit);
+        ResetConfigGlobals();
+        *c.key = 0xFF;
+        ASSERT_EQ(ProcessGameInput(DEMO_STATE_NONE), 0);
+        EXPECT_EQ(Commands(), 0x3F & ~c.bit);
+    }
+}
+
 TEST_F(InputTest, RecordingPacksBitsAndEndsTheGameAtTheCap) {
     demoState = DEMO_STATE_RECORD;
     Hold({SCANCODE_LEFT, SCANCODE_SPACE});
@@ -200,14 +220,16 @@ TEST_F(InputTest, PlaybackIgnoresBlockFlagsAndEndsOnAKeyPress) {
 }
 
 // A game port whose axis bits stay set for `axisReads` reads after the
-// one-shots fire, with buttons reported by `buttons` (active low bits).
+// one-shots fire, with buttons reported by `buttons` (active low bits). The
+// first read comes before the one-shots fire (its byte is written back to
+// fire them), so it shows the axes idle.
 int axisReads = 0;
 int readsSoFar = 0;
 u8 buttons = 0x30;
 int StubGamePort(int port) {
     EXPECT_EQ(port, 0x201);
     ++readsSoFar;
-    u8 axes = readsSoFar <= axisReads ? 0x03 : 0x00;
+    u8 axes = readsSoFar > 1 && readsSoFar - 1 <= axisReads ? 0x03 : 0x00;
     return 0xC0 | buttons | axes;
 }
 
@@ -237,13 +259,14 @@ TEST_F(JoystickTest, AxisCountsAndButtons) {
         int readsUsed;
     };
     const Case cases[] = {
-        {0, 0x30, 0, 0x05, 1 + 1},     // no count: west and north
-        {250, 0x30, 0, 0x00, 251 + 1}, // centre
-        {600, 0x30, 0, 0x0A, 500 + 1}, // stops at 500: east and south
-        {250, 0x20, 0, 0x10, 251 + 1}, // button 1 jumps
-        {250, 0x10, 0, 0x20, 251 + 1}, // button 2 bombs
-        {250, 0x20, 1, 0x20, 251 + 1}, // swapped: button 1 bombs
-        {250, 0x00, 1, 0x30, 251 + 1},
+        // reads used: the one before firing, the axis reads, the button read
+        {0, 0x30, 0, 0x05, 1 + 1 + 1},     // no count: west and north
+        {250, 0x30, 0, 0x00, 1 + 251 + 1}, // centre
+        {600, 0x30, 0, 0x0A, 1 + 500 + 1}, // stops at 500: east and south
+        {250, 0x20, 0, 0x10, 1 + 251 + 1}, // button 1 jumps
+        {250, 0x10, 0, 0x20, 1 + 251 + 1}, // button 2 bombs
+        {250, 0x20, 1, 0x20, 1 + 251 + 1}, // swapped: button 1 bombs
+        {250, 0x00, 1, 0x30, 1 + 251 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axisReads);
