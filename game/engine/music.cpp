@@ -146,15 +146,17 @@ void StopMusic() {
 }
 
 void StopAdLibPlayback() {
-    if (isAdLibServiceRunning) {
-        WriteAdLib(OPL_RHYTHM, 0);
-        for (int reg = OPL_KEY_ON_FIRST; reg <= OPL_KEY_ON_LAST; ++reg) WriteAdLib(static_cast<u8>(reg), 0);
-    }
-    // Masked, so that once this returns no tick is still reading the song.
+    // The stepping stops first (masked, so no tick is still reading the song
+    // once this is set): a tick that fell between the releases below could
+    // otherwise key a note on again and leave it sounding.
     int flag = SaveInterruptFlag();
     disable();
     enableAdLib = 0;
     RestoreInterruptFlag(flag);
+    if (isAdLibServiceRunning) {
+        WriteAdLib(OPL_RHYTHM, 0);
+        for (int reg = OPL_KEY_ON_FIRST; reg <= OPL_KEY_ON_LAST; ++reg) WriteAdLib(static_cast<u8>(reg), 0);
+    }
 }
 
 void FadeOutAdLibPlayback() {

@@ -63,7 +63,7 @@ std::atomic<u16> isSoundEnabled{1};
 // Handler-side state: divides the music rate by four for the speaker
 // service; the next word of the effect; where each sound's bank ends (the
 // end of the bank reads as the end marker, so no cursor leaves its bank).
-static u16 timerCount = 1;
+static u16 count = 1;
 static u16 soundCursor = 0;
 static const u8* soundDataEnd[SOUND_COUNT] = {};
 
@@ -148,11 +148,11 @@ void TimerInterruptService() {
     if (isAdLibServiceRunning == 1) {
         if (enableAdLib) StepMusic();
         // The speaker service keeps about 140 Hz at the fourfold music rate.
-        if ((timerCount & 3) == 0) PCSpeakerService();
+        if ((count & 3) == 0) PCSpeakerService();
     } else {
         PCSpeakerService();
     }
-    timerCount = static_cast<u16>(timerCount + 1);
+    count = static_cast<u16>(count + 1);
 
     // Feed the old handler once per 65536 input clocks, as the standard
     // 18.2 Hz timer would; it acknowledges the interrupt itself.
@@ -302,6 +302,6 @@ void ResetTimerGlobals() {
     isNewSound = 0;
     enableSpeaker = 0;
     isSoundEnabled = 1;
-    timerCount = 1;
+    count = 1;
     soundCursor = 0;
 }

@@ -2,6 +2,7 @@
 // (delays, chained records, looping) and stopping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -204,6 +205,22 @@ TEST_F(MusicTest, StopReleasesEveryChannelAndARestartBeginsAtTheFirstRecord) {
     EXPECT_TRUE(Ticks(3) == std::vector<Writes>(3));
     StartAdLibPlayback(activeMusic);
     EXPECT_EQ(Ticks(1)[0], (Writes{{0xA0, 1}}));
+}
+
+TEST_F(MusicTest, NoTickKeysANoteOnAgainWhileTheStopReleasesThem) {
+    // Every tick keys channel 0 on; the interrupt runs on another thread.
+    WriteEntry(2, Song({{0xB0, 0x31, 0}}));
+    StartGameMusic(2);
+    Writes notesOff = {{0xBD, 0}};
+    for (int r = 0xB0; r <= 0xB8; ++r) notesOff.push_back({r, 0});
+    InterruptPump pump(8, 0);
+    for (int i = 0; i < 2000; ++i) {
+        StartAdLibPlayback(activeMusic);
+        Writes writes = OplWrites([] { StopAdLibPlayback(); });
+        // Ticks before the stop may still play; from its first release on, only releases.
+        auto first = std::find(writes.begin(), writes.end(), std::pair<int, int>{0xBD, 0});
+        ASSERT_EQ(Writes(first, writes.end()), notesOff) << "cycle " << i;
+    }
 }
 
 TEST_F(MusicTest, MusicNumberWithoutANameLoadsAnEmptySong) {
