@@ -60,6 +60,16 @@ private:
     fs::path source_, dir_, old_;
 };
 
+// Makes "save" inside the episode folder the game's save folder (writePath
+// points into the returned string, which lives until the next call).
+const std::string& UseSaveFolder(const EpisodeFolder& folder) {
+    static std::string saveFolder;
+    saveFolder = (folder.dir() / "save").string();
+    fs::create_directories(saveFolder);
+    writePath = saveFolder.c_str();
+    return saveFolder;
+}
+
 void ResetGame() {
     interrupts_init();
     hardware_init();
@@ -251,10 +261,7 @@ TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EpisodeFolder folder("startup-config");
     if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
     ResetGame();
-    static std::string saveFolder;
-    saveFolder = (folder.dir() / "save").string();
-    fs::create_directories(saveFolder);
-    writePath = saveFolder.c_str();
+    const std::string& saveFolder = UseSaveFolder(folder);
     std::ofstream(fs::path(saveFolder) / CONFIG_FILE_NAME, std::ios::binary)
         << std::string("\x11\x1F\x1E\x20\x1D\x2A\x00\x00", 8) << "1234 SAVED\n";
     // The same file by its plain name in the working folder must not be the one read.
@@ -285,10 +292,7 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EpisodeFolder folder("exit");
     if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
     ResetGame();
-    static std::string saveFolder;
-    saveFolder = (folder.dir() / "save").string();
-    fs::create_directories(saveFolder);
-    writePath = saveFolder.c_str();
+    const std::string& saveFolder = UseSaveFolder(folder);
     std::ofstream(fs::path(saveFolder) / LEVEL_START_SAVE_NAME) << "level start";
     LoadConfigurationData("absent.cfg");
     highScoreValues[0] = 4242;
