@@ -38,11 +38,14 @@ using Writes = std::vector<std::pair<int, int>>;
 // The OPL2 writes made while `run` runs, as the port module logs them.
 template <typename F>
 Writes OplWrites(F run) {
-    setenv("VELTO_OPL_LOG", "1", 1);
+    // A caller whose interrupt thread is running sets the variable itself
+    // beforehand: changing the environment while another thread reads it races.
+    const bool alreadySet = std::getenv("VELTO_OPL_LOG") != nullptr;
+    if (!alreadySet) setenv("VELTO_OPL_LOG", "1", 1);
     testing::internal::CaptureStderr();
     run();
     std::string log = testing::internal::GetCapturedStderr();
-    unsetenv("VELTO_OPL_LOG");
+    if (!alreadySet) unsetenv("VELTO_OPL_LOG");
     Writes writes;
     std::istringstream lines(log);
     std::string line;
@@ -213,14 +216,18 @@ TEST_F(MusicTest, NoTickKeysANoteOnAgainWhileTheStopReleasesThem) {
     StartGameMusic(2);
     Writes notesOff = {{0xBD, 0}};
     for (int r = 0xB0; r <= 0xB8; ++r) notesOff.push_back({r, 0});
-    InterruptPump pump(8, 0);
-    for (int i = 0; i < 2000; ++i) {
-        StartAdLibPlayback(activeMusic);
-        Writes writes = OplWrites([] { StopAdLibPlayback(); });
-        // Ticks before the stop may still play; from its first release on, only releases.
-        auto first = std::find(writes.begin(), writes.end(), std::pair<int, int>{0xBD, 0});
-        ASSERT_EQ(Writes(first, writes.end()), notesOff) << "cycle " << i;
+    setenv("VELTO_OPL_LOG", "1", 1);  // before the interrupt thread starts reading it
+    {
+        InterruptPump pump(8, 0);
+        for (int i = 0; i < 2000; ++i) {
+            StartAdLibPlayback(activeMusic);
+            Writes writes = OplWrites([] { StopAdLibPlayback(); });
+            // Ticks before the stop may still play; from its first release on, only releases.
+            auto first = std::find(writes.begin(), writes.end(), std::pair<int, int>{0xBD, 0});
+            ASSERT_EQ(Writes(first, writes.end()), notesOff) << "cycle " << i;
+        }
     }
+    unsetenv("VELTO_OPL_LOG");
 }
 
 TEST_F(MusicTest, MusicNumberWithoutANameLoadsAnEmptySong) {
