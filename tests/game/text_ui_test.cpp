@@ -87,9 +87,11 @@ void MakeGlyph(u8* glyph, int g) {
 constexpr int kInteriorColour = 13;
 
 // The host's road of one scancode: port 0x60, then interrupt 9.
+// Hands one code to the keyboard service the way the host loop does: while
+// the game has delivery masked the code waits and is delivered again.
 void Press(u8 code) {
     keyboard_push_scancode(code);
-    interrupt_deliver(9);
+    while (!interrupt_deliver(9)) std::this_thread::yield();
 }
 
 // Polls `done` for up to five seconds.
