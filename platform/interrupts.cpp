@@ -14,6 +14,8 @@
 #include "platform/interrupts.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -60,6 +62,38 @@ private:
     std::recursive_mutex* mutex_;
 };
 
+// What a halted thread sleeps on: a count of finished deliveries (and of
+// the wake-ups that stand for one: a quit request, the end of delivery),
+// bumped under the mutex so no wake-up falls between a halt's look at the
+// count and its sleep. Made once and never destroyed, like the lock.
+struct halt_state {
+    std::mutex mutex;
+    std::condition_variable woken;
+    u64 wakeups = 0;
+};
+
+halt_state& halt() {
+    static halt_state* const state = new halt_state;
+    return *state;
+}
+
+void halt_wake_all() {
+    halt_state& h = halt();
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        ++h.wakeups;
+    }
+    h.woken.notify_all();
+}
+
+// Only an interrupt changes what the game waits for, so the bound is a
+// safety net, not a pace.
+constexpr auto HALT_BOUND = std::chrono::milliseconds(10);
+
+std::atomic<bool> quit_requested{false};
+std::atomic<bool> quit_handled{false};
+std::atomic<void (*)()> quit_handler{nullptr};
+
 }  // namespace
 
 void bios_stub_handler() {}
@@ -68,6 +102,9 @@ void interrupts_init() {
     hw_guard guard(hw_mutex_create());
     for (auto& v : vectors) v.store(bios_stub_handler, std::memory_order_release);
     interrupts_masked.store(false, std::memory_order_relaxed);
+    quit_requested.store(false);
+    quit_handled.store(false);
+    quit_handler.store(nullptr);
 }
 
 interrupt_handler getvect(unsigned vector) {
@@ -108,14 +145,42 @@ bool interrupt_deliver(unsigned vector) {
     interrupt_handler handler = vectors[vector].load(std::memory_order_acquire);
     if (!handler) return false;
     handler();
+    halt_wake_all();
     return true;
 }
 
 void interrupts_shutdown() {
-    hw_guard guard(hw_mutex_create());
-    delivery_stopped.store(true, std::memory_order_relaxed);
-    interrupts_masked.store(true, std::memory_order_relaxed);
+    {
+        hw_guard guard(hw_mutex_create());
+        delivery_stopped.store(true, std::memory_order_relaxed);
+        interrupts_masked.store(true, std::memory_order_relaxed);
+    }
+    halt_wake_all();
 }
+
+void cpu_halt() {
+    // The count this thread has seen: its previous halt's, so what was
+    // delivered while the caller looked at its condition ends this halt at once.
+    thread_local u64 seen = 0;
+    auto quit_pending = [] { return quit_requested.load() && quit_handler.load() && !quit_handled.load(); };
+    halt_state& h = halt();
+    {
+        std::unique_lock<std::mutex> lock(h.mutex);
+        if (h.wakeups == seen && !quit_pending())
+            h.woken.wait_for(lock, HALT_BOUND, [&] { return h.wakeups != seen || quit_pending(); });
+        seen = h.wakeups;
+    }
+    if (quit_pending() && !quit_handled.exchange(true)) {
+        if (void (*handler)() = quit_handler.load()) handler();
+    }
+}
+
+void interrupts_request_quit() {
+    quit_requested.store(true);
+    halt_wake_all();
+}
+
+void interrupts_set_quit_handler(void (*handler)()) { quit_handler.store(handler); }
 
 bool interrupts_enabled() { return !interrupts_masked.load(std::memory_order_relaxed); }
 

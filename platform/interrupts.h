@@ -8,7 +8,7 @@ using interrupt_handler = void (*)();
 
 // Once, main thread, before the game thread exists: creates the hardware
 // lock (unless it exists), fills every vector with bios_stub_handler,
-// unmasks. Never fails; without a lock (it could not be made, one "velto: "
+// unmasks, clears a quit request and the quit handler. Never fails; without a lock (it could not be made, one "velto: "
 // line) the routines below run unlocked.
 void interrupts_init();
 
@@ -34,6 +34,23 @@ bool interrupt_deliver(unsigned vector);
 // Stops delivery for good (every road out of the process). Main thread or
 // game thread; after it returns no handler runs and none starts again.
 void interrupts_shutdown();
+
+// The processor's halt, for the game thread: sleeps until an interrupt
+// delivery that ran a handler has finished since this thread's previous
+// halt returned (so a delivery that lands between the caller's check and its
+// sleep is never missed), until delivery stops for good, or at most about
+// 10 ms. Every game-thread loop that waits for something only an interrupt
+// changes (tick counts, key state, the keyboard port) calls it in its body;
+// none spins or yields. When the host has asked the game to quit and a quit
+// handler is set, the first halt after that runs the handler (once).
+void cpu_halt();
+// The host's request that the game leave through its orderly exit (the
+// window was closed). Any thread; wakes a halted game thread.
+void interrupts_request_quit();
+// The game's orderly exit, run by cpu_halt once a quit has been asked for.
+// Set it once the exit has what it saves (the configuration loaded); null
+// clears it. Game thread.
+void interrupts_set_quit_handler(void (*handler)());
 
 // True when interrupts are not masked; read without the lock. Any thread.
 bool interrupts_enabled();

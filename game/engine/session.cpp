@@ -8,6 +8,7 @@
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
 #include "platform/game_entry.h"
+#include "platform/interrupts.h"
 #include "platform/ports.h"
 
 u16 isInGame = 0;
@@ -20,8 +21,7 @@ int InnerMain(int argc, char* argv[]) {
     // released key leads on.
     while ((inportb(0x60) & 0x80) != 0) WaitHard(3);
     lastScancode = 0;
-    while ((lastScancode & 0x80) == 0) {
-    }
+    while ((lastScancode & 0x80) == 0) cpu_halt();
     ExitClean();
 }
 

@@ -144,6 +144,9 @@ void Startup() {
     WaitSoft(200);
 
     LoadConfigurationData(SaveFolderPath(CONFIG_FILE_NAME));
+    // From here a closed window leaves through the orderly exit, which
+    // saves what was just loaded.
+    interrupts_set_quit_handler(ExitClean);
     SetBorderColorRegister(0);
 
     for (int r = 0; r < BACKDROP_TABLE_ROWS; r++) {

@@ -2,12 +2,11 @@
 // speaker effects, driven by PIT channel 0 on vector 8.
 #include "game/engine/timer.h"
 
-#include <thread>
-
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
 #include "game/engine/startup.h"
 #include "platform/dos_compat.h"
+#include "platform/interrupts.h"
 #include "platform/ports.h"
 
 // Ports and values.
@@ -259,7 +258,7 @@ void LoadSoundData(const char* name, u8* bank, u16 first) {
 
 void WaitHard(u16 ticks) {
     gameTickCount = 0;
-    while (gameTickCount < ticks) std::this_thread::yield();
+    while (gameTickCount < ticks) cpu_halt();
 }
 
 int WaitSoft(u16 ticks) {
@@ -268,7 +267,7 @@ int WaitSoft(u16 ticks) {
     while (gameTickCount < ticks) {
         last = inportb(PORT_KEYBOARD_DATA);
         if (!(last & 0x80)) break;  // a make code: a key is down
-        std::this_thread::yield();
+        cpu_halt();
     }
     return last;
 }

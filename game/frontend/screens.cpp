@@ -4,6 +4,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/timer.h"
 #include "game/frontend/text_ui.h"
+#include "platform/interrupts.h"
 #include "platform/ports.h"
 
 void ShowCopyright() {
@@ -16,7 +17,6 @@ void ShowCopyright() {
     DrawTextLine(11, 15, "Have a stellar trip!");
 
     gameTickCount = 0;
-    while (gameTickCount < CREDITS_BOX_TICKS && (inportb(0x60) & 0x80) != 0) {
-    }
+    while (gameTickCount < CREDITS_BOX_TICKS && (inportb(0x60) & 0x80) != 0) cpu_halt();
     FadeOut();
 }

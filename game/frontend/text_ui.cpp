@@ -2,7 +2,6 @@
 #include "game/frontend/text_ui.h"
 
 #include <cstring>
-#include <thread>
 
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
@@ -45,16 +44,16 @@ void DrawUiTile(u16 tile, u16 x, u16 y) {
     DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
 }
 
-// Sets gameTickCount to 0 and spins until it reaches `ticks`.
+// Sets gameTickCount to 0 and halts until it reaches `ticks`.
 void WaitTicks(u16 ticks) {
     gameTickCount.store(0);
-    while (gameTickCount.load() < ticks) std::this_thread::yield();
+    while (gameTickCount.load() < ticks) cpu_halt();
 }
 
-// Spins until the timer service has ticked once.
+// Halts until the timer service has ticked once.
 void WaitNextTick() {
     gameTickCount.store(0);
-    while (gameTickCount.load() == 0) std::this_thread::yield();
+    while (gameTickCount.load() == 0) cpu_halt();
 }
 
 u16 CentredColumn(const char* text) {
@@ -156,8 +155,14 @@ void FadeIn() { FadeInCustom(3); }
 u8 WaitSpinner(u16 x, u16 y) {
     u8 code;
     // First the release of a key still held from before, then a new press.
-    while (((code = lastScancode.load(relaxed)) & 0x80) == 0) SpinnerStep(x, y);
-    while (((code = lastScancode.load(relaxed)) & 0x80) != 0) SpinnerStep(x, y);
+    while (((code = lastScancode.load(relaxed)) & 0x80) == 0) {
+        SpinnerStep(x, y);
+        cpu_halt();
+    }
+    while (((code = lastScancode.load(relaxed)) & 0x80) != 0) {
+        SpinnerStep(x, y);
+        cpu_halt();
+    }
     // The keyboard service may still be running on the host thread (it sets
     // the key's entry after lastScancode): clearing with delivery masked
     // waits for it, so the returned key never stays marked as held.
