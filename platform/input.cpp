@@ -153,6 +153,12 @@ u8 input_script_next(u32 now_ms) {
     return 0;
 }
 
+bool input_script_next_time(u32* time_ms) {
+    if (script_next_index >= script_count) return false;
+    *time_ms = script[script_next_index].time_ms;
+    return true;
+}
+
 bool input_script_active() { return script_loaded != 0; }
 
 bool input_script_finished() { return script_loaded != 0 && script_next_index >= script_count; }

@@ -33,6 +33,8 @@ void input_script_load(const char* path);
 // The next event's XT code when its time has come (and moves past it), else
 // 0 (no XT code is 0). The host loop calls it until it returns 0.
 u8 input_script_next(u32 now_ms);
+// The time of the next event not yet handed out; false when there is none.
+bool input_script_next_time(u32* time_ms);
 // True once a script file was opened and read, even an empty one.
 bool input_script_active();
 // True when a script was loaded and every event has been handed out.

@@ -3,6 +3,10 @@
 // and interrupt 9, interrupt 8 at the PIT channel-0 rate, the 60 Hz present,
 // screenshots, the status line), the game thread, and the ordered end of the
 // process used on every road out.
+//
+// The loop sleeps between deadlines: each pass works out when the next thing
+// is due (a timer tick, a present, a scripted key, the status line, the
+// window-close grace) and waits for that moment or for a host event.
 #include <SDL3/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,6 +79,11 @@ char** argv_saved;
 std::atomic<int> game_running{0};
 std::atomic<int> frame_pending{0};
 SDL_Thread* game_thread_handle;
+
+// Window close: the game is asked to leave through its orderly exit; this
+// long after the request the process ends without it.
+constexpr u64 QUIT_GRACE_SECONDS = 2;
+u64 quit_deadline;  // performance-counter time; 0 until the window is closed
 
 constexpr int RING = 64;
 u8 scancode_queue[RING];
@@ -178,9 +187,23 @@ void take_scheduled_screenshots(u64 t0) {
     platform_exit(0);
 }
 
+// The first close asks the game to quit (its next halt runs the orderly
+// exit, which saves the configuration and high scores); the grace deadline
+// ends the process should the game not get there.
+void request_quit() {
+    if (quit_deadline != 0) return;
+    quit_deadline = SDL_GetPerformanceCounter() + QUIT_GRACE_SECONDS * SDL_GetPerformanceFrequency();
+    interrupts_request_quit();
+}
+
 void handle_event(const SDL_Event& ev) {
     switch (ev.type) {
-    case SDL_EVENT_QUIT: window_close_road();
+    case SDL_EVENT_QUIT:
+        request_quit();
+        break;
+    case SDL_EVENT_WINDOW_EXPOSED:
+        video_invalidate();
+        break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
         for (int k = 0; k < HOST_KEYS; ++k)
             if (key_held[k]) release_held(k);
@@ -242,6 +265,36 @@ void print_status(u64 fired, u64 delivered) {
                  static_cast<unsigned>(s.cmd_east), static_cast<unsigned>(s.cmd_bomb));
 }
 
+// Sleeps until the performance-counter time `due` or until a host event
+// arrives (which it handles), whichever comes first. The coarse part waits
+// on the event queue in whole milliseconds; the last stretch sleeps to the
+// nanosecond. Without waitable events (the headless drivers, which SDL
+// could only poll every millisecond and which no outside event reaches) it
+// sleeps to the deadline.
+void wait_until(u64 due, u64 counter_frequency, bool waitable_events) {
+    constexpr u64 MS = 1000000;
+    for (;;) {
+        const u64 now = SDL_GetPerformanceCounter();
+        if (now >= due) return;
+        const u64 left = due - now;
+        const u64 ns = left >= counter_frequency ? 1000000000
+                                                 : left * 1000000000 / counter_frequency;
+        if (ns <= 2 * MS) {
+            SDL_DelayNS(ns);
+            return;
+        }
+        SDL_Event ev;
+        if (!waitable_events) {
+            SDL_DelayNS(ns);
+            return;
+        }
+        if (SDL_WaitEventTimeout(&ev, static_cast<Sint32>((ns - MS) / MS))) {
+            handle_event(ev);
+            return;
+        }
+    }
+}
+
 int game_thread(void*) {
     InnerMain(argc_saved, argv_saved);
     std::fputs("[velto] the game returned; shutting down\n", stdout);
@@ -301,9 +354,13 @@ int main(int argc, char* argv[]) {
         platform_exit(1);
     }
 
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool waitable_events =
+        !driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0);
     const u64 t0 = SDL_GetTicks();
     const u64 counter_frequency = SDL_GetPerformanceFrequency();
     const u64 start = SDL_GetPerformanceCounter();
+    const u64 present_period = static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
     u64 next_tick = start, next_present = start, next_debug = start;
     u64 fired = 0, delivered = 0;
 
@@ -345,12 +402,30 @@ int main(int argc, char* argv[]) {
         if (now >= next_present) {
             video_present();
             frame_pending.store(0);
-            next_present = now + static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
+            // From the previous deadline, so the pace does not drift; after a
+            // stall the missed presents are dropped.
+            next_present += present_period;
+            if (next_present <= now) next_present = now + present_period;
             take_scheduled_screenshots(t0);
             if (!input_script_active()) release_sweep();
         }
 
-        SDL_DelayNS(250000);
+        if (quit_deadline != 0 && now >= quit_deadline) window_close_road();
+
+        // The next deadline: a scheduled screenshot is taken with the first
+        // present at or after its time, so the present's deadline covers it.
+        u64 due = next_tick < next_present ? next_tick : next_present;
+        if (debug_line_wanted && next_debug < due) due = next_debug;
+        u32 script_ms;
+        if (input_script_next_time(&script_ms)) {
+            const u32 elapsed_ms = static_cast<u32>(SDL_GetTicks() - t0);
+            const u64 script_due = script_ms <= elapsed_ms
+                                       ? now
+                                       : now + (script_ms - elapsed_ms) * counter_frequency / 1000;
+            if (script_due < due) due = script_due;
+        }
+        if (quit_deadline != 0 && quit_deadline < due) due = quit_deadline;
+        wait_until(due, counter_frequency, waitable_events);
     }
 
     SDL_WaitThread(game_thread_handle, nullptr);
