@@ -37,17 +37,24 @@ struct ega_state {
     std::atomic<u8> palette[16];
     std::atomic<u16> display_start;
     u8 border;
+    // Set (release) after every change the render can see; the render's
+    // exchange (acquire) then sees the change itself.
+    std::atomic<bool> changed;
 };
 
 ega_state ega{};
 
+inline void mark_changed() { ega.changed.store(true, std::memory_order_release); }
+
 void clear_planes() {
     for (auto& plane : ega.planes)
         for (auto& byte : plane) byte.store(0, relaxed);
+    mark_changed();
 }
 
 void load_default_palette() {
     for (int i = 0; i < 16; ++i) ega.palette[i].store(DEFAULT_PALETTE[i], relaxed);
+    mark_changed();
 }
 
 // 0xFF where bit `bit` of `value` is set, else 0x00.
@@ -146,18 +153,21 @@ void ega_write(u16 offset, u8 value) {
         }
         ega.planes[p][offset].store(out, relaxed);
     }
+    mark_changed();
 }
 
 // --- Palette, border, display start ------------------------------------------
 
 void ega_set_palette_register(u8 index, u8 value) {
     if (index < 16) ega.palette[index].store(value & 0x3F, relaxed);
+    mark_changed();
 }
 
 void ega_set_border_color(u8 value) { ega.border = value & 0x3F; }
 
 void ega_select_active_page(int page) {
     ega.display_start.store(static_cast<u16>(page << 13), relaxed);
+    mark_changed();
 }
 
 u8 ega_palette_rgb(u8 color, u8 rgb[3]) {
@@ -170,6 +180,8 @@ u8 ega_palette_rgb(u8 color, u8 rgb[3]) {
     if (red && green && !blue && !bright) rgb[1] = 0x55;
     return rgb[2];
 }
+
+bool ega_take_changed() { return ega.changed.exchange(false, std::memory_order_acquire); }
 
 void video_render_rgb(u8* out) {
     u8 rgb[16][3];
@@ -221,9 +233,13 @@ u8 ega_peek_plane(int plane, u16 offset) { return ega.planes[plane & 3][offset].
 
 void ega_poke_plane(int plane, u16 offset, u8 value) {
     ega.planes[plane & 3][offset].store(value, relaxed);
+    mark_changed();
 }
 
-void ega_set_display_start(u16 offset) { ega.display_start.store(offset, relaxed); }
+void ega_set_display_start(u16 offset) {
+    ega.display_start.store(offset, relaxed);
+    mark_changed();
+}
 
 // --- Reset and mode set -----------------------------------------------------
 
@@ -245,6 +261,7 @@ void ega_reset_registers() {
 void ega_set_video_mode(int mode) {
     ega_reset_registers();
     ega.display_start.store(0, relaxed);
+    mark_changed();
     load_default_palette();
     if ((mode & 0xFF) == 0x0D) clear_planes();
 }

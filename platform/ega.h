@@ -69,6 +69,11 @@ void ega_select_active_page(int page);
 // intensity give brown AA 55 00). Returns the blue byte. Any thread.
 u8 ega_palette_rgb(u8 color, u8 rgb[3]);
 
+// True when video memory, the palette or the display start may have changed
+// since the previous call (the first call after start-up is true); clears
+// the mark. Main thread (the present).
+bool ega_take_changed();
+
 // The displayed page as 320 x 200 RGB, 960 bytes per row, top row first
 // (EGA_RGB_SIZE bytes). Main thread (present, screenshots); safe while the
 // game thread draws.

@@ -26,6 +26,12 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 
+// The picture last presented, and the window size it was presented at: an
+// unchanged picture in an unchanged window is not drawn again.
+u8 shown[EGA_RGB_SIZE];
+bool shown_valid = false;
+int shown_width = 0, shown_height = 0;
+
 // VELTO_SCALE as a positive int whose window width fits an int; 0 otherwise.
 // The text must start with a digit: leading blanks or a sign (which strtol
 // would accept) mean the automatic rule, like 0 or a negative value.
@@ -95,26 +101,32 @@ bool video_init(const char* title, int default_scale) {
 
 void video_present() {
     if (!texture) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    const bool same_window = shown_valid && width == shown_width && height == shown_height;
+    if (!ega_take_changed() && same_window) return;
+    static u8 frame[EGA_RGB_SIZE];
+    video_render_rgb(frame);
+    if (same_window && std::memcmp(frame, shown, EGA_RGB_SIZE) == 0) return;
+
     void* pixels = nullptr;
     int pitch = 0;
     if (!SDL_LockTexture(texture, nullptr, &pixels, &pitch)) return;
-
-    if (pitch == RGB_PITCH) {
-        video_render_rgb(static_cast<u8*>(pixels));
-    } else if (u8* buffer = static_cast<u8*>(std::malloc(EGA_RGB_SIZE))) {
-        // A padded texture row: render aside and copy row by row.
-        video_render_rgb(buffer);
-        for (int y = 0; y < EGA_HEIGHT; ++y)
-            std::memcpy(static_cast<u8*>(pixels) + static_cast<std::size_t>(y) * pitch,
-                        buffer + y * RGB_PITCH, RGB_PITCH);
-        std::free(buffer);
-    }
+    for (int y = 0; y < EGA_HEIGHT; ++y)
+        std::memcpy(static_cast<u8*>(pixels) + static_cast<std::size_t>(y) * pitch, frame + y * RGB_PITCH,
+                    RGB_PITCH);
     SDL_UnlockTexture(texture);
+    std::memcpy(shown, frame, EGA_RGB_SIZE);
+    shown_valid = true;
+    shown_width = width;
+    shown_height = height;
 
     SDL_RenderClear(renderer);
     SDL_RenderTexture(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
 }
+
+void video_invalidate() { shown_valid = false; }
 
 bool video_write_png(const char* path, int scale) {
     u8* picture = static_cast<u8*>(std::malloc(EGA_RGB_SIZE));

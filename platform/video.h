@@ -12,9 +12,14 @@ struct SDL_Window;
 bool video_init(const char* title, int default_scale);
 
 // Converts the displayed EGA page into the texture and presents it over the
-// whole window (letterboxed). Main thread, 60 times a second. A texture that
-// cannot be locked shows nothing new this time.
+// whole window (letterboxed). Main thread, 60 times a second. A picture
+// that equals the one last presented, in a window of the same size, is not
+// presented again. A texture that cannot be locked shows nothing new this
+// time.
 void video_present();
+// Makes the next video_present draw even an unchanged picture (the window
+// was exposed and its contents may be lost). Main thread.
+void video_invalidate();
 
 // Writes the displayed page as a PNG file, each pixel repeated `scale` times
 // both ways when scale >= 2 (2 gives 640 x 400). False on an allocation
