@@ -88,7 +88,8 @@ void halt_wake_all() {
 
 // Only an interrupt changes what the game waits for, so the bound is a
 // safety net, not a pace.
-constexpr auto HALT_BOUND = std::chrono::milliseconds(10);
+constexpr unsigned HALT_BOUND_MS = 10;
+std::atomic<unsigned> halt_bound_ms{HALT_BOUND_MS};
 
 std::atomic<bool> quit_requested{false};
 std::atomic<bool> quit_handled{false};
@@ -105,6 +106,7 @@ void interrupts_init() {
     quit_requested.store(false);
     quit_handled.store(false);
     quit_handler.store(nullptr);
+    halt_bound_ms.store(HALT_BOUND_MS);
 }
 
 interrupt_handler getvect(unsigned vector) {
@@ -167,7 +169,7 @@ void cpu_halt() {
     {
         std::unique_lock<std::mutex> lock(h.mutex);
         if (h.wakeups == seen && !quit_pending())
-            h.woken.wait_for(lock, HALT_BOUND, [&] { return h.wakeups != seen || quit_pending(); });
+            h.woken.wait_for(lock, std::chrono::milliseconds(halt_bound_ms.load()), [&] { return h.wakeups != seen || quit_pending(); });
         seen = h.wakeups;
     }
     if (quit_pending() && !quit_handled.exchange(true)) {
@@ -181,6 +183,8 @@ void interrupts_request_quit() {
 }
 
 void interrupts_set_quit_handler(void (*handler)()) { quit_handler.store(handler); }
+
+void cpu_halt_set_bound_ms(unsigned ms) { halt_bound_ms.store(ms); }
 
 bool interrupts_enabled() { return !interrupts_masked.load(std::memory_order_relaxed); }
 

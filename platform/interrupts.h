@@ -8,7 +8,8 @@ using interrupt_handler = void (*)();
 
 // Once, main thread, before the game thread exists: creates the hardware
 // lock (unless it exists), fills every vector with bios_stub_handler,
-// unmasks, clears a quit request and the quit handler. Never fails; without a lock (it could not be made, one "velto: "
+// unmasks, clears a quit request and the quit handler, and puts the halt's
+// bound back. Never fails; without a lock (it could not be made, one "velto: "
 // line) the routines below run unlocked.
 void interrupts_init();
 
@@ -51,6 +52,9 @@ void interrupts_request_quit();
 // Set it once the exit has what it saves (the configuration loaded); null
 // clears it. Game thread.
 void interrupts_set_quit_handler(void (*handler)());
+// Tests: the halt's safety bound in milliseconds (interrupts_init puts the
+// 10 ms back), long enough to tell a wake-up from the bound.
+void cpu_halt_set_bound_ms(unsigned ms);
 
 // True when interrupts are not masked; read without the lock. Any thread.
 bool interrupts_enabled();

@@ -127,6 +127,113 @@ TEST(InterruptsDeathTest, ShutdownStopsDeliveryForGood) {
         testing::ExitedWithCode(0), "");
 }
 
+// How long one cpu_halt took, in milliseconds.
+double timed_halt_ms() {
+    auto start = std::chrono::steady_clock::now();
+    cpu_halt();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The halt, with its bound raised to 5 s so that a halt ended by its bound is
+// told apart from one a wake-up ended.
+class Halt : public Interrupts {
+protected:
+    static constexpr unsigned BOUND_MS = 5000;
+    void SetUp() override {
+        Interrupts::SetUp();
+        cpu_halt_set_bound_ms(BOUND_MS);
+        // Catch this thread up with every delivery so far: the next halt sleeps.
+        interrupt_deliver(8);
+        cpu_halt();
+    }
+    static double halt_ms() { return timed_halt_ms(); }
+};
+
+TEST_F(Halt, AHaltedThreadWakesForADelivery) {
+    setvect(9, counting_handler);
+    std::thread host([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        interrupt_deliver(9);
+    });
+    double ms = halt_ms();
+    host.join();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_LT(ms, BOUND_MS / 2);
+}
+
+TEST_F(Halt, ADeliveryJustBeforeTheHaltIsNotMissed) {
+    // Each delivery lands after the previous halt returned and before the
+    // next one starts (the caller's check): the halt must not sleep for it.
+    double total_ms = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::thread host([] { interrupt_deliver(8); });
+        host.join();
+        total_ms += halt_ms();
+    }
+    EXPECT_LT(total_ms, BOUND_MS / 2);
+}
+
+TEST_F(Halt, AMaskedDeliveryDoesNotEndTheHalt) {
+    cpu_halt_set_bound_ms(100);
+    disable();
+    std::thread host([] { interrupt_deliver(8); });
+    double ms = halt_ms();
+    host.join();
+    enable();
+    EXPECT_GE(ms, 90);
+}
+
+std::atomic<int> quits{0};
+void counting_quit() { quits.fetch_add(1); }
+
+TEST_F(Halt, AQuitRequestRunsTheHandlerOnceAtTheNextHalt) {
+    quits = 0;
+    interrupts_request_quit();  // no handler yet: nothing to run
+    cpu_halt_set_bound_ms(1);
+    cpu_halt();
+    EXPECT_EQ(quits.load(), 0);
+    // Set later, the handler still runs for the request made before.
+    interrupts_set_quit_handler(counting_quit);
+    cpu_halt();
+    EXPECT_EQ(quits.load(), 1);
+    cpu_halt();
+    EXPECT_EQ(quits.load(), 1);
+
+    // A request while halted wakes the thread and runs the handler.
+    interrupts_init();
+    quits = 0;
+    cpu_halt_set_bound_ms(BOUND_MS);
+    interrupts_set_quit_handler(counting_quit);
+    std::thread host([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        interrupts_request_quit();
+    });
+    double ms = halt_ms();
+    host.join();
+    EXPECT_EQ(quits.load(), 1);
+    EXPECT_LT(ms, BOUND_MS / 2);
+}
+
+// The end of delivery is for good, so it runs in a child process.
+TEST(InterruptsDeathTest, ShutdownWakesAHaltedThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            interrupts_init();
+            cpu_halt_set_bound_ms(5000);
+            interrupt_deliver(8);
+            cpu_halt();
+            std::thread host([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                interrupts_shutdown();
+            });
+            double ms = timed_halt_ms();
+            host.join();
+            _exit(ms < 2500 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // Waits up to two seconds for `done`; false when it never came.
 bool comes_within_two_seconds(const std::atomic<bool>& done) {
     for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

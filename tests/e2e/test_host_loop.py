@@ -1,0 +1,122 @@
+"""The host loop sleeps between deadlines without changing what the game
+sees: the timer interrupt keeps the rate the game programmed into the PIT,
+scripted keys and scheduled screenshots land at their times, and closing the
+window leads the game out through its orderly exit, which writes the
+configuration."""
+import os
+import signal
+import subprocess
+import threading
+import time
+import unittest
+
+import harness
+
+PIT_HZ = 1193181.8181818
+# The credits box is up from about 2.5 s to 7.5 s; the key wait follows.
+KEY_WAIT_S = 9.0
+
+
+class StampedStderr(threading.Thread):
+    """Collects the program's standard error line by line, each line with the
+    moment it arrived (seconds since `t0`)."""
+
+    def __init__(self, proc, t0):
+        super().__init__(daemon=True)
+        self.proc, self.t0 = proc, t0
+        self.lines = []
+
+    def run(self):
+        for raw in self.proc.stderr:
+            self.lines.append((time.monotonic() - self.t0, raw.decode(errors="replace")))
+
+    def text(self):
+        return "".join(line for _, line in self.lines)
+
+
+def start(folder, args, **env_extra):
+    # The log goes to standard error, which this test reads as it comes.
+    env = harness.headless_env(folder, log=False, VELTO_LOG="/proc/self/fd/2", **env_extra)
+    program = os.path.join(harness.BUILD, "velto3")
+    t0 = time.monotonic()
+    proc = subprocess.Popen([program] + args, env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    reader = StampedStderr(proc, t0)
+    reader.start()
+    return proc, reader, t0
+
+
+def finish(proc, reader, timeout):
+    try:
+        proc.wait(timeout=timeout)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        reader.join(timeout=5)
+        proc.stderr.close()
+
+
+class HostLoopTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(self.folder.cleanup)
+        self.save = self.folder.path("save")
+        os.makedirs(self.save)
+
+    def test_timer_rate_script_and_screenshots_keep_their_times(self):
+        script = self.folder.write("script.txt", "8000 tap space\n")
+        proc, reader, t0 = start(self.folder, [self.save], VELTO_DEBUG="1", VELTO_SCRIPT=script,
+                                 VELTO_SHOT_MS="3000,5000", VELTO_SHOT_PATH=self.folder.path("shot"))
+        finish(proc, reader, timeout=60)
+        ended = time.monotonic() - t0
+        err = reader.text()
+        harness.check_sanitizers(err, "")
+        self.assertEqual(proc.returncode, 0, err)
+        # The tap at 8 s ends the key wait; the orderly exit fades out first.
+        self.assertGreaterEqual(ended, 8.0, err)
+        self.assertLess(ended, 12.0, err)
+
+        for ms in (3000, 5000):
+            name = "shot-%dms.png" % ms
+            self.assertTrue(os.path.exists(self.folder.path(name)), err)
+            stamps = [t for t, line in reader.lines if line.startswith("screenshot: ") and name in line]
+            self.assertEqual(len(stamps), 1, err)
+            self.assertGreaterEqual(stamps[0], ms / 1000.0)
+            self.assertLess(stamps[0], ms / 1000.0 + 0.5)
+
+        # Timer interrupts over the credits box: within 1 % of the PIT rate.
+        status = []
+        for t, line in reader.lines:
+            if line.startswith("[velto] pit=") and 2.5 <= t <= 7.5:
+                divisor = int(line.split("pit=")[1].split()[0])
+                delivered = int(line.split("delivered=")[1].split()[0])
+                status.append((t, divisor, delivered))
+        self.assertGreaterEqual(len(status), 3, err)
+        (ta, divisor, da), (tb, _, db) = status[0], status[-1]
+        rate = (db - da) / (tb - ta)
+        self.assertAlmostEqual(rate / (PIT_HZ / divisor), 1.0, delta=0.01,
+                               msg="measured %.2f Hz for divisor %d" % (rate, divisor))
+
+    def test_closing_the_window_saves_the_configuration(self):
+        proc, reader, _ = start(self.folder, [self.save])
+        config = os.path.join(self.save, "VELTO3.CFG")
+        time.sleep(KEY_WAIT_S)
+        self.assertIsNone(proc.poll(), reader.text())
+        self.assertFalse(os.path.exists(config), "written before the window closed")
+        # A headless program has no window to close: SDL turns SIGTERM into
+        # the same quit request.
+        closed = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        finish(proc, reader, timeout=10)
+        took = time.monotonic() - closed
+        harness.check_sanitizers(reader.text(), "")
+        self.assertEqual(proc.returncode, 0, reader.text())
+        self.assertLess(took, 2.0, reader.text())
+        self.assertTrue(os.path.exists(config), os.listdir(self.save))
+        with open(config, "rb") as f:
+            self.assertEqual(f.read(8), bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38, 0x01, 0x01]))
+
+
+if __name__ == "__main__":
+    unittest.main()
