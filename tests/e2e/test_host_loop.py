@@ -86,15 +86,18 @@ class HostLoopTest(unittest.TestCase):
             self.assertLess(stamps[0], ms / 1000.0 + 0.5)
 
         # Timer interrupts over the credits box: within 1 % of the PIT rate.
+        # The status line comes once a second of the host's own clock, so the
+        # count of lines times the interval (not the moments this process
+        # happened to read them) that the deliveries span.
         status = []
         for t, line in reader.lines:
             if line.startswith("[velto] pit=") and 2.5 <= t <= 7.5:
                 divisor = int(line.split("pit=")[1].split()[0])
-                delivered = int(line.split("delivered=")[1].split()[0])
-                status.append((t, divisor, delivered))
+                fired = int(line.split("fired=")[1].split()[0])
+                status.append((divisor, fired))
         self.assertGreaterEqual(len(status), 3, err)
-        (ta, divisor, da), (tb, _, db) = status[0], status[-1]
-        rate = (db - da) / (tb - ta)
+        (divisor, fa), (_, fb) = status[0], status[-1]
+        rate = (fb - fa) / (len(status) - 1)
         self.assertAlmostEqual(rate / (PIT_HZ / divisor), 1.0, delta=0.01,
                                msg="measured %.2f Hz for divisor %d" % (rate, divisor))
 
