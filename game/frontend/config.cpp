@@ -178,12 +178,6 @@ static void DrawNameText(u16 x, u16 y, const char* name) {
     DrawTextLine(x, y, text);
 }
 
-static void WaitNextTick() {
-    gameTickCount = 0;
-    while (gameTickCount == 0) {
-    }
-}
-
 void CheckHighScoreAndShow() {
     FadeOut();
     SelectDrawPage(0);
@@ -220,7 +214,7 @@ static void DrawHighScoreBox() {
     u16 height = 2;
     for (u16 row = 10; row > top; row--, height = static_cast<u16>(height + 2)) {
         DrawTextFrame(left, row, height, cols, "", "", true);
-        WaitNextTick();
+        WaitHard(1);
     }
     DrawTextFrame(left, top, rows, cols, "Hall of Fame", "any other key to exit.", true);
 }

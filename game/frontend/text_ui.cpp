@@ -44,18 +44,6 @@ void DrawUiTile(u16 tile, u16 x, u16 y) {
     DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
 }
 
-// Sets gameTickCount to 0 and halts until it reaches `ticks`.
-void WaitTicks(u16 ticks) {
-    gameTickCount.store(0);
-    while (gameTickCount.load() < ticks) cpu_halt();
-}
-
-// Halts until the timer service has ticked once.
-void WaitNextTick() {
-    gameTickCount.store(0);
-    while (gameTickCount.load() == 0) cpu_halt();
-}
-
 u16 CentredColumn(const char* text) {
     return static_cast<u16>(20 - static_cast<u16>(std::strlen(text)) / 2);
 }
@@ -116,21 +104,21 @@ u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char
         u16 width = 3;
         for (u16 c = 19; c > left; --c, width = static_cast<u16>(width + 2)) {
             DrawTextFrame(c, mid, 2, width, nullptr, nullptr, false);
-            WaitNextTick();
+            WaitHard(1);
         }
     }
     u16 stop = static_cast<u16>(top + ((rows & 1) == 0 ? 1 : 0));
     u16 height = 2;
     for (u16 r = mid; r > stop; --r, height = static_cast<u16>(height + 2)) {
         DrawTextFrame(left, r, height, cols, nullptr, nullptr, false);
-        WaitNextTick();
+        WaitHard(1);
     }
     return DrawTextFrame(left, top, rows, cols, topText, bottomText, true);
 }
 
 void FadeOutCustom(u16 ticks) {
     for (u8 i = 0; i < 16; ++i) {
-        WaitTicks(ticks);
+        WaitHard(ticks);
         SetPaletteRegister(i, 0);
     }
 }
@@ -138,14 +126,14 @@ void FadeOutCustom(u16 ticks) {
 void FadeInCustom(u16 ticks) {
     for (u8 i = 0; i < 16; ++i) {
         SetPaletteRegister(i, StandardColour(i));
-        WaitTicks(ticks);
+        WaitHard(ticks);
     }
 }
 
 void FadeWhiteCustom(u16 ticks) {
     for (u8 i = 0; i < 16; ++i) {
         SetPaletteRegister(i, WHITE_COLOUR);
-        WaitTicks(ticks);
+        WaitHard(ticks);
     }
 }
 
