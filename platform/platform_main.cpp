@@ -375,7 +375,7 @@ int main(int argc, char* argv[]) {
 
         deliver_keys();
 
-        const u64 now = SDL_GetPerformanceCounter();
+        u64 now = SDL_GetPerformanceCounter();
         double rate = pit_frequency();
         if (!(rate > 0.0)) rate = 18.2;
 
@@ -387,10 +387,15 @@ int main(int argc, char* argv[]) {
         if (now >= next_tick) {
             u64 period = static_cast<u64>(static_cast<double>(counter_frequency) / rate);
             if (period == 0) period = 1;
+            // The clock is read again after each delivery: a handler that held
+            // the loop up counts towards the same pass's limit, so a stall
+            // never yields more than 8 ticks in a burst (passes can follow
+            // each other within microseconds).
             for (int made = 1;; ++made) {
                 next_tick += period;
                 ++fired;
                 delivered += interrupt_deliver(8) ? 1 : 0;
+                now = SDL_GetPerformanceCounter();
                 if (now < next_tick) break;
                 if (made == 8) {  // catch-up limit: the missed ticks are dropped
                     next_tick = now + period;

@@ -65,19 +65,19 @@ class HostLoopTest(unittest.TestCase):
         os.makedirs(self.save)
 
     def test_timer_rate_script_and_screenshots_keep_their_times(self):
-        script = self.folder.write("script.txt", "8000 tap space\n")
+        script = self.folder.write("script.txt", "8500 tap space\n")
         proc, reader, t0 = start(self.folder, [self.save], VELTO_DEBUG="1", VELTO_SCRIPT=script,
-                                 VELTO_SHOT_MS="3000,5000", VELTO_SHOT_PATH=self.folder.path("shot"))
+                                 VELTO_SHOT_MS="2000,7800", VELTO_SHOT_PATH=self.folder.path("shot"))
         finish(proc, reader, timeout=60)
         ended = time.monotonic() - t0
         err = reader.text()
         harness.check_sanitizers(err, "")
         self.assertEqual(proc.returncode, 0, err)
-        # The tap at 8 s ends the key wait; the orderly exit fades out first.
-        self.assertGreaterEqual(ended, 8.0, err)
-        self.assertLess(ended, 12.0, err)
+        # The tap at 8.5 s ends the key wait; the orderly exit fades out first.
+        self.assertGreaterEqual(ended, 8.5, err)
+        self.assertLess(ended, 12.5, err)
 
-        for ms in (3000, 5000):
+        for ms in (2000, 7800):
             name = "shot-%dms.png" % ms
             self.assertTrue(os.path.exists(self.folder.path(name)), err)
             stamps = [t for t, line in reader.lines if line.startswith("screenshot: ") and name in line]
@@ -85,19 +85,18 @@ class HostLoopTest(unittest.TestCase):
             self.assertGreaterEqual(stamps[0], ms / 1000.0)
             self.assertLess(stamps[0], ms / 1000.0 + 0.5)
 
-        # Timer interrupts over the credits box: within 1 % of the PIT rate.
-        # The status line comes once a second of the host's own clock, so the
-        # count of lines times the interval (not the moments this process
-        # happened to read them) that the deliveries span.
+        # Timer interrupts over the credits box, between the screenshots
+        # (writing one holds the loop up, and a long hold drops ticks by the
+        # catch-up rule): within 1 % of the PIT rate.
         status = []
         for t, line in reader.lines:
-            if line.startswith("[velto] pit=") and 2.5 <= t <= 7.5:
+            if line.startswith("[velto] pit=") and 2.6 <= t <= 7.4:
                 divisor = int(line.split("pit=")[1].split()[0])
                 fired = int(line.split("fired=")[1].split()[0])
-                status.append((divisor, fired))
+                status.append((t, divisor, fired))
         self.assertGreaterEqual(len(status), 3, err)
-        (divisor, fa), (_, fb) = status[0], status[-1]
-        rate = (fb - fa) / (len(status) - 1)
+        (ta, divisor, fa), (tb, _, fb) = status[0], status[-1]
+        rate = (fb - fa) / (tb - ta)
         self.assertAlmostEqual(rate / (PIT_HZ / divisor), 1.0, delta=0.01,
                                msg="measured %.2f Hz for divisor %d" % (rate, divisor))
 

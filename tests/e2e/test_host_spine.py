@@ -93,20 +93,21 @@ class HostSpine(unittest.TestCase):
         exact = 0
         for i in range(3):
             after = [int(x) for x in run.probe_line(f"probe stall i={i} ").split("after=")[1].split(",")]
-            # Deliveries of one pass lie microseconds apart; passes are >= 250 us apart.
+            # A burst: deliveries less than half a period apart. The pass that
+            # stalled goes on catching up to its limit of 8 (the stalled tick
+            # among them), then the ticks come a period apart again.
             groups, start = [], 0
             for j in range(1, len(after) + 1):
-                if j == len(after) or after[j] - after[j - 1] >= 150:
+                if j == len(after) or after[j] - after[j - 1] >= 0.5 * period:
                     groups.append((start, j))
                     start = j
             sizes = [b - a for a, b in groups]
-            self.assertLessEqual(max(sizes), 8, f"stall {i}: {after}")
+            self.assertLessEqual(max(sizes), 7, f"stall {i}: {after}")
             # 200 ms is 112 periods: without the limit the 24 ticks would all come at once.
             self.assertGreater(after[-1], 5 * period, f"stall {i}: {after}")
-            first_big = next((a, b) for a, b in groups if b - a == max(sizes))
-            if max(sizes) == 8 and first_big[1] < len(after):
-                self.assertGreater(after[first_big[1]] - after[first_big[1] - 1], 0.5 * period, after)
+            if sizes[0] == 7:
                 exact += 1
+        # Usually the stalled tick is the pass's first: 7 more follow at once.
         self.assertGreaterEqual(exact, 2, run.log)
 
     def test_scripted_keys_wait_while_masked_ring_holds_63_tap_is_make_then_break(self):
