@@ -36,7 +36,9 @@ class StampedStderr(threading.Thread):
 
 def start(folder, args, **env_extra):
     # The log goes to standard error, which this test reads as it comes.
-    env = harness.headless_env(folder, log=False, VELTO_LOG="/proc/self/fd/2", **env_extra)
+    # ThreadSanitizer's second of sleep at the exit is not the program's time.
+    tsan = " ".join(filter(None, (os.environ.get("TSAN_OPTIONS"), "atexit_sleep_ms=0")))
+    env = harness.headless_env(folder, log=False, VELTO_LOG="/proc/self/fd/2", TSAN_OPTIONS=tsan, **env_extra)
     program = os.path.join(harness.BUILD, "velto3")
     t0 = time.monotonic()
     proc = subprocess.Popen([program] + args, env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
@@ -115,6 +117,8 @@ class HostLoopTest(unittest.TestCase):
         harness.check_sanitizers(reader.text(), "")
         self.assertEqual(proc.returncode, 0, reader.text())
         self.assertLess(took, 2.0, reader.text())
+        # The orderly exit's own last step: the exit text screen's line feeds.
+        self.assertIn("\n" * 22, reader.text())
         self.assertTrue(os.path.exists(config), os.listdir(self.save))
         with open(config, "rb") as f:
             self.assertEqual(f.read(8), bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38, 0x01, 0x01]))
