@@ -38,9 +38,11 @@ extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 // outside printable ASCII are dropped and a name keeps at most 15 of them.
 void LoadConfigurationData(const char* path);
 
-// Writes the file at `path` from the globals: into a temporary file in the
-// same folder, renamed over the old file only once it is complete. A failure
-// is one "velto: " line on standard error; the old file then stays.
+// Writes the file at `path` from the globals through WriteFileReplacing
+// (atomic_file.h): the old file is replaced only by a complete new one and is
+// never removed. A failure is one "velto: " line on standard error; the old
+// file then stays, and after a failed rename the new contents wait in
+// "<path>.tmp".
 void SaveConfigurationData(const char* path);
 
 // After a game: enters gameScore when it beats an entry (a tie ranks below),

@@ -3,6 +3,7 @@
 // the screen as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -217,6 +218,35 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
     testing::internal::CaptureStderr();
     SaveConfigurationData((dir_ / "no-such-folder" / CONFIG_FILE_NAME).string().c_str());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("velto: "), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, SaveReplacesTheOldFile) {
+    WriteFile(path_, "old configuration, longer than nothing");
+    LoadConfigurationData((dir_ / "absent").string().c_str());
+    highScoreValues[0] = 77;
+    testing::internal::CaptureStderr();
+    SaveConfigurationData(path_.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadFile(path_).substr(0, 16), DEFAULT_KEYS + "\x01\x01" + "77 NOVA\n");
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+// A non-empty folder at the file's path makes the rename fail: what stands
+// there keeps its bytes and the new configuration waits in the temporary file.
+TEST_F(ConfigFileTest, FailedRenameKeepsTheOldBytesAndTheTemporaryFile) {
+    const fs::path expected = dir_ / "expected.cfg";
+    LoadConfigurationData((dir_ / "absent").string().c_str());
+    SaveConfigurationData(expected.string().c_str());
+    fs::create_directories(path_);
+    WriteFile(fs::path(path_) / "old", "old configuration");
+
+    testing::internal::CaptureStderr();
+    SaveConfigurationData(path_.c_str());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(fs::path(path_) / "old"), "old configuration");
+    EXPECT_EQ(ReadFile(path_ + ".tmp"), ReadFile(expected));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("velto: ", 0), 0u) << errors;
 }
 
 // ---- High scores on the screen ----------------------------------------------
