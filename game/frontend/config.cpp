@@ -64,11 +64,13 @@ static void SetDefaultConfiguration() {
     }
 }
 
-// A key code is usable when the key-name table names it; anything else (a
-// damaged file, the 0xFF of a read past the end) would index past isKeyDown
-// and keyNames, so it falls back to the key's default.
+// A key code is usable when it lies inside the key-name table, which the
+// key display and the key redefinition index with it. Codes past the table
+// (a damaged file, the 0xFF of a read past the end) fall back to the key's
+// default. Codes inside the table whose names are empty (85, 86, 89) are real
+// keys and stay: they draw as an empty name.
 static u8 ValidKeyCode(int code, u8 fallback) {
-    if (code < 0 || code >= KEY_NAME_COUNT || keyNames[code][0] == '\0') return fallback;
+    if (code < 0 || code >= KEY_NAME_COUNT) return fallback;
     return static_cast<u8>(code);
 }
 

@@ -33,8 +33,9 @@ extern u32 highScoreValues[HIGH_SCORE_COUNT];
 extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 
 // Reads the file at `path`; when it cannot be opened, every key, switch and
-// high score takes its default. A key code the key-name table lacks (also the
-// 0xFF of a read past the end) falls back to that key's default; name bytes
+// high score takes its default. A key code of 90 or more, past the key-name
+// table (also the 0xFF of a read past the end), falls back to that key's
+// default; codes below 90 stay, also those whose names are empty. Name bytes
 // outside printable ASCII are dropped and a name keeps at most 15 of them.
 void LoadConfigurationData(const char* path);
 

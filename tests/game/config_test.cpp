@@ -186,7 +186,7 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         {"CRLF line ends", crlf.data(), crlf.size(), DEFAULT_KEYS, 1, 0, {{1000, "A"}, {2000, "B"}, {3000, "C"}}},
         {"bytes outside text in names", escape.data(), escape.size(), DEFAULT_KEYS, 1, 0,
          {{1000, "A001B"}, {2000, "C"}}},
-        {"key codes without a key name", badKeys.data(), badKeys.size(), std::string("\x48\x50\x4B\x4D\x00\x38", 6),
+        {"key codes past the key-name table", badKeys.data(), badKeys.size(), std::string("\x48\x50\x4B\x55\x00\x38", 6),
          0, 1, {{7, "X"}}},
         {"name missing after the separator", emptyName.data(), emptyName.size(), DEFAULT_KEYS, 1, 0,
          {{1000, ""}, {2000, "B"}}},
@@ -202,6 +202,26 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         std::vector<Entry> expected = c.expectFirst;
         expected.resize(HIGH_SCORE_COUNT, Entry{0, ""});
         EXPECT_EQ(Table(), expected);
+    }
+}
+
+// Codes inside the key-name table stay, also those whose names are empty
+// (85, 86, 89); from 90 on, past the table, a key takes its default.
+TEST_F(ConfigFileTest, KeyCodesBelowNinetyStay) {
+    struct Case {
+        int code;
+        bool kept;
+    };
+    const Case cases[] = {{0x00, true}, {0x01, true},  {84, true},  {85, true},   {86, true},
+                          {87, true},   {88, true},    {89, true},  {90, false},  {91, false},
+                          {0x7F, false}, {0x80, false}, {0xC8, false}, {0xFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const char code = static_cast<char>(c.code);
+        WriteFile(path_, std::string(6, code) + std::string("\x01\x01", 2));
+        LoadFresh();
+        const std::string expected = c.kept ? std::string(6, code) : DEFAULT_KEYS;
+        EXPECT_EQ(Keys(), expected);
     }
 }
 
