@@ -353,7 +353,7 @@ TEST_F(DrawFileTest, DrawCartoonWithoutDescriptorsReadsNothing) {
     testing::internal::CaptureStderr();
     {
         NoDescriptorsLeft noDescriptors;
-        ASSERT_TRUE(NoDescriptorsLeft::Exhausted());
+        EXPECT_TRUE(NoDescriptorsLeft::Exhausted());
         DrawCartoon(0, 0, 1);
     }
     errors = testing::internal::GetCapturedStderr();

@@ -303,7 +303,7 @@ TEST(StartupWithoutDescriptorsTest, NullStreamsAreReadAsEmptyAndNotClosed) {
         testing::internal::CaptureStderr();
         {
             NoDescriptorsLeft noDescriptors;
-            ASSERT_TRUE(NoDescriptorsLeft::Exhausted());
+            EXPECT_TRUE(NoDescriptorsLeft::Exhausted());
             Startup();
             DrawFullscreenText("NOMEMORY.mni");
         }
@@ -314,11 +314,10 @@ TEST(StartupWithoutDescriptorsTest, NullStreamsAreReadAsEmptyAndNotClosed) {
         EXPECT_NE(errors.find(std::string("velto: no stream left for group entry ") + name), std::string::npos)
             << name << "\n" << errors;
     }
-    EXPECT_EQ(soundDataSize[0], 0);
+    EXPECT_EQ(soundDataSize[0], 0u);
     EXPECT_EQ(playerTileDataSize, 0u);
     EXPECT_EQ(actorTileDataSize[2], 0u);
-    ASSERT_NE(fontTileData, nullptr);
-    EXPECT_EQ(fontTileData[0], 0xFF);  // an empty font's mask byte, inverted once
+    EXPECT_EQ(fontTileData != nullptr ? fontTileData[0] : 0, 0xFF);  // an empty font's mask byte, inverted once
     EXPECT_EQ(std::vector<u8>(text, text + 4000), std::vector<u8>(4000, 0));  // the empty screen was shown
     ResetStartupGlobals();
 }
