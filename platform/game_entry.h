@@ -1,5 +1,5 @@
-// What the host calls on the game's side: its entry and the values the
-// once-a-second status line shows. The game (game/engine) defines these; the
+// What the host calls on the game's side: its entry, the names of its group
+// files and the values the once-a-second status line shows. The game (game/engine) defines these; the
 // host's own test program defines a stand-in of its own.
 #pragma once
 
@@ -8,6 +8,17 @@
 // The game's entry, run on the game thread "velto-game" with the process
 // arguments. The game ends the process itself; a return is the third road out.
 int InnerMain(int argc, char* argv[]);
+
+// The game's own pair of group files by bare name ("VELTO3.STN" and
+// "VELTO3.VOL" in episode three). The folder search accepts any episode, so
+// after it the host checks that these two are in the chosen folder and
+// otherwise ends with its no-episode message, which names them. Main thread,
+// before the game thread exists.
+struct episode_files {
+    const char* stn;
+    const char* vol;
+};
+episode_files game_episode_files();
 
 // The game globals the status line reads (atomic loads, main thread).
 struct game_status {

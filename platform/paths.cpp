@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 #include "platform/dos_compat.h"
@@ -166,6 +167,18 @@ bool paths_init() {
 
     if (first_episode_in(data_dir) == 0) return false;
     return _chdir(data_dir) == 0;
+}
+
+bool paths_data_dir_holds(const char* stn_name, const char* vol_name) {
+    // By bare name: data_dir may be relative to the folder the program was
+    // started from, and the working folder has moved there since.
+    for (const char* name : {stn_name, vol_name}) {
+        if (name == nullptr || name[0] == '\0') return false;
+        std::FILE* fp = std::fopen(name, "rb");
+        if (fp == nullptr) return false;
+        std::fclose(fp);
+    }
+    return true;
 }
 
 const char* paths_data_dir() { return data_dir; }

@@ -13,6 +13,12 @@
 // directory fails; the caller then reports the missing data and exits.
 bool paths_init();
 
+// True when both named files open for reading in the working folder, where
+// the game opens them by bare name (the data folder after a successful
+// paths_init). The host asks it for its own episode's pair: paths_init
+// accepts a folder holding any episode. Main thread.
+bool paths_data_dir_holds(const char* stn_name, const char* vol_name);
+
 // The three folders; fixed after paths_init. data_dir == write_dir after a
 // successful paths_init; program_dir is "." when the platform cannot tell.
 const char* paths_data_dir();

@@ -32,8 +32,9 @@
 namespace {
 
 constexpr const char* WINDOW_TITLE = "Velto's Starward Journey";
-constexpr const char* NO_EPISODE_TEXT =
-    "No episode data found.\n\nVELTO1.STN and VELTO1.VOL must be beside the program, inside the "
+// Names the program's own pair of group files (game_episode_files).
+constexpr const char* NO_EPISODE_FORMAT =
+    "No episode data found.\n\n%s and %s must be beside the program, inside the "
     "application bundle, or in the folder it was started from.";
 
 // --- host-key translation: SDL scancode (USB HID usage) 4..231 -> XT make code
@@ -325,9 +326,13 @@ int main(int argc, char* argv[]) {
     argc_saved = argc;
     argv_saved = argv;
 
-    if (!paths_init()) {
-        std::fprintf(stderr, "velto: %s\n", NO_EPISODE_TEXT);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, NO_EPISODE_TEXT, nullptr);
+    // The search accepts any episode; this program needs its own pair.
+    const episode_files own = game_episode_files();
+    if (!paths_init() || !paths_data_dir_holds(own.stn, own.vol)) {
+        char text[512];
+        std::snprintf(text, sizeof text, NO_EPISODE_FORMAT, own.stn, own.vol);
+        std::fprintf(stderr, "velto: %s\n", text);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, text, nullptr);
         platform_exit(1);
     }
     redirect_log();

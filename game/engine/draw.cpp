@@ -211,7 +211,7 @@ void DrawCartoon(u16 frame, u16 x, u16 y) {
         u32 length = static_cast<u16>(lastGroupEntryLength);  // its low 16 bits, as stored
         if (length > MAP_DATA_SIZE) length = MAP_DATA_SIZE;
         ReadGroupEntry(fp, mapData, length);
-        fclose(fp);
+        if (fp != nullptr) std::fclose(fp);
     }
     DrawFrame(CartoonSource(), 0, static_cast<u16>(frame & 0xFF), x, y, DRAW_MODE_ABSOLUTE);
 }

@@ -25,6 +25,8 @@ int InnerMain(int argc, char* argv[]) {
     ExitClean();
 }
 
+episode_files game_episode_files() { return {stnGroupFilename, volGroupFilename}; }
+
 game_status game_status_read() {
     game_status status{};
     status.adlib_present = static_cast<u8>(isAdLibPresent.load());

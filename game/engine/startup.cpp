@@ -58,8 +58,9 @@ static constexpr u32 TEXT_SCREEN_BYTES = 4000;     // 80 x 25 character and attr
 static u8* AllocateBuffer(u32 size) { return new u8[size == 0 ? 1 : size](); }
 
 // The length of an entry as the lookup reports it; the stream is closed.
+// The lookup gives null only when no descriptor is left: nothing to close.
 static u32 GroupEntryLength(const char* name) {
-    std::fclose(GroupEntryFp(name));
+    if (FILE* fp = GroupEntryFp(name)) std::fclose(fp);
     return lastGroupEntryLength;
 }
 
@@ -97,7 +98,7 @@ static void LoadActorTiles() {
     ReadGroupEntry(fp, actorTileData[1], ACTOR_TILE_BLOCK_SIZE);
     GroupEntryLength("ACTORS.MNI");  // lastGroupEntryLength is the entry's again
     ReadGroupEntry(fp, actorTileData[2], actorTileDataSize[2]);
-    std::fclose(fp);
+    if (fp != nullptr) std::fclose(fp);
 }
 
 static u8* LoadInfoTable(const char* name, u32* size) {
@@ -223,7 +224,7 @@ void DrawFullscreenText(const char* name) {
     FILE* fp = GroupEntryFp(name);
     u8 screen[TEXT_SCREEN_BYTES] = {};
     ReadGroupEntry(fp, screen, TEXT_SCREEN_BYTES);
-    std::fclose(fp);
+    if (fp != nullptr) std::fclose(fp);
     if (u8* text = dos_map_segment(0xB800, 0)) std::memcpy(text, screen, TEXT_SCREEN_BYTES);
     std::fputs("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", stdout);
 }

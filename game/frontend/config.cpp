@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/engine/atomic_file.h"
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
@@ -63,11 +64,13 @@ static void SetDefaultConfiguration() {
     }
 }
 
-// A key code is usable when the key-name table names it; anything else (a
-// damaged file, the 0xFF of a read past the end) would index past isKeyDown
-// and keyNames, so it falls back to the key's default.
+// A key code is usable when it lies inside the key-name table, which the
+// key display and the key redefinition index with it. Codes past the table
+// (a damaged file, the 0xFF of a read past the end) fall back to the key's
+// default. Codes inside the table whose names are empty (85, 86, 89) are real
+// keys and stay: they draw as an empty name.
 static u8 ValidKeyCode(int code, u8 fallback) {
-    if (code < 0 || code >= KEY_NAME_COUNT || keyNames[code][0] == '\0') return fallback;
+    if (code < 0 || code >= KEY_NAME_COUNT) return fallback;
     return static_cast<u8>(code);
 }
 
@@ -140,32 +143,7 @@ static bool WriteConfiguration(FILE* fp) {
     return ok;
 }
 
-void SaveConfigurationData(const char* path) {
-    // Written beside the old file and renamed over it when complete, so a
-    // process that dies mid-write leaves the old configuration intact.
-    char temporary[1024];
-    if (path[0] == '\0' ||
-        std::snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary)) {
-        std::fprintf(stderr, "velto: cannot save the configuration to '%s'\n", path);
-        return;
-    }
-    FILE* fp = std::fopen(temporary, "wb");
-    if (fp == nullptr) {
-        std::fprintf(stderr, "velto: cannot create %s\n", temporary);
-        return;
-    }
-    bool ok = WriteConfiguration(fp);
-    ok = std::fclose(fp) == 0 && ok;
-    if (ok && std::rename(temporary, path) != 0) {
-        // Hosts whose rename does not replace an existing file.
-        std::remove(path);
-        ok = std::rename(temporary, path) == 0;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "velto: cannot write %s\n", path);
-        std::remove(temporary);
-    }
-}
+void SaveConfigurationData(const char* path) { WriteFileReplacing(path, WriteConfiguration); }
 
 // Draws a name as plain text: only printable characters, never an escape.
 static void DrawNameText(u16 x, u16 y, const char* name) {

@@ -33,14 +33,17 @@ extern u32 highScoreValues[HIGH_SCORE_COUNT];
 extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 
 // Reads the file at `path`; when it cannot be opened, every key, switch and
-// high score takes its default. A key code the key-name table lacks (also the
-// 0xFF of a read past the end) falls back to that key's default; name bytes
+// high score takes its default. A key code of 90 or more, past the key-name
+// table (also the 0xFF of a read past the end), falls back to that key's
+// default; codes below 90 stay, also those whose names are empty. Name bytes
 // outside printable ASCII are dropped and a name keeps at most 15 of them.
 void LoadConfigurationData(const char* path);
 
-// Writes the file at `path` from the globals: into a temporary file in the
-// same folder, renamed over the old file only once it is complete. A failure
-// is one "velto: " line on standard error; the old file then stays.
+// Writes the file at `path` from the globals through WriteFileReplacing
+// (atomic_file.h): the old file is replaced only by a complete new one and is
+// never removed. A failure is one "velto: " line on standard error; the old
+// file then stays, and after a failed rename the new contents wait in
+// "<path>.tmp".
 void SaveConfigurationData(const char* path);
 
 // After a game: enters gameScore when it beats an entry (a tie ranks below),

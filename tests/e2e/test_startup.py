@@ -3,6 +3,7 @@ screenshot shows the credits box drawn in the episode's font, a scripted key
 ends the program with exit code 0, and the configuration file appears in the
 save folder named on the command line."""
 import os
+import shutil
 import struct
 import unittest
 
@@ -122,6 +123,40 @@ class StartupTest(unittest.TestCase):
 
     def test_velto1(self):
         self.check_program(1)
+
+
+NO_EPISODE = ("velto: No episode data found.\n\n%s and %s must be beside the program, inside the application "
+              "bundle, or in the folder it was started from.\n")
+
+
+class OwnEpisodeTest(unittest.TestCase):
+    """The folder search takes any episode; each program then needs its own
+    pair there and otherwise ends with status 1 and the no-episode message
+    naming its own files."""
+
+    def test_a_folder_without_the_programs_own_pair_ends_with_its_names(self):
+        cases = (
+            (3, ("VELTO1.STN", "VELTO1.VOL")),
+            (1, ("VELTO3.STN", "VELTO3.VOL")),
+            (3, ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN")),
+            (3, ()),
+        )
+        for episode, present in cases:
+            with self.subTest(program="velto%d" % episode, files=present):
+                folder = harness.RunFolder(episodes=())
+                self.addCleanup(folder.cleanup)
+                for name in present:
+                    shutil.copy(os.path.join(harness.EPISODE_DIR, name), folder.data)
+                # Should the program start after all, the script ends it with status 0.
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT))
+                program = os.path.join(harness.BUILD, "velto%d" % episode)
+                result = harness.run(folder, [program], env, timeout=90)
+                log_text = folder.read_log()
+                harness.check_sanitizers(result.err, log_text)
+                self.assertEqual(result.rc, 1, result.err + log_text)
+                own = ("VELTO%d.STN" % episode, "VELTO%d.VOL" % episode)
+                self.assertIn(NO_EPISODE % own, result.err)
+                self.assertEqual(sorted(os.listdir(folder.data)), sorted(present))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // the screen as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -185,7 +186,7 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         {"CRLF line ends", crlf.data(), crlf.size(), DEFAULT_KEYS, 1, 0, {{1000, "A"}, {2000, "B"}, {3000, "C"}}},
         {"bytes outside text in names", escape.data(), escape.size(), DEFAULT_KEYS, 1, 0,
          {{1000, "A001B"}, {2000, "C"}}},
-        {"key codes without a key name", badKeys.data(), badKeys.size(), std::string("\x48\x50\x4B\x4D\x00\x38", 6),
+        {"key codes past the key-name table", badKeys.data(), badKeys.size(), std::string("\x48\x50\x4B\x55\x00\x38", 6),
          0, 1, {{7, "X"}}},
         {"name missing after the separator", emptyName.data(), emptyName.size(), DEFAULT_KEYS, 1, 0,
          {{1000, ""}, {2000, "B"}}},
@@ -204,6 +205,26 @@ TEST_F(ConfigFileTest, DamagedFiles) {
     }
 }
 
+// Codes inside the key-name table stay, also those whose names are empty
+// (85, 86, 89); from 90 on, past the table, a key takes its default.
+TEST_F(ConfigFileTest, KeyCodesBelowNinetyStay) {
+    struct Case {
+        int code;
+        bool kept;
+    };
+    const Case cases[] = {{0x00, true}, {0x01, true},  {84, true},  {85, true},   {86, true},
+                          {87, true},   {88, true},    {89, true},  {90, false},  {91, false},
+                          {0x7F, false}, {0x80, false}, {0xC8, false}, {0xFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const char code = static_cast<char>(c.code);
+        WriteFile(path_, std::string(6, code) + std::string("\x01\x01", 2));
+        LoadFresh();
+        const std::string expected = c.kept ? std::string(6, code) : DEFAULT_KEYS;
+        EXPECT_EQ(Keys(), expected);
+    }
+}
+
 TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
     WriteFile(path_, "old configuration");
     fs::create_directories(path_ + ".tmp");  // the temporary file cannot be created
@@ -217,6 +238,35 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
     testing::internal::CaptureStderr();
     SaveConfigurationData((dir_ / "no-such-folder" / CONFIG_FILE_NAME).string().c_str());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("velto: "), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, SaveReplacesTheOldFile) {
+    WriteFile(path_, "old configuration, longer than nothing");
+    LoadConfigurationData((dir_ / "absent").string().c_str());
+    highScoreValues[0] = 77;
+    testing::internal::CaptureStderr();
+    SaveConfigurationData(path_.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadFile(path_).substr(0, 16), DEFAULT_KEYS + "\x01\x01" + "77 NOVA\n");
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+// A non-empty folder at the file's path makes the rename fail: what stands
+// there keeps its bytes and the new configuration waits in the temporary file.
+TEST_F(ConfigFileTest, FailedRenameKeepsTheOldBytesAndTheTemporaryFile) {
+    const fs::path expected = dir_ / "expected.cfg";
+    LoadConfigurationData((dir_ / "absent").string().c_str());
+    SaveConfigurationData(expected.string().c_str());
+    fs::create_directories(path_);
+    WriteFile(fs::path(path_) / "old", "old configuration");
+
+    testing::internal::CaptureStderr();
+    SaveConfigurationData(path_.c_str());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(fs::path(path_) / "old"), "old configuration");
+    EXPECT_EQ(ReadFile(path_ + ".tmp"), ReadFile(expected));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("velto: ", 0), 0u) << errors;
 }
 
 // ---- High scores on the screen ----------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/ports.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/no_descriptors.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
 
@@ -335,6 +336,30 @@ TEST_F(DrawFileTest, DrawCartoonLoadsOnceAndClipsToTheScreen) {
     SetVideoMode(0x0D);
     DrawTextLine(3, 10, "AB\xFB" "256");
     EXPECT_EQ(Screen(), Expected({{5, 9, '1'}, {6, 9, '2'}, {7, 9, '3'}, {5, 10, '4'}, {6, 10, '5'}, {7, 10, '6'}}));
+    cartoonInfoData = nullptr;
+    cartoonInfoDataSize = 0;
+}
+
+// With no descriptor left the cartoon entry's stream is null: nothing is read
+// into the map buffer and no stream is closed.
+TEST_F(DrawFileTest, DrawCartoonWithoutDescriptorsReadsNothing) {
+    std::vector<u8> cartoonInfo;
+    PutWord(cartoonInfo, 0, 1);
+    PutFrame(cartoonInfo, 1, 2, 3, 0, 0);
+    cartoonInfoData = cartoonInfo.data();
+    cartoonInfoDataSize = static_cast<u32>(cartoonInfo.size());
+    WriteBytes("CARTOON.MNI", tiles_);
+    std::string errors;
+    testing::internal::CaptureStderr();
+    {
+        NoDescriptorsLeft noDescriptors;
+        EXPECT_TRUE(NoDescriptorsLeft::Exhausted());
+        DrawCartoon(0, 0, 1);
+    }
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("velto: no stream left for group entry CARTOON.MNI"), std::string::npos) << errors;
+    EXPECT_EQ(isCartoonDataLoaded, 1);
+    EXPECT_EQ(map_, std::vector<u16>(map_.size(), 0));
     cartoonInfoData = nullptr;
     cartoonInfoDataSize = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,11 +25,13 @@
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
 #include "game/frontend/text_ui.h"
+#include "platform/dos_compat.h"
 #include "platform/ega.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/no_descriptors.h"
 
 namespace fs = std::filesystem;
 
@@ -283,6 +286,39 @@ TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EXPECT_EQ(highScoreValues[0], 1234u);
     EXPECT_STREQ(highScoreNames[0], "SAVED");
     EXPECT_EQ(highScoreValues[1], 0u);
+    ResetStartupGlobals();
+}
+
+// With no descriptor left every entry lookup gives a null stream: start-up
+// and the full-screen text read zeros and close only the streams that opened.
+TEST(StartupWithoutDescriptorsTest, NullStreamsAreReadAsEmptyAndNotClosed) {
+    EpisodeFolder folder("startup-nofd");
+    ResetGame();
+    u8* text = dos_map_segment(0xB800, 0);
+    ASSERT_NE(text, nullptr);
+    std::memset(text, 0x55, 4000);
+    std::string errors;
+    {
+        InterruptPump pump(8, 0);
+        testing::internal::CaptureStderr();
+        {
+            NoDescriptorsLeft noDescriptors;
+            EXPECT_TRUE(NoDescriptorsLeft::Exhausted());
+            Startup();
+            DrawFullscreenText("NOMEMORY.mni");
+        }
+        errors = testing::internal::GetCapturedStderr();
+    }
+    StopAdLib();
+    for (const char* name : {"SOUNDS.MNI", "PLAYERS.MNI", "ACTORS.MNI", "FONTS.MNI", "NOMEMORY.mni"}) {
+        EXPECT_NE(errors.find(std::string("velto: no stream left for group entry ") + name), std::string::npos)
+            << name << "\n" << errors;
+    }
+    EXPECT_EQ(soundDataSize[0], 0u);
+    EXPECT_EQ(playerTileDataSize, 0u);
+    EXPECT_EQ(actorTileDataSize[2], 0u);
+    EXPECT_EQ(fontTileData != nullptr ? fontTileData[0] : 0, 0xFF);  // an empty font's mask byte, inverted once
+    EXPECT_EQ(std::vector<u8>(text, text + 4000), std::vector<u8>(4000, 0));  // the empty screen was shown
     ResetStartupGlobals();
 }
 

@@ -496,6 +496,7 @@ TEST_F(TextUiTest, NumbersFlushRightAndKeyCharacters) {
     DrawScancodeCharacter(3, 6, SCANCODE_SPACE);
     DrawScancodeCharacter(4, 6, 90);  // no name: nothing
     DrawScancodeCharacter(5, 6, 255);
+    DrawScancodeCharacter(6, 6, 85);  // a real key whose name is empty: nothing
     auto lines = Screen();
     EXPECT_EQ(lines[3].substr(14, 8), "  12345 ");
     EXPECT_EQ(lines[4].substr(4, 3), " 0 ");

@@ -155,6 +155,44 @@ TEST_F(PathsTest, ChoosesTheFolderAndCopiesWhatIsNeeded) {
     }
 }
 
+// The search takes any episode; the program then asks for its own pair in
+// the folder it chose.
+TEST_F(PathsTest, OwnEpisodeCheckLooksInTheChosenFolder) {
+    struct OwnCase {
+        const char* label;
+        const char* env_dir;        // relative to the start folder; null = VELTO_DATA_DIR unset
+        std::vector<int> in_start;  // complete pairs in the start folder
+        std::vector<int> in_env;    // complete pairs in the VELTO_DATA_DIR folder
+        bool stn_only_3_in_start;   // a VELTO3.STN without its VOL in the start folder
+        bool holds1, holds3;
+    };
+    const OwnCase cases[] = {
+        {"only episode one in place", nullptr, {1}, {}, false, true, false},
+        {"only episode three in place", nullptr, {3}, {}, false, false, true},
+        {"both in place", nullptr, {1, 3}, {}, false, true, true},
+        {"episode three's STN without its VOL", nullptr, {1}, {}, true, true, false},
+        {"a relative VELTO_DATA_DIR, now the working folder", "data", {}, {3}, false, false, true},
+        {"copied into the per-user folder", "Game.app/Contents/Resources", {}, {1}, false, true, false},
+        {"the other episode elsewhere is not the chosen folder's", "data", {3}, {1}, false, true, false},
+    };
+    for (const OwnCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        for (int n : c.in_start) WriteEpisode(start_, n, "start");
+        if (c.stn_only_3_in_start) WriteEpisode(start_, 3, "start", /*with_vol=*/false);
+        if (c.env_dir) {
+            for (int n : c.in_env) WriteEpisode(start_ / c.env_dir, n, "env");
+            setenv("VELTO_DATA_DIR", c.env_dir, 1);  // relative to the start folder
+        }
+        ASSERT_TRUE(Init()) << err_;
+        EXPECT_EQ(paths_data_dir_holds("VELTO1.STN", "VELTO1.VOL"), c.holds1);
+        EXPECT_EQ(paths_data_dir_holds("VELTO3.STN", "VELTO3.VOL"), c.holds3);
+    }
+    EXPECT_FALSE(paths_data_dir_holds("", "VELTO1.VOL"));
+    EXPECT_FALSE(paths_data_dir_holds(nullptr, nullptr));
+}
+
 TEST_F(PathsTest, StnWithoutVolIsNoEpisode) {
     WriteEpisode(start_, 3, "start", /*with_vol=*/false);
     EXPECT_FALSE(Init());

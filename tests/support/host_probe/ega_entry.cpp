@@ -55,4 +55,7 @@ int InnerMain(int, char*[]) {
     platform_exit(0);
 }
 
+// The probe stands in for episode one: the host looks for that pair.
+episode_files game_episode_files() { return {"VELTO1.STN", "VELTO1.VOL"}; }
+
 game_status game_status_read() { return {}; }
