@@ -8,10 +8,10 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 #include "platform/ports.h"
 
 u16 miscDataContents = 0xFFFF;

@@ -7,7 +7,7 @@
 #include "game/engine/group_files.h"
 #include "game/engine/hooks.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/frontend/config.h"
 #include "platform/dos_compat.h"
 #include "platform/ports.h"

@@ -29,7 +29,7 @@ extern std::atomic<u16> isDebugMode;
 
 // The six configured game keys (scancodeNorth ... scancodeBomb) are the
 // configuration file's (game/frontend/config.h); the vector-9 handler found
-// at start-up (savedInt9) is start-up's (game/engine/startup.h).
+// at start-up (savedInt9) is start-up's (game/session/startup.h).
 
 // ---- Hidden developer keys (XT make codes) -----------------------------------
 // Each needs several keys held together, and no player's default key alone

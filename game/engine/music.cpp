@@ -4,7 +4,7 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"

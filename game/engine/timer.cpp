@@ -6,7 +6,7 @@
 
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "platform/dos_compat.h"
 #include "platform/ports.h"
 

@@ -3,7 +3,7 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/timer.h"
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 #include "platform/ports.h"
 
 void ShowCopyright() {

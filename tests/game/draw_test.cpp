@@ -12,7 +12,7 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "platform/ega.h"
 #include "platform/interrupts.h"

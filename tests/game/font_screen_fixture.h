@@ -10,8 +10,8 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/lowlevel_ega.h"
-#include "game/engine/startup.h"
-#include "game/frontend/text_ui.h"
+#include "game/session/startup.h"
+#include "game/engine/text_ui.h"
 #include "platform/ega.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"

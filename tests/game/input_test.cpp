@@ -12,7 +12,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/frontend/config.h"
 #include "platform/dos_compat.h"
 #include "platform/interrupts.h"

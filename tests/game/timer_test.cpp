@@ -8,7 +8,7 @@
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"

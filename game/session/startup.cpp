@@ -1,5 +1,5 @@
 // Start-up and the orderly exit.
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 #include "platform/dos_compat.h"
 #include "platform/host_services.h"
 #include "platform/interrupts.h"

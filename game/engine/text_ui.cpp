@@ -1,5 +1,5 @@
 // Text UI primitives: frames, fades, the spinner wait, line input, numbers.
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 
 #include <cstring>
 #include <thread>
