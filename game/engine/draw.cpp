@@ -12,7 +12,7 @@
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
 #include "game/engine/text_ui.h"
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 u16 miscDataContents = 0xFFFF;
 u16 nextDrawMode = DRAW_MODE_NORMAL;

@@ -10,8 +10,8 @@
 #include <atomic>
 
 #include "game/engine/scancodes.h"
-#include "platform/interrupts.h"
-#include "platform/types.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/types.h"
 
 // ---- Key state (written by the keyboard service) ----------------------------
 

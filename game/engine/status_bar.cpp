@@ -7,8 +7,8 @@
 #include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "game/engine/text_ui.h"
-#include "platform/dos_compat.h"
-#include "platform/ports.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/ports.h"
 
 u32 gameScore = 0;
 u32 gameStars = 0;

@@ -9,9 +9,9 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/scancodes.h"
 #include "game/engine/timer.h"
-#include "platform/dos_compat.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 // clang-format off
 const char keyNames[KEY_NAME_COUNT][KEY_NAME_SIZE] = {

@@ -4,7 +4,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/timer.h"
 #include "game/engine/text_ui.h"
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 void ShowCopyright() {
     UnfoldTextFrame(4, 13, 26, "", "");

@@ -7,8 +7,8 @@
 #include "game/engine/scancodes.h"
 #include "game/session/startup.h"
 #include "game/engine/timer.h"
-#include "platform/game_entry.h"
-#include "platform/ports.h"
+#include "platform/pc/game_entry.h"
+#include "platform/pc/ports.h"
 
 u16 isInGame = 0;
 

@@ -12,10 +12,10 @@
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
 #include "game/engine/text_ui.h"
-#include "platform/dos_compat.h"
-#include "platform/host_services.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 u8* miscData = nullptr;
 u8* maskedTileData = nullptr;

@@ -14,9 +14,9 @@
 #include "game/engine/scancodes.h"
 #include "game/session/startup.h"
 #include "game/frontend/config.h"
-#include "platform/dos_compat.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
 

@@ -24,9 +24,9 @@
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
 #include "game/engine/text_ui.h"
-#include "platform/ega.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
 

@@ -4,7 +4,7 @@
 // folder. Paths live in 1024-character buffers; a path that would not fit is
 // skipped, never cut short.
 
-#include "platform/paths.h"
+#include "platform/host/paths.h"
 
 #include <SDL3/SDL.h>
 
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/dos_compat.h"
-#include "platform/group.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/host/group.h"
 
 namespace {
 
