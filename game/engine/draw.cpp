@@ -8,11 +8,11 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
-#include "game/frontend/text_ui.h"
-#include "platform/ports.h"
+#include "game/engine/text_ui.h"
+#include "platform/pc/ports.h"
 
 u16 miscDataContents = 0xFFFF;
 u16 nextDrawMode = DRAW_MODE_NORMAL;

@@ -14,7 +14,7 @@
 // tiles of it past the data's end) is not drawn.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 struct SpriteFrameInfo {
     u16 height;      // rows of tiles

@@ -32,7 +32,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 inline constexpr int GROUP_DIR_SLOTS = 48;
 inline constexpr int GROUP_DIR_ENTRY_SIZE = 20;

@@ -2,7 +2,7 @@
 // hook does nothing until its module fills it in (and then moves it there).
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // The in-game keys of a normal or recording frame, run first by
 // ProcessGameInput: the hidden developer combinations, the cheat, sound,

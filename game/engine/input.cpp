@@ -7,10 +7,10 @@
 #include "game/engine/group_files.h"
 #include "game/engine/hooks.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/frontend/config.h"
-#include "platform/dos_compat.h"
-#include "platform/ports.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/ports.h"
 
 std::atomic<u8> isKeyDown[KEY_TABLE_SIZE] = {};
 std::atomic<u8> lastScancode{0};

@@ -10,8 +10,8 @@
 #include <atomic>
 
 #include "game/engine/scancodes.h"
-#include "platform/interrupts.h"
-#include "platform/types.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/types.h"
 
 // ---- Key state (written by the keyboard service) ----------------------------
 
@@ -29,7 +29,7 @@ extern std::atomic<u16> isDebugMode;
 
 // The six configured game keys (scancodeNorth ... scancodeBomb) are the
 // configuration file's (game/frontend/config.h); the vector-9 handler found
-// at start-up (savedInt9) is start-up's (game/engine/startup.h).
+// at start-up (savedInt9) is start-up's (game/session/startup.h).
 
 // ---- Hidden developer keys (XT make codes) -----------------------------------
 // Each needs several keys held together, and no player's default key alone

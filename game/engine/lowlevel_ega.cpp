@@ -2,8 +2,8 @@
 // loops of the tile routines, all through the emulated adapter.
 #include "game/engine/lowlevel_ega.h"
 
-#include "platform/ega.h"
-#include "platform/host_services.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/host_services.h"
 
 const u16 yOffsetTable[25] = {0,    320,  640,  960,  1280, 1600, 1920, 2240, 2560,
                               2880, 3200, 3520, 3840, 4160, 4480, 4800, 5120, 5440,

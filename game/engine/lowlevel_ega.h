@@ -21,7 +21,7 @@
 // (SetVideoMode selects it), colour don't care 0, set/reset never enabled.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Video memory map (byte offsets, the same in all four planes).
 inline constexpr u16 VRAM_PAGE_SIZE = 0x2000;          // page n at n * 0x2000, 8000 bytes used

@@ -4,10 +4,10 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 static constexpr int PORT_ADLIB_INDEX = 0x388;  // write: register index; read: status
 static constexpr int PORT_ADLIB_DATA = 0x389;

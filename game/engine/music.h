@@ -7,7 +7,7 @@
 // sees half of one.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // One record of a song, as stored (little-endian): register for port 0x388,
 // value for port 0x389, then the music ticks until the next record.

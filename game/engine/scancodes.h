@@ -4,7 +4,7 @@
 // SCANCODE_EXTENDED_PREFIX followed by the make code of their numeric-pad twin.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 inline constexpr u8 SCANCODE_ESC = 0x01;
 inline constexpr u8 SCANCODE_1 = 0x02;

@@ -4,11 +4,11 @@
 #include "game/engine/draw.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
-#include "game/frontend/text_ui.h"
-#include "platform/dos_compat.h"
-#include "platform/ports.h"
+#include "game/engine/text_ui.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/ports.h"
 
 u32 gameScore = 0;
 u32 gameStars = 0;

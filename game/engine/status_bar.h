@@ -5,7 +5,7 @@
 // next flip shows it too; each updater leaves the hidden page selected.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Values of the game in progress (set by a new game, restored by a load).
 extern u32 gameScore;

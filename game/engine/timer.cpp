@@ -4,10 +4,10 @@
 
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
-#include "game/engine/startup.h"
-#include "platform/dos_compat.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "game/session/startup.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 // Ports and values.
 static constexpr int PORT_PIC_COMMAND = 0x20;

@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-#include "platform/interrupts.h"
-#include "platform/types.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/types.h"
 
 // PIT channel 0 divisors (input clock 1193181.8 Hz; 0 stands for 65536).
 inline constexpr u16 PIT_DIVISOR_GAME = 8514;    // about 140.14 Hz

@@ -11,10 +11,10 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/session.h"
+#include "game/session/session.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 
 static constexpr u8 DEFAULT_NORTH = SCANCODE_UP;
 static constexpr u8 DEFAULT_SOUTH = SCANCODE_DOWN;

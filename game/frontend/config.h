@@ -12,7 +12,7 @@
 #pragma once
 
 #include "game/episode/episode.h"
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 inline constexpr const char* CONFIG_FILE_NAME = episode::number == 1 ? "VELTO1.CFG" : "VELTO3.CFG";
 

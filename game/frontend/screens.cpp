@@ -3,9 +3,9 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/timer.h"
-#include "game/frontend/text_ui.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "game/engine/text_ui.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 void ShowCopyright() {
     UnfoldTextFrame(4, 13, 26, "", "");

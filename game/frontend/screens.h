@@ -1,7 +1,7 @@
 // The information screens and boxes of the front end. Game thread.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // How long the credits box stays up unless a key is down (about 5 s).
 inline constexpr u16 CREDITS_BOX_TICKS = 700;

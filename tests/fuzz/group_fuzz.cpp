@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "game/engine/group_files.h"
-#include "platform/group.h"
+#include "platform/host/group.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ mkdir -p "$out/corpus"
 "$cxx" -std=c++20 -g -O1 -Wall -Wextra \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -DEPISODE=3 -I"$root" \
-    "$here/group_fuzz.cpp" "$root/platform/group.cpp" "$root/game/engine/group_files.cpp" \
+    "$here/group_fuzz.cpp" "$root/platform/host/group.cpp" "$root/game/engine/group_files.cpp" \
     -o "$out/velto-group-fuzz"
 
 # Seed: a well-formed STN file with two entries and an empty VOL file.

@@ -10,12 +10,12 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/lowlevel_ega.h"
-#include "game/engine/startup.h"
-#include "game/frontend/text_ui.h"
-#include "platform/ega.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
-#include "platform/types.h"
+#include "game/session/startup.h"
+#include "game/engine/text_ui.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/types.h"
 
 inline constexpr int TEST_FONT_GLYPHS = 100;
 

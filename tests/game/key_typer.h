@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/engine/input.h"
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 class KeyTyper {
 public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/engine/lowlevel_ega.h"
-#include "platform/ega.h"
+#include "platform/pc/ega.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/fake_host.h"
 

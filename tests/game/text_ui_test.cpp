@@ -2,7 +2,7 @@
 // the emulated video memory as text grids. Waits run on a timer handler that
 // ticks gameTickCount only up to a cap, so every wait costs exactly the
 // ticks it asks for and the tick totals are exact.
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
-#include "platform/ega.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
 

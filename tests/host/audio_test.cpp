@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/host_services.h"
-#include "platform/opl.h"
-#include "platform/ports.h"
+#include "platform/host/audio.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/opl.h"
+#include "platform/pc/ports.h"
 
 namespace {
 

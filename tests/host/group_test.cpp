@@ -1,6 +1,6 @@
 // The host's group reader and episode presence test on small group files
 // written into a temporary folder.
-#include "platform/group.h"
+#include "platform/host/group.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Input scripts: script text to sorted events and error lines.
-#include "platform/input.h"
+#include "platform/host/input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

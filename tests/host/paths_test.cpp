@@ -1,6 +1,6 @@
 // Choosing the data folder: in place, copied into the per-user folder, or
 // none, with the per-user folder under a temporary XDG_DATA_HOME.
-#include "platform/paths.h"
+#include "platform/host/paths.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ega.h"
-#include "platform/png.h"
-#include "platform/video.h"
+#include "platform/pc/ega.h"
+#include "platform/host/png.h"
+#include "platform/host/video.h"
 
 namespace {
 

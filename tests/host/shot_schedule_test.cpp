@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/host_schedule.h"
+#include "platform/host/host_schedule.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_compat.h"
-#include "platform/ega.h"
-#include "platform/interrupts.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/interrupts.h"
 #include "tests/support/fake_host.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ega.h"
+#include "platform/pc/ega.h"
 #include "tests/support/ega_decode.h"
 
 namespace {

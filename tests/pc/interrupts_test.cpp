@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 namespace {
 

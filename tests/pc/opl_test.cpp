@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/opl.h"
+#include "platform/pc/opl.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ega.h"
-#include "platform/ports.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/ports.h"
 #include "tests/support/fake_host.h"
 
 namespace {

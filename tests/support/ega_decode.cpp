@@ -1,7 +1,7 @@
 // Pixel and cell decoders over the adapter's planes (read without latches).
 #include "tests/support/ega_decode.h"
 
-#include "platform/ega.h"
+#include "platform/pc/ega.h"
 
 int ega_decode_pixel(const u8 planes[4], int x) {
     const int bit = 7 - (x & 7);

@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Colour index of pixel x (0 = leftmost, 7 = rightmost) of four plane bytes.
 int ega_decode_pixel(const u8 planes[4], int x);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host_services.h"
+#include "platform/pc/host_services.h"
 
 static std::atomic<int> page_flips{0};
 static std::atomic<bool> clock_fixed{false};

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Number of platform_page_flipped calls since the process started.
 int fake_host_page_flips();

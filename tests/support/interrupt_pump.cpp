@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 InterruptPump::InterruptPump(unsigned vector, unsigned period_us) {
     thread_ = std::thread([this, vector, period_us] {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 #include "tools/mkepisode/formats.h"
 
 namespace mkepisode {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 namespace mkepisode {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/game_entry.h"
-#include "platform/host_services.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/game_entry.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/ega.h"
-#include "platform/game_entry.h"
-#include "platform/host_services.h"
-#include "platform/ports.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/game_entry.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/ports.h"
 
 namespace {
 

@@ -17,17 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/audio.h"
-#include "platform/ega.h"
-#include "platform/game_entry.h"
-#include "platform/host_schedule.h"
-#include "platform/host_services.h"
-#include "platform/input.h"
-#include "platform/interrupts.h"
-#include "platform/paths.h"
-#include "platform/ports.h"
-#include "platform/types.h"
-#include "platform/video.h"
+#include "platform/host/audio.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/game_entry.h"
+#include "platform/host/host_schedule.h"
+#include "platform/pc/host_services.h"
+#include "platform/host/input.h"
+#include "platform/pc/interrupts.h"
+#include "platform/host/paths.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/types.h"
+#include "platform/host/video.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // the flag alone. Should the lock not be creatable, every routine goes on
 // without one. It is never destroyed, so no exit-time destructor can tear it
 // down while another thread still uses it.
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 // games. Game thread.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // 1 while a game runs, 0 in the title and menus.
 extern u16 isInGame;

@@ -5,7 +5,7 @@
 // build and test without SDL.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Host nanosecond clock (SDL_GetTicksNS in the host). Any thread.
 u64 host_ticks_ns();

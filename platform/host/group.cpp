@@ -7,12 +7,12 @@
 // file is treated like a missing entry, so a damaged directory can never make
 // a read start or end past the file.
 
-#include "platform/group.h"
+#include "platform/host/group.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // Offsets are 16-bit: every address is taken modulo 65536.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 inline constexpr int EGA_WIDTH = 320;
 inline constexpr int EGA_HEIGHT = 200;

@@ -7,14 +7,14 @@
 // value stored with release, so the audio thread sees a reload and a gate
 // that belong together. Only the OPL2 data write takes the chip lock (inside
 // opl_write).
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ega.h"
-#include "platform/host_services.h"
-#include "platform/opl.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/opl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // mask and the graphics registers 0-5, 7 and 8 are modelled (other indexes
 // and the CRT controller are ignored); write mode 3 is mode 0 without
 // set/reset; the border colour is stored but never drawn.
-#include "platform/ega.h"
+#include "platform/pc/ega.h"
 
 #include <atomic>
 

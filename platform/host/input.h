@@ -17,7 +17,7 @@
 // read afterwards only by the host loop. Nothing here is shared.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 struct script_event {
     u32 time_ms;  // since the host loop started

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Writes `rgb` (width x height pixels, 3 bytes each, rows top first, no
 // padding) as a PNG file. False on a bad size, an allocation failure, a file

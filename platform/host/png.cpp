@@ -1,6 +1,6 @@
 // PNG writer. The image data is stored, not compressed: screenshots are rare
 // and a stored stream needs no compression library (about 3 bytes a pixel).
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The BIOS video service and the DOS run-time routines the game calls.
-#include "platform/dos_compat.h"
+#include "platform/pc/dos_compat.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/ega.h"
-#include "platform/host_services.h"
-#include "platform/interrupts.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/interrupts.h"
 
 u32 _AX, _BX, _CX, _DX;
 u8 _AH, _AL, _BH, _BL, _CH, _CL, _DH, _DL;

@@ -1,15 +1,15 @@
 // The game's entry. Until the title and menu loop exists it starts the game,
 // waits for a key the way the title does and leaves through the orderly exit.
-#include "game/engine/session.h"
+#include "game/session/session.h"
 
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
 #include "game/engine/scancodes.h"
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 #include "game/engine/timer.h"
-#include "platform/game_entry.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/game_entry.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 u16 isInGame = 0;
 

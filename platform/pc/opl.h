@@ -7,7 +7,7 @@
 // interrupt line are not modelled: the port module keeps the timer status.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Resets the chip (all registers 0, silent). opl_init: hardware_init at host
 // start-up; opl_reset: the same, for tests and a later reset.

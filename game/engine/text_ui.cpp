@@ -1,5 +1,5 @@
 // Text UI primitives: frames, fades, the spinner wait, line input, numbers.
-#include "game/frontend/text_ui.h"
+#include "game/engine/text_ui.h"
 
 #include <cstring>
 
@@ -8,9 +8,9 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/scancodes.h"
 #include "game/engine/timer.h"
-#include "platform/dos_compat.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 // clang-format off
 const char keyNames[KEY_NAME_COUNT][KEY_NAME_SIZE] = {

@@ -4,7 +4,7 @@
 // folder. Paths live in 1024-character buffers; a path that would not fit is
 // skipped, never cut short.
 
-#include "platform/paths.h"
+#include "platform/host/paths.h"
 
 #include <SDL3/SDL.h>
 
@@ -14,8 +14,8 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include "platform/dos_compat.h"
-#include "platform/group.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/host/group.h"
 
 namespace {
 

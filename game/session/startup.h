@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "game/episode/episode.h"
-#include "platform/interrupts.h"
-#include "platform/types.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/types.h"
 
 // Buffers (null until Startup allocates them). The sizes are the bytes
 // allocated, so readers can refuse data that would run past the buffer.

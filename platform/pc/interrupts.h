@@ -2,7 +2,7 @@
 // the masking routines the game brackets its critical sections with.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 using interrupt_handler = void (*)();
 

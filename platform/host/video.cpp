@@ -1,6 +1,6 @@
 // Video output through SDL 3: window, renderer, one streaming texture, and
 // the screenshot path (render, enlarge, hand to the PNG writer).
-#include "platform/video.h"
+#include "platform/host/video.h"
 
 #include <SDL3/SDL.h>
 
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ega.h"
-#include "platform/png.h"
+#include "platform/pc/ega.h"
+#include "platform/host/png.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Departures from the card: the chip's timers and status are not used (the
 // port module answers the status port from its own timer shadow), and the
 // output is taken one sample per call at the stream's rate.
-#include "platform/opl.h"
+#include "platform/pc/opl.h"
 
 #include <mutex>
 #include <new>

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Register record of int86: a byte view and a 32-bit word view of one store.
 union dos_regs {

@@ -5,7 +5,7 @@
 // the audio library's thread pulls samples in chunks of at most 128 frames.
 // The speaker is modelled as an ideal square wave from PIT channel 2's reload
 // and the port-0x61 gate, sampled once per chunk.
-#include "platform/audio.h"
+#include "platform/host/audio.h"
 
 #include <SDL3/SDL.h>
 
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/opl.h"
-#include "platform/ports.h"
+#include "platform/pc/opl.h"
+#include "platform/pc/ports.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // be parsed, not a silently wrapped time), and the sort is stable, so events
 // of equal time keep the order of the file.
 
-#include "platform/input.h"
+#include "platform/host/input.h"
 
 #include <cctype>
 #include <cstdio>

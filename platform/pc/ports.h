@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // DOS port routines. Game thread, or the main thread inside a handler.
 // inportb returns the byte read (sign-extended where the port's value has bit

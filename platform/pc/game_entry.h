@@ -1,9 +1,10 @@
 // What the host calls on the game's side: its entry, the names of its group
-// files and the values the once-a-second status line shows. The game (game/engine) defines these; the
+// files and the values the once-a-second status line shows. The game
+// (game/session) defines these; the
 // host's own test program defines a stand-in of its own.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // The game's entry, run on the game thread "velto-game" with the process
 // arguments. The game ends the process itself; a return is the third road out.

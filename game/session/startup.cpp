@@ -1,5 +1,5 @@
 // Start-up and the orderly exit.
-#include "game/engine/startup.h"
+#include "game/session/startup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +11,11 @@
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
-#include "game/frontend/text_ui.h"
-#include "platform/dos_compat.h"
-#include "platform/host_services.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "game/engine/text_ui.h"
+#include "platform/pc/dos_compat.h"
+#include "platform/pc/host_services.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 u8* miscData = nullptr;
 u8* maskedTileData = nullptr;

@@ -10,7 +10,7 @@
 // do not touch it.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Solid UI tiles of the tile store (tile n at store offset 8 n).
 inline constexpr u16 UI_TILE_SPINNER = 1987;  // four frames, 1987-1990

@@ -3,7 +3,7 @@
 // optionally captured to a WAV file whose header is valid after every chunk.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 inline constexpr int AUDIO_RATE_HZ = 49716;
 
