@@ -17,10 +17,10 @@
 u16 miscDataContents = 0xFFFF;
 u16 nextDrawMode = DRAW_MODE_NORMAL;
 u16 isCartoonDataLoaded = 0;
-// The title and ending pictures carry the episode's digit.
+// The title and ending pictures are the episode's own.
 const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
-    "PRETITLE.MNI", episode::number == 1 ? "TITLE1.MNI" : "TITLE3.MNI", "CREDIT.MNI",
-    "BONUS.MNI",    episode::number == 1 ? "END1.MNI" : "END3.MNI",     "ONEMOMNT.MNI"};
+    "PRETITLE.MNI", episode::settings.titleImageName, "CREDIT.MNI",
+    "BONUS.MNI",    episode::settings.endImageName,   "ONEMOMNT.MNI"};
 
 // Owned here until the level module exists.
 u16 scrollX = 0;

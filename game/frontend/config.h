@@ -14,7 +14,7 @@
 #include "game/episode/episode.h"
 #include "platform/pc/types.h"
 
-inline constexpr const char* CONFIG_FILE_NAME = episode::number == 1 ? "VELTO1.CFG" : "VELTO3.CFG";
+inline constexpr const char* CONFIG_FILE_NAME = episode::settings.configFileName;
 
 inline constexpr int HIGH_SCORE_COUNT = 10;
 inline constexpr int HIGH_SCORE_NAME_SIZE = 16;  // NUL included

@@ -59,8 +59,8 @@ inline constexpr u32 MEMORY_NEEDED_NO_ADLIB = 383791;
 
 // The level-start save that the exit removes (in the save folder) and the
 // text screen it shows.
-inline constexpr const char* LEVEL_START_SAVE_NAME = episode::number == 1 ? "VELTO1.SVT" : "VELTO3.SVT";
-inline constexpr const char* EXIT_TEXT_SCREEN_NAME = episode::number == 1 ? "VELTO1.MNI" : "VELTO3.mni";
+inline constexpr const char* LEVEL_START_SAVE_NAME = episode::settings.levelStartSaveName;
+inline constexpr const char* EXIT_TEXT_SCREEN_NAME = episode::settings.exitTextScreenName;
 
 // The game's start-up, first thing of its entry (game thread): video mode,
 // timer service and OPL2 detection, the video and memory checks (each ends
