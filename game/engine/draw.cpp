@@ -1,17 +1,17 @@
-// Sprite, player, cartoon, text-line and full-screen picture drawing.
+// Sprite, player, cartoon, text-line and full-screen picture drawing; the fades.
 #include "game/engine/draw.h"
 
 #include <cstdio>
+#include <thread>
 
+#include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
-#include "game/engine/text_ui.h"
 #include "platform/pc/ports.h"
 
 u16 miscDataContents = 0xFFFF;
@@ -175,6 +175,17 @@ void DrawCharacter(u8 c, u16 x, u16 y) {
     if (glyph != nullptr && OnScreen(x, y)) DrawSpriteTile(glyph, x, y);
 }
 
+constexpr u8 WHITE_COLOUR = 23;
+
+// Sets gameTickCount to 0 and spins until it reaches `ticks`.
+void WaitTicks(u16 ticks) {
+    gameTickCount.store(0);
+    while (gameTickCount.load() < ticks) std::this_thread::yield();
+}
+
+// The standard 16-colour set: registers 0-7 hold 0-7, registers 8-15 hold 16-23.
+u8 StandardColour(u8 i) { return i < 8 ? i : static_cast<u8>(i + 8); }
+
 }  // namespace
 
 const u8* FontGlyph(u8 c) {
@@ -277,6 +288,30 @@ void DrawFullscreenImage(u16 index) {
     SelectActivePage(0);
     FadeIn();
 }
+
+void FadeOutCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        WaitTicks(ticks);
+        SetPaletteRegister(i, 0);
+    }
+}
+
+void FadeInCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        SetPaletteRegister(i, StandardColour(i));
+        WaitTicks(ticks);
+    }
+}
+
+void FadeWhiteCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        SetPaletteRegister(i, WHITE_COLOUR);
+        WaitTicks(ticks);
+    }
+}
+
+void FadeOut() { FadeOutCustom(3); }
+void FadeIn() { FadeInCustom(3); }
 
 void ResetDrawGlobals() {
     miscDataContents = 0xFFFF;

@@ -1,5 +1,6 @@
-// Sprite, player, cartoon, text-line and full-screen picture drawing: all
-// that is made of masked tiles but is not a map cell.
+// Sprite, player, cartoon, text-line and full-screen picture drawing (all
+// that is made of masked tiles but is not a map cell), and the palette fades
+// that the pictures and every box come and go with.
 //
 // Game thread only. Everything draws into the page chosen with
 // SelectDrawPage; positions are 8 x 8 tile cells.
@@ -86,6 +87,14 @@ void DrawTextLine(u16 x, u16 y, const char* text);
 // the picture stays cached in miscData. Pictures other than 1 and 2 stop
 // the music. Other indexes do nothing.
 void DrawFullscreenImage(u16 index);
+
+// Palette fades over registers 0-15 in turn. Each waits on gameTickCount
+// (set to 0 before every step) and leaves the graphics controller alone.
+void FadeOut();                      // to black, 3 ticks before each write
+void FadeIn();                       // to the standard set, 3 ticks after each write
+void FadeOutCustom(u16 ticks);       // to black, `ticks` before each write
+void FadeInCustom(u16 ticks);        // to the standard set, `ticks` after each write
+void FadeWhiteCustom(u16 ticks);     // to colour 23, `ticks` after each write
 
 // The font glyph (40 bytes in fontTileData) of character code c, or null
 // when the code has none: codes up to 96 use glyph c - 22, codes from 97

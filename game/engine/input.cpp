@@ -3,18 +3,25 @@
 
 #include <cstdio>
 
+#include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/hooks.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
-#include "game/frontend/config.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
 
 std::atomic<u8> isKeyDown[KEY_TABLE_SIZE] = {};
 std::atomic<u8> lastScancode{0};
 std::atomic<u16> isDebugMode{0};
+std::atomic<interrupt_handler> savedInt9{nullptr};
+
+u8 scancodeNorth = DEFAULT_SCANCODE_NORTH;
+u8 scancodeSouth = DEFAULT_SCANCODE_SOUTH;
+u8 scancodeWest = DEFAULT_SCANCODE_WEST;
+u8 scancodeEast = DEFAULT_SCANCODE_EAST;
+u8 scancodeJump = DEFAULT_SCANCODE_JUMP;
+u8 scancodeBomb = DEFAULT_SCANCODE_BOMB;
 
 u8 cmdNorth = 0;
 u8 cmdSouth = 0;
@@ -223,6 +230,13 @@ void ResetInputGlobals() {
     for (auto& key : isKeyDown) key.store(0, relaxed);
     lastScancode.store(0, relaxed);
     isDebugMode.store(0, relaxed);
+    savedInt9.store(nullptr, relaxed);
+    scancodeNorth = DEFAULT_SCANCODE_NORTH;
+    scancodeSouth = DEFAULT_SCANCODE_SOUTH;
+    scancodeWest = DEFAULT_SCANCODE_WEST;
+    scancodeEast = DEFAULT_SCANCODE_EAST;
+    scancodeJump = DEFAULT_SCANCODE_JUMP;
+    scancodeBomb = DEFAULT_SCANCODE_BOMB;
     cmdNorth = 0;
     cmdSouth = 0;
     cmdWest.store(0, relaxed);

@@ -27,9 +27,28 @@ extern std::atomic<u8> lastScancode;
 // service reads it.
 extern std::atomic<u16> isDebugMode;
 
-// The six configured game keys (scancodeNorth ... scancodeBomb) are the
-// configuration file's (game/frontend/config.h); the vector-9 handler found
-// at start-up (savedInt9) is start-up's (game/session/startup.h).
+// The keyboard vector found at start-up (stored with delivery masked); the
+// orderly exit puts it back. The keyboard service chains to it in developer
+// mode, on the main thread, hence atomic.
+extern std::atomic<interrupt_handler> savedInt9;
+
+// ---- The six game keys (XT make codes) -------------------------------------
+// Read by the command step; the configuration file reads and writes them
+// (game/frontend/config.h), the redefine menu changes them.
+
+inline constexpr u8 DEFAULT_SCANCODE_NORTH = SCANCODE_UP;
+inline constexpr u8 DEFAULT_SCANCODE_SOUTH = SCANCODE_DOWN;
+inline constexpr u8 DEFAULT_SCANCODE_WEST = SCANCODE_LEFT;
+inline constexpr u8 DEFAULT_SCANCODE_EAST = SCANCODE_RIGHT;
+inline constexpr u8 DEFAULT_SCANCODE_JUMP = SCANCODE_SPACE;
+inline constexpr u8 DEFAULT_SCANCODE_BOMB = SCANCODE_ALT;
+
+extern u8 scancodeNorth;
+extern u8 scancodeSouth;
+extern u8 scancodeWest;
+extern u8 scancodeEast;
+extern u8 scancodeJump;
+extern u8 scancodeBomb;
 
 // ---- Hidden developer keys (XT make codes) -----------------------------------
 // Each needs several keys held together, and no player's default key alone

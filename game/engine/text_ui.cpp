@@ -1,4 +1,4 @@
-// Text UI primitives: frames, fades, the spinner wait, line input, numbers.
+// Text UI primitives: frames, the spinner wait, line input, numbers.
 #include "game/engine/text_ui.h"
 
 #include <cstring>
@@ -31,8 +31,6 @@ u16 frameoff = 0;
 
 namespace {
 
-constexpr u8 WHITE_COLOUR = 23;
-
 constexpr auto relaxed = std::memory_order_relaxed;
 
 // Map mask all planes and write mode 1: latched copies of solid tiles.
@@ -43,12 +41,6 @@ void SolidTileMode() {
 
 void DrawUiTile(u16 tile, u16 x, u16 y) {
     DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
-}
-
-// Sets gameTickCount to 0 and spins until it reaches `ticks`.
-void WaitTicks(u16 ticks) {
-    gameTickCount.store(0);
-    while (gameTickCount.load() < ticks) std::this_thread::yield();
 }
 
 // Spins until the timer service has ticked once.
@@ -70,9 +62,6 @@ void SpinnerStep(u16 x, u16 y) {
     if (frameoff >= 32) frameoff = 0;
     DrawUiTile(static_cast<u16>(UI_TILE_SPINNER + frameoff / 8), x, y);
 }
-
-// The standard 16-colour set: registers 0-7 hold 0-7, registers 8-15 hold 16-23.
-u8 StandardColour(u8 i) { return i < 8 ? i : static_cast<u8>(i + 8); }
 
 }  // namespace
 
@@ -128,30 +117,6 @@ u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char
     }
     return DrawTextFrame(left, top, rows, cols, topText, bottomText, true);
 }
-
-void FadeOutCustom(u16 ticks) {
-    for (u8 i = 0; i < 16; ++i) {
-        WaitTicks(ticks);
-        SetPaletteRegister(i, 0);
-    }
-}
-
-void FadeInCustom(u16 ticks) {
-    for (u8 i = 0; i < 16; ++i) {
-        SetPaletteRegister(i, StandardColour(i));
-        WaitTicks(ticks);
-    }
-}
-
-void FadeWhiteCustom(u16 ticks) {
-    for (u8 i = 0; i < 16; ++i) {
-        SetPaletteRegister(i, WHITE_COLOUR);
-        WaitTicks(ticks);
-    }
-}
-
-void FadeOut() { FadeOutCustom(3); }
-void FadeIn() { FadeInCustom(3); }
 
 u8 WaitSpinner(u16 x, u16 y) {
     u8 code;

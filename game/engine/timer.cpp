@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
-#include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/pc/dos_compat.h"
 #include "platform/host/group.h"
+#include "platform/pc/dos_compat.h"
 
 namespace {
 
