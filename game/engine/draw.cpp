@@ -54,25 +54,18 @@ struct SpriteSource {
 };
 
 // A word of an information table; false when it lies past the loaded bytes.
-bool InfoWord(const SpriteSource& src, u32 wordIndex, u16& out) {
+bool InfoWord(const u8* info, u32 infoSize, u32 wordIndex, u16& out) {
     u32 byte = wordIndex * 2;
-    if (src.info == nullptr || byte + 1 >= src.infoSize) return false;
-    out = static_cast<u16>(src.info[byte] | (src.info[byte + 1] << 8));
+    if (info == nullptr || byte + 1 >= infoSize) return false;
+    out = static_cast<u16>(info[byte] | (info[byte + 1] << 8));
     return true;
 }
 
-// The frame record of (type, frame) and its tile block. The table words come
-// from the file unchecked: a list or record outside the table, or a tile
-// chunk that does not exist, gives no frame.
+// The frame record of (type, frame) and its tile block. A record outside the
+// table, or a tile chunk that does not exist, gives no frame.
 bool LookUpFrame(const SpriteSource& src, u16 type, u16 frame, SpriteFrameInfo& info,
                  const u8*& tiles, u32& tilesSize) {
-    u16 list;
-    if (!InfoWord(src, type, list)) return false;
-    u16 at = static_cast<u16>(list + 4 * frame);  // 16-bit, as the table format says
-    if (!InfoWord(src, at, info.height) || !InfoWord(src, static_cast<u16>(at + 1), info.width) ||
-        !InfoWord(src, static_cast<u16>(at + 2), info.tileOffset) ||
-        !InfoWord(src, static_cast<u16>(at + 3), info.tileChunk))
-        return false;
+    if (!LookUpSpriteFrame(src.info, src.infoSize, type, frame, info)) return false;
     if (src.tiles != nullptr) {
         tiles = src.tiles;
         tilesSize = src.tilesSize;
@@ -187,6 +180,22 @@ void WaitTicks(u16 ticks) {
 u8 StandardColour(u8 i) { return i < 8 ? i : static_cast<u8>(i + 8); }
 
 }  // namespace
+
+bool LookUpSpriteFrame(const u8* info, u32 infoSize, u16 type, u16 frame, SpriteFrameInfo& out) {
+    // The table words come from the file unchecked: every one is bounded here.
+    u16 list;
+    SpriteFrameInfo record{};
+    bool found = InfoWord(info, infoSize, type, list);
+    if (found) {
+        u16 at = static_cast<u16>(list + 4 * frame);  // 16-bit, as the table format says
+        found = InfoWord(info, infoSize, at, record.height) &&
+                InfoWord(info, infoSize, static_cast<u16>(at + 1), record.width) &&
+                InfoWord(info, infoSize, static_cast<u16>(at + 2), record.tileOffset) &&
+                InfoWord(info, infoSize, static_cast<u16>(at + 3), record.tileChunk);
+    }
+    out = found ? record : SpriteFrameInfo{};
+    return found;
+}
 
 const u8* FontGlyph(u8 c) {
     int glyph = c <= 96 ? c - 22 : c - 28;

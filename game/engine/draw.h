@@ -66,6 +66,15 @@ extern u16 playerPushForceFrame;  // 255: draw nothing
 extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
 extern u16 activeTransporter;     // nonzero: the player is in transport
 
+// The frame record of (type, frame) in the information table `info` of
+// `infoSize` loaded bytes, taken from the table alone: the tile data is not
+// looked at, so a frame has its size whether or not its tiles are loaded
+// (drawing checks the tiles itself). False, with a zeroed record (0 x 0),
+// only when the type's list word or a word of the record lies outside the
+// table (a null table has none). Actor sprites: LookUpSpriteFrame(
+// actorInfoData, actorInfoDataSize, sprite, frame, info).
+bool LookUpSpriteFrame(const u8* info, u32 infoSize, u16 type, u16 frame, SpriteFrameInfo& out);
+
 // Frame `frame` of actor sprite type `sprite` with its left column x and
 // bottom row y (map cells; screen tiles in DRAW_MODE_ABSOLUTE, clipped to the
 // screen). Modes 1 and above 6 draw nothing.

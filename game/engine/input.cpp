@@ -131,22 +131,29 @@ void KeyboardInterruptService() {
     outportb(PORT_PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
-JoystickState ReadJoystickState(u16 stick) {
+JoystickAxisCounts CountJoystickAxes(u16 stick) {
     bool first = stick == 1;
-    u16 band = first ? 1 : 2;
     u8 xBit = first ? 0x01 : 0x04;
     u8 yBit = first ? 0x02 : 0x08;
 
     // Writing the byte just read back (any value would do) fires the one-shots.
     outportb(PORT_GAME, static_cast<u8>(joystickPortRead(PORT_GAME)));
-    u16 xCount = 0, yCount = 0;
+    JoystickAxisCounts counts{0, 0};
     for (;;) {
         u8 v = static_cast<u8>(joystickPortRead(PORT_GAME));
-        if (v & xBit) ++xCount;
-        if (v & yBit) ++yCount;
-        if ((v & (xBit | yBit)) == 0 || xCount >= JOYSTICK_COUNT_LIMIT || yCount >= JOYSTICK_COUNT_LIMIT)
+        if (v & xBit) ++counts.x;
+        if (v & yBit) ++counts.y;
+        if ((v & (xBit | yBit)) == 0 || counts.x >= JOYSTICK_COUNT_LIMIT || counts.y >= JOYSTICK_COUNT_LIMIT)
             break;
     }
+    return counts;
+}
+
+JoystickState ReadJoystickState(u16 stick) {
+    bool first = stick == 1;
+    u16 band = first ? 1 : 2;
+    JoystickAxisCounts counts = CountJoystickAxes(stick);
+    u16 xCount = counts.x, yCount = counts.y;
 
     cmdWest.store(0, relaxed);
     cmdEast.store(0, relaxed);

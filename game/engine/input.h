@@ -164,6 +164,17 @@ void KeyboardInterruptService();
 // Returns 0 go on, 1 the game ends now, 2 a level was (re)started.
 u8 ProcessGameInput(u8 mode);
 
+// Raw axis counts of one stick.
+struct JoystickAxisCounts {
+    u16 x;
+    u16 y;
+};
+// Times the axes of stick 1 (port bits 0 and 1) or stick 2 (bits 2 and 3)
+// through joystickPortRead: writes the byte read back to port 0x201 to fire
+// the one-shots, then reads until both axis bits read 0 or either count
+// reaches 500, counting the reads with each bit set. Sets no command.
+JoystickAxisCounts CountJoystickAxes(u16 stick);
+
 // Reads stick 1 or 2 through joystickPortRead and sets the four direction
 // commands; stick 1 also sets cmdJump and cmdBomb from its buttons (stick 2's
 // buttons are not read: the game never asks for them).

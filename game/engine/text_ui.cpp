@@ -39,10 +39,6 @@ void SolidTileMode() {
     outport(0x3CE, 0x0105);
 }
 
-void DrawUiTile(u16 tile, u16 x, u16 y) {
-    DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
-}
-
 // Spins until the timer service has ticked once.
 void WaitNextTick() {
     gameTickCount.store(0);
@@ -51,6 +47,12 @@ void WaitNextTick() {
 
 u16 CentredColumn(const char* text) {
     return static_cast<u16>(20 - static_cast<u16>(std::strlen(text)) / 2);
+}
+
+}  // namespace
+
+void DrawUiTile(u16 tile, u16 x, u16 y) {
+    DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
 }
 
 void SpinnerStep(u16 x, u16 y) {
@@ -62,8 +64,6 @@ void SpinnerStep(u16 x, u16 y) {
     if (frameoff >= 32) frameoff = 0;
     DrawUiTile(static_cast<u16>(UI_TILE_SPINNER + frameoff / 8), x, y);
 }
-
-}  // namespace
 
 u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
                   const char* bottomText, bool centred) {

@@ -44,6 +44,15 @@ u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
 // the screen's centre one tick per step. Returns left + 1.
 u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char* bottomText);
 
+// Solid UI tile `tile` (an entry above, or 0) at screen cell (x, y), latched
+// from the tile store: the adapter must be in write mode 1 with all planes
+// (as WaitSpinner, SpinnerStep and ClearScreen leave it).
+void DrawUiTile(u16 tile, u16 x, u16 y);
+// One step of the spinner at (x, y), as WaitSpinner animates it: selects
+// write mode 1 with all planes, moves on to the next frame (gameTickCount
+// reset) once gameTickCount has passed 5, and draws the frame now shown.
+void SpinnerStep(u16 x, u16 y);
+
 // Waits until the key held before (if any) is released and a new one is
 // pressed, animating the spinner at (x, y); blanks the cell, clears the
 // key's isKeyDown entry and returns its make code.
