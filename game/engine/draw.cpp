@@ -22,11 +22,11 @@ const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
     "PRETITLE.MNI", episode::settings.titleImageName, "CREDIT.MNI",
     "BONUS.MNI",    episode::settings.endImageName,   "ONEMOMNT.MNI"};
 
-// Owned here until the level module exists.
+// Parked here until the level module exists (listed in hooks.h).
 u16 scrollX = 0;
 u16 scrollY = 0;
 u16 mapYPower = 5;
-// Owned here until the player modules exist.
+// Parked here until the player modules exist (listed in hooks.h).
 u16 playerPushForceFrame = 0;
 u16 playerHurtCooldown = 0;
 u16 activeTransporter = 0;

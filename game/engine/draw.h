@@ -54,14 +54,15 @@ extern u16 isCartoonDataLoaded;
 // Group entries of the full-screen pictures by index.
 extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
 
-// The play window's left column and top row. Owned here until the level
-// module exists.
+// The play window's left column and top row. Parked here until the level
+// module exists (listed in hooks.h).
 extern u16 scrollX;
 extern u16 scrollY;
 // log2 of the map width: cell (x, y) is mapData[(y << mapYPower) + x].
-// Owned here until the level module exists.
+// Parked here until the level module exists (listed in hooks.h).
 extern u16 mapYPower;
-// Player state DrawPlayer tests. Owned here until the player modules exist.
+// Player state DrawPlayer tests. Parked here until the player modules
+// exist (listed in hooks.h).
 extern u16 playerPushForceFrame;  // 255: draw nothing
 extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
 extern u16 activeTransporter;     // nonzero: the player is in transport

@@ -45,7 +45,7 @@ u8 demoState = DEMO_STATE_NONE;
 u16 demoDataPos = 0;
 u16 demoDataLength = 0;
 
-// Owned here until the frame loop module exists.
+// Parked here until the frame loop module exists (listed in hooks.h).
 u16 winLevel = 0;
 
 namespace {

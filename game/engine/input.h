@@ -144,7 +144,7 @@ extern u16 demoDataPos;     // next command byte to play or record (index into m
 extern u16 demoDataLength;  // bytes recorded, or available for playback
 
 // Level-end flag of the frame (actors, the input step and the demo set it).
-// Owned here until the frame loop module exists.
+// Parked here until the frame loop module exists (listed in hooks.h).
 extern u16 winLevel;
 
 // ---- Interfaces -------------------------------------------------------------
