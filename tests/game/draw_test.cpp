@@ -430,10 +430,10 @@ TEST(SpriteFrameLookupTest, SizesComeFromTheTableAloneAndOutsideIsZero) {
 }
 
 TEST(SpriteFrameLookupTest, ActorSizesNeedNoTileData) {
+    ASSERT_EQ(actorTileData[0], nullptr);
     std::vector<u8> table = ActorInfoTable();
     actorInfoData = table.data();
     actorInfoDataSize = static_cast<u32>(table.size());
-    ASSERT_EQ(actorTileData[0], nullptr);
     SpriteFrameInfo info{};
     EXPECT_TRUE(LookUpSpriteFrame(actorInfoData, actorInfoDataSize, 0, 0, info));
     EXPECT_EQ(info.height, 2);
