@@ -1,32 +1,31 @@
-// Sprite, player, cartoon, text-line and full-screen picture drawing.
+// Sprite, player, cartoon, text-line and full-screen picture drawing; the fades.
 #include "game/engine/draw.h"
 
 #include <cstdio>
 
+#include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
-#include "game/engine/text_ui.h"
 #include "platform/pc/ports.h"
 
 u16 miscDataContents = 0xFFFF;
 u16 nextDrawMode = DRAW_MODE_NORMAL;
 u16 isCartoonDataLoaded = 0;
-// The title and ending pictures carry the episode's digit.
+// The title and ending pictures are the episode's own.
 const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
-    "PRETITLE.MNI", episode::number == 1 ? "TITLE1.MNI" : "TITLE3.MNI", "CREDIT.MNI",
-    "BONUS.MNI",    episode::number == 1 ? "END1.MNI" : "END3.MNI",     "ONEMOMNT.MNI"};
+    "PRETITLE.MNI", episode::settings.titleImageName, "CREDIT.MNI",
+    "BONUS.MNI",    episode::settings.endImageName,   "ONEMOMNT.MNI"};
 
-// Owned here until the level module exists.
+// Parked here until the level module exists (listed in hooks.h).
 u16 scrollX = 0;
 u16 scrollY = 0;
 u16 mapYPower = 5;
-// Owned here until the player modules exist.
+// Parked here until the player modules exist (listed in hooks.h).
 u16 playerPushForceFrame = 0;
 u16 playerHurtCooldown = 0;
 u16 activeTransporter = 0;
@@ -54,25 +53,18 @@ struct SpriteSource {
 };
 
 // A word of an information table; false when it lies past the loaded bytes.
-bool InfoWord(const SpriteSource& src, u32 wordIndex, u16& out) {
+bool InfoWord(const u8* info, u32 infoSize, u32 wordIndex, u16& out) {
     u32 byte = wordIndex * 2;
-    if (src.info == nullptr || byte + 1 >= src.infoSize) return false;
-    out = static_cast<u16>(src.info[byte] | (src.info[byte + 1] << 8));
+    if (info == nullptr || byte + 1 >= infoSize) return false;
+    out = static_cast<u16>(info[byte] | (info[byte + 1] << 8));
     return true;
 }
 
-// The frame record of (type, frame) and its tile block. The table words come
-// from the file unchecked: a list or record outside the table, or a tile
-// chunk that does not exist, gives no frame.
+// The frame record of (type, frame) and its tile block. A record outside the
+// table, or a tile chunk that does not exist, gives no frame.
 bool LookUpFrame(const SpriteSource& src, u16 type, u16 frame, SpriteFrameInfo& info,
                  const u8*& tiles, u32& tilesSize) {
-    u16 list;
-    if (!InfoWord(src, type, list)) return false;
-    u16 at = static_cast<u16>(list + 4 * frame);  // 16-bit, as the table format says
-    if (!InfoWord(src, at, info.height) || !InfoWord(src, static_cast<u16>(at + 1), info.width) ||
-        !InfoWord(src, static_cast<u16>(at + 2), info.tileOffset) ||
-        !InfoWord(src, static_cast<u16>(at + 3), info.tileChunk))
-        return false;
+    if (!LookUpSpriteFrame(src.info, src.infoSize, type, frame, info)) return false;
     if (src.tiles != nullptr) {
         tiles = src.tiles;
         tilesSize = src.tilesSize;
@@ -175,7 +167,28 @@ void DrawCharacter(u8 c, u16 x, u16 y) {
     if (glyph != nullptr && OnScreen(x, y)) DrawSpriteTile(glyph, x, y);
 }
 
+constexpr u8 WHITE_COLOUR = 23;
+
+// The standard 16-colour set: registers 0-7 hold 0-7, registers 8-15 hold 16-23.
+u8 StandardColour(u8 i) { return i < 8 ? i : static_cast<u8>(i + 8); }
+
 }  // namespace
+
+bool LookUpSpriteFrame(const u8* info, u32 infoSize, u16 type, u16 frame, SpriteFrameInfo& out) {
+    // The table words come from the file unchecked: every one is bounded here.
+    u16 list;
+    SpriteFrameInfo record{};
+    bool found = InfoWord(info, infoSize, type, list);
+    if (found) {
+        u16 at = static_cast<u16>(list + 4 * frame);  // 16-bit, as the table format says
+        found = InfoWord(info, infoSize, at, record.height) &&
+                InfoWord(info, infoSize, static_cast<u16>(at + 1), record.width) &&
+                InfoWord(info, infoSize, static_cast<u16>(at + 2), record.tileOffset) &&
+                InfoWord(info, infoSize, static_cast<u16>(at + 3), record.tileChunk);
+    }
+    out = found ? record : SpriteFrameInfo{};
+    return found;
+}
 
 const u8* FontGlyph(u8 c) {
     int glyph = c <= 96 ? c - 22 : c - 28;
@@ -277,6 +290,30 @@ void DrawFullscreenImage(u16 index) {
     SelectActivePage(0);
     FadeIn();
 }
+
+void FadeOutCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        WaitHard(ticks);
+        SetPaletteRegister(i, 0);
+    }
+}
+
+void FadeInCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        SetPaletteRegister(i, StandardColour(i));
+        WaitHard(ticks);
+    }
+}
+
+void FadeWhiteCustom(u16 ticks) {
+    for (u8 i = 0; i < 16; ++i) {
+        SetPaletteRegister(i, WHITE_COLOUR);
+        WaitHard(ticks);
+    }
+}
+
+void FadeOut() { FadeOutCustom(3); }
+void FadeIn() { FadeInCustom(3); }
 
 void ResetDrawGlobals() {
     miscDataContents = 0xFFFF;

@@ -1,5 +1,6 @@
-// Sprite, player, cartoon, text-line and full-screen picture drawing: all
-// that is made of masked tiles but is not a map cell.
+// Sprite, player, cartoon, text-line and full-screen picture drawing (all
+// that is made of masked tiles but is not a map cell), and the palette fades
+// that the pictures and every box come and go with.
 //
 // Game thread only. Everything draws into the page chosen with
 // SelectDrawPage; positions are 8 x 8 tile cells.
@@ -53,17 +54,27 @@ extern u16 isCartoonDataLoaded;
 // Group entries of the full-screen pictures by index.
 extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
 
-// The play window's left column and top row. Owned here until the level
-// module exists.
+// The play window's left column and top row. Parked here until the level
+// module exists (listed in hooks.h).
 extern u16 scrollX;
 extern u16 scrollY;
 // log2 of the map width: cell (x, y) is mapData[(y << mapYPower) + x].
-// Owned here until the level module exists.
+// Parked here until the level module exists (listed in hooks.h).
 extern u16 mapYPower;
-// Player state DrawPlayer tests. Owned here until the player modules exist.
+// Player state DrawPlayer tests. Parked here until the player modules
+// exist (listed in hooks.h).
 extern u16 playerPushForceFrame;  // 255: draw nothing
 extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
 extern u16 activeTransporter;     // nonzero: the player is in transport
+
+// The frame record of (type, frame) in the information table `info` of
+// `infoSize` loaded bytes, taken from the table alone: the tile data is not
+// looked at, so a frame has its size whether or not its tiles are loaded
+// (drawing checks the tiles itself). False, with a zeroed record (0 x 0),
+// only when the type's list word or a word of the record lies outside the
+// table (a null table has none). Actor sprites: LookUpSpriteFrame(
+// actorInfoData, actorInfoDataSize, sprite, frame, info).
+bool LookUpSpriteFrame(const u8* info, u32 infoSize, u16 type, u16 frame, SpriteFrameInfo& out);
 
 // Frame `frame` of actor sprite type `sprite` with its left column x and
 // bottom row y (map cells; screen tiles in DRAW_MODE_ABSOLUTE, clipped to the
@@ -86,6 +97,14 @@ void DrawTextLine(u16 x, u16 y, const char* text);
 // the picture stays cached in miscData. Pictures other than 1 and 2 stop
 // the music. Other indexes do nothing.
 void DrawFullscreenImage(u16 index);
+
+// Palette fades over registers 0-15 in turn. Each waits on gameTickCount
+// (set to 0 before every step) and leaves the graphics controller alone.
+void FadeOut();                      // to black, 3 ticks before each write
+void FadeIn();                       // to the standard set, 3 ticks after each write
+void FadeOutCustom(u16 ticks);       // to black, `ticks` before each write
+void FadeInCustom(u16 ticks);        // to the standard set, `ticks` after each write
+void FadeWhiteCustom(u16 ticks);     // to colour 23, `ticks` after each write
 
 // The font glyph (40 bytes in fontTileData) of character code c, or null
 // when the code has none: codes up to 96 use glyph c - 22, codes from 97

@@ -20,11 +20,8 @@
 
 static_assert(sizeof(GroupDirEntry) == GROUP_DIR_ENTRY_SIZE, "a directory slot is 20 bytes");
 
-// The group files carry the build's episode digit.
-const char stnGroupFilename[] = {'V', 'E', 'L', 'T', 'O', static_cast<char>('0' + episode::number),
-                                 '.', 'S', 'T', 'N', '\0'};
-const char volGroupFilename[] = {'V', 'E', 'L', 'T', 'O', static_cast<char>('0' + episode::number),
-                                 '.', 'V', 'O', 'L', '\0'};
+const char* const stnGroupFilename = episode::settings.stnGroupFilename;
+const char* const volGroupFilename = episode::settings.volGroupFilename;
 
 u32 lastGroupEntryLength = 0;
 const char* writePath = "";

@@ -50,8 +50,8 @@ struct GroupDirEntry {
 
 // The episode's two group files, searched in this order ("VELTO3.STN",
 // "VELTO3.VOL" in episode three), by bare name in the working folder.
-extern const char stnGroupFilename[];
-extern const char volGroupFilename[];
+extern const char* const stnGroupFilename;
+extern const char* const volGroupFilename;
 
 // Length of the entry found by the last GroupEntryFp (or the loose file's
 // size; 0 for a name found nowhere). Several readers take its low 16 bits.

@@ -1,4 +1,7 @@
-// Empty hooks for modules that do not exist yet.
+// Empty hooks for modules that do not exist yet, and the globals parked here.
 #include "game/engine/hooks.h"
+
+// Parked here: the session driver owns it (see hooks.h).
+u16 isInGame = 0;
 
 u8 ProcessInGameKeys() { return 0; }

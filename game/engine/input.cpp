@@ -3,18 +3,25 @@
 
 #include <cstdio>
 
+#include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/hooks.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
-#include "game/frontend/config.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
 
 std::atomic<u8> isKeyDown[KEY_TABLE_SIZE] = {};
 std::atomic<u8> lastScancode{0};
 std::atomic<u16> isDebugMode{0};
+std::atomic<interrupt_handler> savedInt9{nullptr};
+
+u8 scancodeNorth = DEFAULT_SCANCODE_NORTH;
+u8 scancodeSouth = DEFAULT_SCANCODE_SOUTH;
+u8 scancodeWest = DEFAULT_SCANCODE_WEST;
+u8 scancodeEast = DEFAULT_SCANCODE_EAST;
+u8 scancodeJump = DEFAULT_SCANCODE_JUMP;
+u8 scancodeBomb = DEFAULT_SCANCODE_BOMB;
 
 u8 cmdNorth = 0;
 u8 cmdSouth = 0;
@@ -38,7 +45,7 @@ u8 demoState = DEMO_STATE_NONE;
 u16 demoDataPos = 0;
 u16 demoDataLength = 0;
 
-// Owned here until the frame loop module exists.
+// Parked here until the frame loop module exists (listed in hooks.h).
 u16 winLevel = 0;
 
 namespace {
@@ -124,22 +131,29 @@ void KeyboardInterruptService() {
     outportb(PORT_PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
-JoystickState ReadJoystickState(u16 stick) {
+JoystickAxisCounts CountJoystickAxes(u16 stick) {
     bool first = stick == 1;
-    u16 band = first ? 1 : 2;
     u8 xBit = first ? 0x01 : 0x04;
     u8 yBit = first ? 0x02 : 0x08;
 
     // Writing the byte just read back (any value would do) fires the one-shots.
     outportb(PORT_GAME, static_cast<u8>(joystickPortRead(PORT_GAME)));
-    u16 xCount = 0, yCount = 0;
+    JoystickAxisCounts counts{0, 0};
     for (;;) {
         u8 v = static_cast<u8>(joystickPortRead(PORT_GAME));
-        if (v & xBit) ++xCount;
-        if (v & yBit) ++yCount;
-        if ((v & (xBit | yBit)) == 0 || xCount >= JOYSTICK_COUNT_LIMIT || yCount >= JOYSTICK_COUNT_LIMIT)
+        if (v & xBit) ++counts.x;
+        if (v & yBit) ++counts.y;
+        if ((v & (xBit | yBit)) == 0 || counts.x >= JOYSTICK_COUNT_LIMIT || counts.y >= JOYSTICK_COUNT_LIMIT)
             break;
     }
+    return counts;
+}
+
+JoystickState ReadJoystickState(u16 stick) {
+    bool first = stick == 1;
+    u16 band = first ? 1 : 2;
+    JoystickAxisCounts counts = CountJoystickAxes(stick);
+    u16 xCount = counts.x, yCount = counts.y;
 
     cmdWest.store(0, relaxed);
     cmdEast.store(0, relaxed);
@@ -223,6 +237,13 @@ void ResetInputGlobals() {
     for (auto& key : isKeyDown) key.store(0, relaxed);
     lastScancode.store(0, relaxed);
     isDebugMode.store(0, relaxed);
+    savedInt9.store(nullptr, relaxed);
+    scancodeNorth = DEFAULT_SCANCODE_NORTH;
+    scancodeSouth = DEFAULT_SCANCODE_SOUTH;
+    scancodeWest = DEFAULT_SCANCODE_WEST;
+    scancodeEast = DEFAULT_SCANCODE_EAST;
+    scancodeJump = DEFAULT_SCANCODE_JUMP;
+    scancodeBomb = DEFAULT_SCANCODE_BOMB;
     cmdNorth = 0;
     cmdSouth = 0;
     cmdWest.store(0, relaxed);

@@ -27,9 +27,28 @@ extern std::atomic<u8> lastScancode;
 // service reads it.
 extern std::atomic<u16> isDebugMode;
 
-// The six configured game keys (scancodeNorth ... scancodeBomb) are the
-// configuration file's (game/frontend/config.h); the vector-9 handler found
-// at start-up (savedInt9) is start-up's (game/session/startup.h).
+// The keyboard vector found at start-up (stored with delivery masked); the
+// orderly exit puts it back. The keyboard service chains to it in developer
+// mode, on the main thread, hence atomic.
+extern std::atomic<interrupt_handler> savedInt9;
+
+// ---- The six game keys (XT make codes) -------------------------------------
+// Read by the command step; the configuration file reads and writes them
+// (game/frontend/config.h), the redefine menu changes them.
+
+inline constexpr u8 DEFAULT_SCANCODE_NORTH = SCANCODE_UP;
+inline constexpr u8 DEFAULT_SCANCODE_SOUTH = SCANCODE_DOWN;
+inline constexpr u8 DEFAULT_SCANCODE_WEST = SCANCODE_LEFT;
+inline constexpr u8 DEFAULT_SCANCODE_EAST = SCANCODE_RIGHT;
+inline constexpr u8 DEFAULT_SCANCODE_JUMP = SCANCODE_SPACE;
+inline constexpr u8 DEFAULT_SCANCODE_BOMB = SCANCODE_ALT;
+
+extern u8 scancodeNorth;
+extern u8 scancodeSouth;
+extern u8 scancodeWest;
+extern u8 scancodeEast;
+extern u8 scancodeJump;
+extern u8 scancodeBomb;
 
 // ---- Hidden developer keys (XT make codes) -----------------------------------
 // Each needs several keys held together, and no player's default key alone
@@ -125,7 +144,7 @@ extern u16 demoDataPos;     // next command byte to play or record (index into m
 extern u16 demoDataLength;  // bytes recorded, or available for playback
 
 // Level-end flag of the frame (actors, the input step and the demo set it).
-// Owned here until the frame loop module exists.
+// Parked here until the frame loop module exists (listed in hooks.h).
 extern u16 winLevel;
 
 // ---- Interfaces -------------------------------------------------------------
@@ -144,6 +163,17 @@ void KeyboardInterruptService();
 // next demo byte, and any key press ends it.
 // Returns 0 go on, 1 the game ends now, 2 a level was (re)started.
 u8 ProcessGameInput(u8 mode);
+
+// Raw axis counts of one stick.
+struct JoystickAxisCounts {
+    u16 x;
+    u16 y;
+};
+// Times the axes of stick 1 (port bits 0 and 1) or stick 2 (bits 2 and 3)
+// through joystickPortRead: writes the byte read back to port 0x201 to fire
+// the one-shots, then reads until both axis bits read 0 or either count
+// reaches 500, counting the reads with each bit set. Sets no command.
+JoystickAxisCounts CountJoystickAxes(u16 stick);
 
 // Reads stick 1 or 2 through joystickPortRead and sets the four direction
 // commands; stick 1 also sets cmdJump and cmdBomb from its buttons (stick 2's

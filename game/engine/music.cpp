@@ -2,9 +2,9 @@
 // and stopping its playback by the timer service.
 #include "game/engine/music.h"
 
+#include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/session/startup.h"
 #include "game/engine/timer.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"

@@ -1,12 +1,12 @@
 // The status bar, scoring and the star-bonus tally.
 #include "game/engine/status_bar.h"
 
+#include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
-#include "game/session/startup.h"
-#include "game/engine/timer.h"
 #include "game/engine/text_ui.h"
+#include "game/engine/timer.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
 

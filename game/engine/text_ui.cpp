@@ -1,4 +1,4 @@
-// Text UI primitives: frames, fades, the spinner wait, line input, numbers.
+// Text UI primitives: frames, the spinner wait, line input, numbers.
 #include "game/engine/text_ui.h"
 
 #include <cstring>
@@ -30,8 +30,6 @@ u16 frameoff = 0;
 
 namespace {
 
-constexpr u8 WHITE_COLOUR = 23;
-
 constexpr auto relaxed = std::memory_order_relaxed;
 
 // Map mask all planes and write mode 1: latched copies of solid tiles.
@@ -40,12 +38,14 @@ void SolidTileMode() {
     outport(0x3CE, 0x0105);
 }
 
-void DrawUiTile(u16 tile, u16 x, u16 y) {
-    DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
-}
-
 u16 CentredColumn(const char* text) {
     return static_cast<u16>(20 - static_cast<u16>(std::strlen(text)) / 2);
+}
+
+}  // namespace
+
+void DrawUiTile(u16 tile, u16 x, u16 y) {
+    DrawSolidTile(static_cast<u16>(tile * 8), static_cast<u16>(x + y * 320));
 }
 
 void SpinnerStep(u16 x, u16 y) {
@@ -57,11 +57,6 @@ void SpinnerStep(u16 x, u16 y) {
     if (frameoff >= 32) frameoff = 0;
     DrawUiTile(static_cast<u16>(UI_TILE_SPINNER + frameoff / 8), x, y);
 }
-
-// The standard 16-colour set: registers 0-7 hold 0-7, registers 8-15 hold 16-23.
-u8 StandardColour(u8 i) { return i < 8 ? i : static_cast<u8>(i + 8); }
-
-}  // namespace
 
 u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
                   const char* bottomText, bool centred) {
@@ -115,30 +110,6 @@ u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char
     }
     return DrawTextFrame(left, top, rows, cols, topText, bottomText, true);
 }
-
-void FadeOutCustom(u16 ticks) {
-    for (u8 i = 0; i < 16; ++i) {
-        WaitHard(ticks);
-        SetPaletteRegister(i, 0);
-    }
-}
-
-void FadeInCustom(u16 ticks) {
-    for (u8 i = 0; i < 16; ++i) {
-        SetPaletteRegister(i, StandardColour(i));
-        WaitHard(ticks);
-    }
-}
-
-void FadeWhiteCustom(u16 ticks) {
-    for (u8 i = 0; i < 16; ++i) {
-        SetPaletteRegister(i, WHITE_COLOUR);
-        WaitHard(ticks);
-    }
-}
-
-void FadeOut() { FadeOutCustom(3); }
-void FadeIn() { FadeInCustom(3); }
 
 u8 WaitSpinner(u16 x, u16 y) {
     u8 code;

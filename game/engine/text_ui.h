@@ -1,6 +1,6 @@
-// Text UI primitives: framed boxes and their unfolding, palette fades, the
-// key wait with its spinner, screen clearing, one-line text input, numbers
-// and key names.
+// Text UI primitives: framed boxes and their unfolding, the key wait with its
+// spinner, screen clearing, one-line text input, numbers and key names. The
+// palette fades they are used with are the drawing layer's (draw.h).
 //
 // Game thread only. Positions are tile cells of the 40 x 25 screen, drawn on
 // the page chosen with SelectDrawPage. Waits are busy loops on gameTickCount.
@@ -10,6 +10,7 @@
 // do not touch it.
 #pragma once
 
+#include "game/engine/draw.h"
 #include "platform/pc/types.h"
 
 // Solid UI tiles of the tile store (tile n at store offset 8 n).
@@ -43,12 +44,14 @@ u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
 // the screen's centre one tick per step. Returns left + 1.
 u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char* bottomText);
 
-// Palette fades over registers 0-15 in turn.
-void FadeOut();                      // to black, 3 ticks before each write
-void FadeIn();                       // to the standard set, 3 ticks after each write
-void FadeOutCustom(u16 ticks);       // to black, `ticks` before each write
-void FadeInCustom(u16 ticks);        // to the standard set, `ticks` after each write
-void FadeWhiteCustom(u16 ticks);     // to colour 23, `ticks` after each write
+// Solid UI tile `tile` (an entry above, or 0) at screen cell (x, y), latched
+// from the tile store: the adapter must be in write mode 1 with all planes
+// (as WaitSpinner, SpinnerStep and ClearScreen leave it).
+void DrawUiTile(u16 tile, u16 x, u16 y);
+// One step of the spinner at (x, y), as WaitSpinner animates it: selects
+// write mode 1 with all planes, moves on to the next frame (gameTickCount
+// reset) once gameTickCount has passed 5, and draws the frame now shown.
+void SpinnerStep(u16 x, u16 y);
 
 // Waits until the key held before (if any) is released and a new one is
 // pressed, animating the spinner at (x, y); blanks the cell, clears the

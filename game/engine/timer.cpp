@@ -2,9 +2,9 @@
 // speaker effects, driven by PIT channel 0 on vector 8.
 #include "game/engine/timer.h"
 
+#include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
 #include "game/engine/music.h"
-#include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"

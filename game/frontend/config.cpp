@@ -7,28 +7,14 @@
 
 #include "game/engine/atomic_file.h"
 #include "game/engine/draw.h"
+#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
-#include "game/session/session.h"
 #include "game/engine/status_bar.h"
-#include "game/engine/timer.h"
 #include "game/engine/text_ui.h"
-
-static constexpr u8 DEFAULT_NORTH = SCANCODE_UP;
-static constexpr u8 DEFAULT_SOUTH = SCANCODE_DOWN;
-static constexpr u8 DEFAULT_WEST = SCANCODE_LEFT;
-static constexpr u8 DEFAULT_EAST = SCANCODE_RIGHT;
-static constexpr u8 DEFAULT_JUMP = SCANCODE_SPACE;
-static constexpr u8 DEFAULT_BOMB = SCANCODE_ALT;
-
-u8 scancodeNorth = DEFAULT_NORTH;
-u8 scancodeSouth = DEFAULT_SOUTH;
-u8 scancodeWest = DEFAULT_WEST;
-u8 scancodeEast = DEFAULT_EAST;
-u8 scancodeJump = DEFAULT_JUMP;
-u8 scancodeBomb = DEFAULT_BOMB;
+#include "game/engine/timer.h"
 
 // Zero until the configuration is read: what a short file cannot fill stays so.
 u32 highScoreValues[HIGH_SCORE_COUNT] = {};
@@ -46,12 +32,12 @@ static constexpr DefaultHighScore defaultHighScores[HIGH_SCORE_COUNT] = {
 };
 
 static void SetDefaultKeys() {
-    scancodeNorth = DEFAULT_NORTH;
-    scancodeSouth = DEFAULT_SOUTH;
-    scancodeWest = DEFAULT_WEST;
-    scancodeEast = DEFAULT_EAST;
-    scancodeJump = DEFAULT_JUMP;
-    scancodeBomb = DEFAULT_BOMB;
+    scancodeNorth = DEFAULT_SCANCODE_NORTH;
+    scancodeSouth = DEFAULT_SCANCODE_SOUTH;
+    scancodeWest = DEFAULT_SCANCODE_WEST;
+    scancodeEast = DEFAULT_SCANCODE_EAST;
+    scancodeJump = DEFAULT_SCANCODE_JUMP;
+    scancodeBomb = DEFAULT_SCANCODE_BOMB;
 }
 
 static void SetDefaultConfiguration() {
@@ -119,12 +105,12 @@ void LoadConfigurationData(const char* path) {
         SetDefaultConfiguration();
         return;
     }
-    scancodeNorth = ValidKeyCode(std::fgetc(fp), DEFAULT_NORTH);
-    scancodeSouth = ValidKeyCode(std::fgetc(fp), DEFAULT_SOUTH);
-    scancodeWest = ValidKeyCode(std::fgetc(fp), DEFAULT_WEST);
-    scancodeEast = ValidKeyCode(std::fgetc(fp), DEFAULT_EAST);
-    scancodeJump = ValidKeyCode(std::fgetc(fp), DEFAULT_JUMP);
-    scancodeBomb = ValidKeyCode(std::fgetc(fp), DEFAULT_BOMB);
+    scancodeNorth = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_NORTH);
+    scancodeSouth = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_SOUTH);
+    scancodeWest = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_WEST);
+    scancodeEast = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_EAST);
+    scancodeJump = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_JUMP);
+    scancodeBomb = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_BOMB);
     isMusicEnabled = static_cast<u16>(std::fgetc(fp));  // past the end: 0xFFFF
     isSoundEnabled = static_cast<u16>(std::fgetc(fp));
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) ReadHighScoreLine(fp, &highScoreValues[i], highScoreNames[i]);

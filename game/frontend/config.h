@@ -1,8 +1,9 @@
 // The configuration file (key codes, the music and sound switches, the
 // high-score table) and the "Hall of Fame" screens. Game thread.
 //
-// The music and sound switches are the music and timer modules'; this
-// module reads and writes them.
+// The six key codes are the keyboard's (game/engine/input.h), the music and
+// sound switches the music and timer modules'; this module reads and writes
+// them.
 //
 // File layout ("VELTO3.CFG", "VELTO1.CFG" in episode one, in the save folder):
 //   bytes 0-5  key codes north, south, west, east, jump, bomb
@@ -11,22 +12,15 @@
 //   then       ten lines, best first: score in decimal, a space, the name, "\n"
 #pragma once
 
+#include "game/engine/input.h"
 #include "game/episode/episode.h"
 #include "platform/pc/types.h"
 
-inline constexpr const char* CONFIG_FILE_NAME = episode::number == 1 ? "VELTO1.CFG" : "VELTO3.CFG";
+inline constexpr const char* CONFIG_FILE_NAME = episode::settings.configFileName;
 
 inline constexpr int HIGH_SCORE_COUNT = 10;
 inline constexpr int HIGH_SCORE_NAME_SIZE = 16;  // NUL included
 inline constexpr u16 HIGH_SCORE_NAME_TYPED = 14; // characters the name entry takes
-
-// The six game keys (XT make codes), read by the keyboard's command step.
-extern u8 scancodeNorth;  // default 0x48 (Up)
-extern u8 scancodeSouth;  // default 0x50 (Down)
-extern u8 scancodeWest;   // default 0x4B (Left)
-extern u8 scancodeEast;   // default 0x4D (Right)
-extern u8 scancodeJump;   // default 0x39 (Space)
-extern u8 scancodeBomb;   // default 0x38 (Alt)
 
 // The high-score table, best first; names are NUL-terminated text.
 extern u32 highScoreValues[HIGH_SCORE_COUNT];

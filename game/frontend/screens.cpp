@@ -2,8 +2,8 @@
 #include "game/frontend/screens.h"
 
 #include "game/engine/draw.h"
-#include "game/engine/timer.h"
 #include "game/engine/text_ui.h"
+#include "game/engine/timer.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 

@@ -3,15 +3,14 @@
 #include "game/session/session.h"
 
 #include "game/engine/group_files.h"
+#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
 #include "game/engine/timer.h"
+#include "game/session/startup.h"
 #include "platform/pc/game_entry.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
-
-u16 isInGame = 0;
 
 int InnerMain(int argc, char* argv[]) {
     writePath = argc == 2 ? argv[1] : "";

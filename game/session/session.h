@@ -2,10 +2,11 @@
 // games. Game thread.
 #pragma once
 
+#include "game/engine/hooks.h"
 #include "platform/pc/types.h"
 
-// 1 while a game runs, 0 in the title and menus.
-extern u16 isInGame;
+// The session driver writes isInGame (parked in game/engine/hooks.h, since
+// the high-score table below reads it).
 
-// Program-start values of this module's globals (tests).
+// Program-start values of this module's globals and of isInGame (tests).
 void ResetSessionGlobals();

@@ -4,48 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
-#include "game/engine/text_ui.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/host_services.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 
-u8* miscData = nullptr;
-u8* maskedTileData = nullptr;
-u8* soundData1 = nullptr;
-u8* soundData2 = nullptr;
-u8* soundData3 = nullptr;
-u8* playerTileData = nullptr;
-u16* mapData = nullptr;
-u8* actorTileData[3] = {nullptr, nullptr, nullptr};
-u8* actorInfoData = nullptr;
-u8* playerInfoData = nullptr;
-u8* cartoonInfoData = nullptr;
-u8* fontTileData = nullptr;
-u8* tileAttributeData = nullptr;
-
-u32 soundDataSize[3] = {0, 0, 0};
-u32 playerTileDataSize = 0;
-u32 actorTileDataSize[3] = {0, 0, 0};
-u32 actorInfoDataSize = 0;
-u32 playerInfoDataSize = 0;
-u32 cartoonInfoDataSize = 0;
-
-u16 backdropTable[BACKDROP_TABLE_ROWS][BACKDROP_TABLE_COLUMNS] = {};
-std::atomic<interrupt_handler> savedInt9{nullptr};
 u32 totalMemFreeBefore = 0;
 u32 totalMemFreeAfter = 0;
-
-// Set while tileAttributeData is the block allocated here (with an AdLib);
-// without one it points into miscData.
-static bool ownsTileAttributeData = false;
 
 static constexpr u32 ACTOR_TILE_BLOCK_SIZE = 65535;
 static constexpr u16 STATUS_TILE_BYTES = 7296;     // 228 tiles of 32 bytes
@@ -53,9 +27,6 @@ static constexpr u16 SOLID_TILE_BYTES = 64000;     // 2000 tiles of 32 bytes
 static constexpr u16 STATUS_TILE_VRAM = 0x8000;
 static constexpr u16 SOLID_TILE_VRAM = 0x4000;
 static constexpr u32 TEXT_SCREEN_BYTES = 4000;     // 80 x 25 character and attribute bytes
-
-// Buffers are zero-filled, so a short entry leaves zeros rather than garbage.
-static u8* AllocateBuffer(u32 size) { return new u8[size == 0 ? 1 : size](); }
 
 // The length of an entry as the lookup reports it; the stream is closed.
 // The lookup gives null only when no descriptor is left: nothing to close.
@@ -194,8 +165,7 @@ void Startup() {
     for (u32 i = 0; i < FONT_TILE_DATA_SIZE; i += 5) fontTileData[i] = static_cast<u8>(~fontTileData[i]);
 
     if (isAdLibPresent) {
-        tileAttributeData = AllocateBuffer(TILE_ATTRIBUTE_DATA_SIZE);
-        ownsTileAttributeData = true;
+        AllocateTileAttributeData();
         LoadGroupEntryData("TILEATTR.MNI", tileAttributeData, TILE_ATTRIBUTE_DATA_SIZE);
     }
 
@@ -230,22 +200,6 @@ void DrawFullscreenText(const char* name) {
 }
 
 void ResetStartupGlobals() {
-    u8** const buffers[] = {&miscData, &maskedTileData, &soundData1, &soundData2, &soundData3,
-                            &playerTileData, &actorTileData[0], &actorTileData[1], &actorTileData[2],
-                            &actorInfoData, &playerInfoData, &cartoonInfoData, &fontTileData};
-    if (ownsTileAttributeData) delete[] tileAttributeData;
-    tileAttributeData = nullptr;
-    ownsTileAttributeData = false;
-    for (u8** buffer : buffers) {
-        delete[] *buffer;
-        *buffer = nullptr;
-    }
-    delete[] mapData;
-    mapData = nullptr;
-    for (u32& size : soundDataSize) size = 0;
-    for (u32& size : actorTileDataSize) size = 0;
-    playerTileDataSize = actorInfoDataSize = playerInfoDataSize = cartoonInfoDataSize = 0;
-    std::memset(backdropTable, 0, sizeof backdropTable);
-    savedInt9 = nullptr;
+    ResetBufferGlobals();
     totalMemFreeBefore = totalMemFreeAfter = 0;
 }

@@ -14,8 +14,8 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include "platform/pc/dos_compat.h"
 #include "platform/host/group.h"
+#include "platform/pc/dos_compat.h"
 
 namespace {
 

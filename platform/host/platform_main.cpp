@@ -18,16 +18,16 @@
 #include <cstdlib>
 
 #include "platform/host/audio.h"
+#include "platform/host/host_schedule.h"
+#include "platform/host/input.h"
+#include "platform/host/paths.h"
+#include "platform/host/video.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/game_entry.h"
-#include "platform/host/host_schedule.h"
 #include "platform/pc/host_services.h"
-#include "platform/host/input.h"
 #include "platform/pc/interrupts.h"
-#include "platform/host/paths.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/types.h"
-#include "platform/host/video.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc/ega.h"
 #include "platform/host/png.h"
+#include "platform/pc/ega.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
-#include "game/session/startup.h"
 #include "game/engine/timer.h"
+#include "game/session/startup.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -417,6 +417,54 @@ TEST_F(DrawFileTest, OnlyTheTitleAndCreditsKeepTheMusicPlaying) {
     }
     isAdLibPresentPrivate = 0;
     enableAdLib = 0;
+}
+
+// ---- The frame lookup -------------------------------------------------------
+
+TEST(SpriteFrameLookupTest, SizesComeFromTheTableAloneAndOutsideIsZero) {
+    const std::vector<u8> table = ActorInfoTable();  // 16 words
+    struct Case {
+        const char* name;
+        u16 type, frame;
+        bool found;
+        SpriteFrameInfo expected;
+    };
+    const Case cases[] = {
+        {"a record inside the table", 0, 0, true, {2, 3, 0, 0}},
+        {"a tile chunk that does not exist", 2, 0, true, {1, 1, 0, 3}},
+        {"tiles partly past the data", 3, 0, true, {2, 2, 4 * MASKED_TILE_BYTES, 0}},
+        {"the frame index wraps in 16 bits", 0, 0x4000, true, {2, 3, 0, 0}},
+        {"a frame list past the table", 1, 0, false, {0, 0, 0, 0}},
+        {"a record running past the table", 3, 1, false, {0, 0, 0, 0}},
+        {"a type word past the table", 16, 0, false, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteFrameInfo info{9, 9, 9, 9};
+        EXPECT_EQ(LookUpSpriteFrame(table.data(), static_cast<u32>(table.size()), c.type, c.frame, info), c.found);
+        EXPECT_EQ(info.height, c.expected.height);
+        EXPECT_EQ(info.width, c.expected.width);
+        EXPECT_EQ(info.tileOffset, c.expected.tileOffset);
+        EXPECT_EQ(info.tileChunk, c.expected.tileChunk);
+    }
+    // The loaded byte count bounds the table, not the vector behind it.
+    SpriteFrameInfo info{};
+    EXPECT_FALSE(LookUpSpriteFrame(table.data(), 4 * 2 + 7, 0, 0, info));
+    EXPECT_EQ(info.height, 0);
+    EXPECT_FALSE(LookUpSpriteFrame(nullptr, 0, 0, 0, info));
+}
+
+TEST(SpriteFrameLookupTest, ActorSizesNeedNoTileData) {
+    ASSERT_EQ(actorTileData[0], nullptr);
+    std::vector<u8> table = ActorInfoTable();
+    actorInfoData = table.data();
+    actorInfoDataSize = static_cast<u32>(table.size());
+    SpriteFrameInfo info{};
+    EXPECT_TRUE(LookUpSpriteFrame(actorInfoData, actorInfoDataSize, 0, 0, info));
+    EXPECT_EQ(info.height, 2);
+    EXPECT_EQ(info.width, 3);
+    actorInfoData = nullptr;
+    actorInfoDataSize = 0;
 }
 
 }  // namespace

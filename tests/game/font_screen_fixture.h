@@ -10,8 +10,8 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/lowlevel_ega.h"
-#include "game/session/startup.h"
 #include "game/engine/text_ui.h"
+#include "game/session/startup.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"

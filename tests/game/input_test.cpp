@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
 #include "game/frontend/config.h"
+#include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -302,6 +304,49 @@ TEST_F(JoystickTest, PortReaderDefaultsToTheGamePort) {
     joystickBandTop[1] = 0;
     ReadJoystickState(1);
     EXPECT_EQ(Commands(), 0x00);
+}
+
+// A game port whose bit 1 << b stays set for axisBitReads[b] reads after the
+// one-shots fire (every bit clear on the first read, which fires them).
+int axisBitReads[4] = {};
+int StubTwoStickPort(int port) {
+    EXPECT_EQ(port, 0x201);
+    ++readsSoFar;
+    u8 v = 0xF0;  // buttons up
+    for (int b = 0; b < 4; ++b)
+        if (readsSoFar > 1 && readsSoFar - 1 <= axisBitReads[b]) v = static_cast<u8>(v | (1 << b));
+    return v;
+}
+
+TEST_F(JoystickTest, AxisCountsAreRawAndSetNoCommand) {
+    joystickPortRead = StubTwoStickPort;
+    struct Case {
+        u16 stick;
+        int bitReads[4];  // stick 1 x, stick 1 y, stick 2 x, stick 2 y
+        u16 x, y;
+        int readsUsed;
+    };
+    const Case cases[] = {
+        {1, {120, 40, 0, 0}, 120, 40, 1 + 121},
+        {1, {0, 0, 0, 0}, 0, 0, 1 + 1},
+        {1, {700, 30, 0, 0}, 500, 30, 1 + 500},  // stops at 500
+        {1, {30, 700, 0, 0}, 30, 500, 1 + 500},
+        {2, {9, 9, 70, 200}, 70, 200, 1 + 201},  // stick 2 reads bits 2 and 3 only
+        {2, {300, 300, 0, 0}, 0, 0, 1 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stick " << c.stick << " x " << c.x << " y " << c.y);
+        std::copy(std::begin(c.bitReads), std::end(c.bitReads), axisBitReads);
+        readsSoFar = 0;
+        cmdWest = 1;
+        cmdNorth = 1;
+        cmdJump = 1;
+        JoystickAxisCounts counts = CountJoystickAxes(c.stick);
+        EXPECT_EQ(counts.x, c.x);
+        EXPECT_EQ(counts.y, c.y);
+        EXPECT_EQ(readsSoFar, c.readsUsed) << "no button read";
+        EXPECT_EQ(Commands(), 0x15) << "the commands stay as they were";
+    }
 }
 
 // The demo file, as a loose file in a temporary working folder.

@@ -19,12 +19,12 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
-#include "game/session/session.h"
-#include "game/session/startup.h"
 #include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
-#include "game/engine/text_ui.h"
+#include "game/session/session.h"
+#include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
@@ -56,7 +56,7 @@ public:
         fs::current_path(old_);
         fs::remove_all(dir_);
     }
-    bool HasEpisode() const { return fs::exists(dir_ / "VELTO3.STN") && fs::exists(dir_ / "VELTO3.VOL"); }
+    bool HasEpisode() const { return fs::exists(dir_ / stnGroupFilename) && fs::exists(dir_ / volGroupFilename); }
     const fs::path& dir() const { return dir_; }
 
 private:
@@ -349,7 +349,7 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x48\x50\x4B\x4D\x39\x38\x01\x01", 8));
     EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
-    EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "VELTO3.CFG.tmp"));
+    EXPECT_FALSE(fs::exists(fs::path(saveFolder) / (std::string(CONFIG_FILE_NAME) + ".tmp")));
 }
 
 }  // namespace

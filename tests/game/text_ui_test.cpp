@@ -17,8 +17,8 @@
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/scancodes.h"
-#include "game/session/startup.h"
 #include "game/engine/timer.h"
+#include "game/session/startup.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -555,6 +555,48 @@ TEST_F(TextUiTest, PrimitivesLeaveTheAdapterInTheModeTheyLastUsed) {
                 EXPECT_EQ(regs.map_mask & 0x0F, 0x0F);
             }
         }
+    }
+}
+
+// ---- Exported steps -------------------------------------------------------
+
+TEST_F(TextUiTest, EachUiTileDrawsAtItsCell) {
+    ClearScreen();  // leaves the latched-copy mode DrawUiTile needs
+    for (u16 i = 0; i < 13; ++i) DrawUiTile(static_cast<u16>(UI_TILE_SPINNER + i), static_cast<u16>(20 + i), 24);
+    DrawUiTile(UI_TILE_CORNER_TL, 0, 0);
+    DrawUiTile(0, 1, 0);
+    EXPECT_EQ(Screen()[24], std::string(20, ' ') + "abcd<>{}-=[]." + std::string(7, ' '));
+    EXPECT_EQ(Screen()[0].substr(0, 3), "<  ");
+}
+
+TEST_F(TextUiTest, SpinnerStepMovesOnOnlyAfterFiveTicks) {
+    struct Case {
+        u16 frameoffBefore;
+        u16 ticks;
+        u16 frameoffAfter;
+        u16 ticksAfter;
+        char shown;
+    };
+    const Case cases[] = {
+        {0, 5, 0, 5, 'a'},    // five ticks are not enough
+        {0, 6, 8, 0, 'b'},    // past five: next frame, the count starts again
+        {16, 0, 16, 0, 'c'},  // the frame carries over
+        {24, 9, 0, 0, 'a'},   // after the fourth frame the first again
+        {40, 0, 0, 0, 'a'},   // an offset past the frames starts them over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameoffBefore << " " << c.ticks);
+        outport(0x3C4, 0x0102);  // plane 0 only, write mode 0: the step sets its own mode
+        outport(0x3CE, 0x0005);
+        frameoff = c.frameoffBefore;
+        gameTickCount = c.ticks;
+        SpinnerStep(7, 9);
+        EXPECT_EQ(frameoff, c.frameoffAfter);
+        EXPECT_EQ(gameTickCount.load(), c.ticksAfter);
+        EXPECT_EQ(Label(7, 9), c.shown);
+        ega_registers regs = ega_get_registers();
+        EXPECT_EQ(regs.gc_mode & 3, 1);
+        EXPECT_EQ(regs.map_mask & 0x0F, 0x0F);
     }
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/ega.h"
 #include "platform/host/png.h"
 #include "platform/host/video.h"
+#include "platform/pc/ega.h"
 
 namespace {
 

@@ -1,0 +1,86 @@
+// The episode settings tables, and the names the game takes from its build's.
+// This file runs in both game test binaries (episode three and episode one).
+#include "game/episode/episode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/frontend/config.h"
+#include "game/session/startup.h"
+
+namespace {
+
+using episode::Settings;
+
+// Each row of the table with the value of each episode.
+struct Row {
+    const char* name;
+    const char* Settings::*field;
+    const char* episodeOne;
+    const char* episodeThree;
+};
+
+const Row rows[] = {
+    {"first group file", &Settings::stnGroupFilename, "VELTO1.STN", "VELTO3.STN"},
+    {"second group file", &Settings::volGroupFilename, "VELTO1.VOL", "VELTO3.VOL"},
+    {"configuration file", &Settings::configFileName, "VELTO1.CFG", "VELTO3.CFG"},
+    {"level-start save", &Settings::levelStartSaveName, "VELTO1.SVT", "VELTO3.SVT"},
+    {"exit text screen", &Settings::exitTextScreenName, "VELTO1.MNI", "VELTO3.mni"},
+    {"title picture", &Settings::titleImageName, "TITLE1.MNI", "TITLE3.MNI"},
+    {"ending picture", &Settings::endImageName, "END1.MNI", "END3.MNI"},
+};
+
+// Every field of Settings is a row above (a new field must get its row).
+static_assert(sizeof(Settings) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
+
+constexpr bool kEpisodeOne = EPISODE == 1;
+
+TEST(EpisodeSettingsTest, BothTablesHoldTheirEpisodesValues) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(episode::episodeOne.*row.field, row.episodeOne);
+        EXPECT_STREQ(episode::episodeThree.*row.field, row.episodeThree);
+    }
+}
+
+TEST(EpisodeSettingsTest, TheBuildReadsItsOwnTable) {
+    EXPECT_EQ(&episode::settings, kEpisodeOne ? &episode::episodeOne : &episode::episodeThree);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(episode::settings.*row.field, kEpisodeOne ? row.episodeOne : row.episodeThree);
+    }
+}
+
+TEST(EpisodeSettingsTest, TheGameUsesTheBuildsNames) {
+    struct Use {
+        const char* what;
+        const char* used;
+        const char* Settings::*field;
+    };
+    const Use uses[] = {
+        {"group lookup, first file", stnGroupFilename, &Settings::stnGroupFilename},
+        {"group lookup, second file", volGroupFilename, &Settings::volGroupFilename},
+        {"configuration", CONFIG_FILE_NAME, &Settings::configFileName},
+        {"level-start save removed at exit", LEVEL_START_SAVE_NAME, &Settings::levelStartSaveName},
+        {"exit text screen", EXIT_TEXT_SCREEN_NAME, &Settings::exitTextScreenName},
+        {"full-screen picture 1", fullscreenImageNames[1], &Settings::titleImageName},
+        {"full-screen picture 4", fullscreenImageNames[4], &Settings::endImageName},
+    };
+    const Settings& own = kEpisodeOne ? episode::episodeOne : episode::episodeThree;
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.what);
+        EXPECT_STREQ(use.used, own.*use.field);
+    }
+    // The other pictures are the same in both episodes.
+    const char* shared[] = {"PRETITLE.MNI", nullptr, "CREDIT.MNI", "BONUS.MNI", nullptr, "ONEMOMNT.MNI"};
+    for (u16 i = 0; i < FULLSCREEN_IMAGE_COUNT; ++i) {
+        if (shared[i] != nullptr) {
+            EXPECT_STREQ(fullscreenImageNames[i], shared[i]) << i;
+        }
+    }
+}
+
+}  // namespace
