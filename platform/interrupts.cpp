@@ -14,9 +14,11 @@
 #include "platform/interrupts.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -131,3 +133,5 @@ void hardware_lock() {
 void hardware_unlock() {
     if (std::recursive_mutex* mutex = hw_mutex_if_created()) mutex->unlock();
 }
+
+void cpu_halt() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }

@@ -48,3 +48,6 @@ void hardware_lock();
 void hardware_unlock();
 // The handler in every vector the game has not set: does nothing.
 void bios_stub_handler();
+
+// Sleeps the game thread until the next interrupt delivery.
+void cpu_halt();

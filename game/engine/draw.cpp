@@ -5,6 +5,7 @@
 
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
+#include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
@@ -22,20 +23,13 @@ const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
     "PRETITLE.MNI", episode::number == 1 ? "TITLE1.MNI" : "TITLE3.MNI", "CREDIT.MNI",
     "BONUS.MNI",    episode::number == 1 ? "END1.MNI" : "END3.MNI",     "ONEMOMNT.MNI"};
 
-// Owned here until the level module exists.
-u16 scrollX = 0;
-u16 scrollY = 0;
-u16 mapYPower = 5;
+void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) = nullptr;
 // Owned here until the player modules exist.
 u16 playerPushForceFrame = 0;
 u16 playerHurtCooldown = 0;
 u16 activeTransporter = 0;
 
 namespace {
-
-// Tile attribute bit of a map cell that stays in front of sprites (the
-// attribute table belongs to the level data).
-constexpr u8 TILE_IN_FRONT = 0x20;
 
 constexpr u16 PLAY_WINDOW_COLUMNS = 38;
 constexpr u16 PLAY_WINDOW_ROWS = 18;
@@ -61,18 +55,22 @@ bool InfoWord(const SpriteSource& src, u32 wordIndex, u16& out) {
     return true;
 }
 
-// The frame record of (type, frame) and its tile block. The table words come
-// from the file unchecked: a list or record outside the table, or a tile
-// chunk that does not exist, gives no frame.
-bool LookUpFrame(const SpriteSource& src, u16 type, u16 frame, SpriteFrameInfo& info,
-                 const u8*& tiles, u32& tilesSize) {
+// The frame record of (type, frame). The table words come from the file
+// unchecked: a list or record outside the table gives no frame.
+bool LookUpFrameRecord(const SpriteSource& src, u16 type, u16 frame, SpriteFrameInfo& info) {
     u16 list;
     if (!InfoWord(src, type, list)) return false;
     u16 at = static_cast<u16>(list + 4 * frame);  // 16-bit, as the table format says
-    if (!InfoWord(src, at, info.height) || !InfoWord(src, static_cast<u16>(at + 1), info.width) ||
-        !InfoWord(src, static_cast<u16>(at + 2), info.tileOffset) ||
-        !InfoWord(src, static_cast<u16>(at + 3), info.tileChunk))
-        return false;
+    return InfoWord(src, at, info.height) && InfoWord(src, static_cast<u16>(at + 1), info.width) &&
+           InfoWord(src, static_cast<u16>(at + 2), info.tileOffset) &&
+           InfoWord(src, static_cast<u16>(at + 3), info.tileChunk);
+}
+
+// The frame record and its tile block; a tile chunk that does not exist
+// gives no frame either.
+bool LookUpFrame(const SpriteSource& src, u16 type, u16 frame, SpriteFrameInfo& info,
+                 const u8*& tiles, u32& tilesSize) {
+    if (!LookUpFrameRecord(src, type, frame, info)) return false;
     if (src.tiles != nullptr) {
         tiles = src.tiles;
         tilesSize = src.tilesSize;
@@ -96,16 +94,9 @@ bool InPlayWindow(u16 col, u16 row) {
            row <= scrollY + PLAY_WINDOW_ROWS - 1;
 }
 
-// The map cell at (col, row) has TILE_IN_FRONT. Cells and attribute entries
-// past their buffers count as plain cells.
-bool IsInFrontCell(u16 col, u16 row) {
-    if (mapData == nullptr || tileAttributeData == nullptr) return false;
-    u32 cell = (static_cast<u32>(row) << mapYPower) + col;
-    if (cell >= MAP_DATA_SIZE / 2) return false;
-    u16 attr = static_cast<u16>(mapData[cell] / 8);
-    if (attr >= TILE_ATTRIBUTE_DATA_SIZE) return false;
-    return (tileAttributeData[attr] & TILE_IN_FRONT) != 0;
-}
+// The map cell at (col, row) has TILE_IN_FRONT (cells outside the map and
+// attribute entries past the table count as plain cells).
+bool IsInFrontCell(u16 col, u16 row) { return (CellAttribute(col, row) & TILE_IN_FRONT) != 0; }
 
 bool OnScreen(u16 col, u16 row) { return col < SCREEN_TILE_COLUMNS && row < SCREEN_TILE_ROWS; }
 
@@ -184,7 +175,14 @@ const u8* FontGlyph(u8 c) {
     return fontTileData + glyph * MASKED_TILE_BYTES;
 }
 
+FrameSize ActorFrameSize(u16 sprite, u16 frame) {
+    SpriteFrameInfo info;
+    if (!LookUpFrameRecord(ActorSource(), sprite, frame, info)) return {0, 0};
+    return {info.height, info.width};
+}
+
 void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
+    if (drawSpriteTrace != nullptr) drawSpriteTrace(sprite, frame, x, y, mode);
     if (mode == DRAW_MODE_HIDDEN || mode > DRAW_MODE_ABSOLUTE) return;
     outport(0x3CE, GC_WRITE_MODE_0);
     DrawFrame(ActorSource(), sprite, frame, x, y, mode);
@@ -282,9 +280,7 @@ void ResetDrawGlobals() {
     miscDataContents = 0xFFFF;
     nextDrawMode = DRAW_MODE_NORMAL;
     isCartoonDataLoaded = 0;
-    scrollX = 0;
-    scrollY = 0;
-    mapYPower = 5;
+    drawSpriteTrace = nullptr;
     playerPushForceFrame = 0;
     playerHurtCooldown = 0;
     activeTransporter = 0;

@@ -2,3 +2,7 @@
 #include "game/engine/hooks.h"
 
 u8 ProcessInGameKeys() { return 0; }
+
+bool IsTouchingPlayer(u16, u16, u16, u16) { return false; }
+
+void HurtPlayer() {}

@@ -7,4 +7,6 @@
 
 namespace episode {
 inline constexpr int number = EPISODE;
+// Explosions flash palette register 5 in levels with palette animation 6.
+inline constexpr bool explosionPaletteFlash = number == 3;
 }  // namespace episode
