@@ -7,6 +7,7 @@
 #include "game/engine/scancodes.h"
 #include "game/engine/startup.h"
 #include "game/engine/timer.h"
+#include "game/session/dev_actors.h"
 #include "platform/game_entry.h"
 #include "platform/ports.h"
 
@@ -15,13 +16,13 @@ u16 isInGame = 0;
 int InnerMain(int argc, char* argv[]) {
     writePath = argc == 2 ? argv[1] : "";
     Startup();
+    if (IsActorDeveloperViewWanted()) RunActorDeveloperView();
 
     // The title's wait: a make code in the keyboard port wakes it, then the
     // released key leads on.
     while ((inportb(0x60) & 0x80) != 0) WaitHard(3);
     lastScancode = 0;
-    while ((lastScancode & 0x80) == 0) {
-    }
+    while ((lastScancode & 0x80) == 0) cpu_halt();
     ExitClean();
 }
 
