@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/engine/draw.h"
@@ -89,6 +90,29 @@ TEST_F(GameplayKitTest, StayActiveBecomesForceActiveOnceSeen) {
     ticked.clear();
     kit.Step();
     EXPECT_EQ(ticked, std::vector<u16>{0});
+}
+
+TEST_F(GameplayKitTest, GravityOfAWeightedActor) {
+    // Floor at row 30; a weighted 2 x 2 actor (type 32) dropped from row 10,
+    // another built inside the floor.
+    std::vector<std::string> rows(40, std::string(64, '.'));
+    rows[30] = std::string(64, '_');
+    kit.Map(rows, {{'_', 80, TILE_BLOCK_SOUTH}}, 64);
+    scrollY = 10;
+    NewActor(32, 2, 10);
+    NewActor(32, 20, 30);
+    std::vector<u16> ys, lifted;
+    for (int f = 0; f < 14; ++f) {
+        kit.Step();
+        ys.push_back(actors[0].y);
+        lifted.push_back(actors[1].y);
+    }
+    // A frame's pause, one row for three frames, then two a frame until the
+    // row under it is the floor.
+    EXPECT_EQ(ys, (std::vector<u16>{10, 11, 12, 13, 15, 17, 19, 21, 23, 25, 27, 29, 29, 29}));
+    EXPECT_EQ(actors[0].fallTime, 0);
+    EXPECT_EQ(lifted[0], 29);  // lifted one row out of the floor, then standing
+    EXPECT_EQ(lifted.back(), 29);
 }
 
 TEST_F(GameplayKitTest, StepSetsTheCommandsAndRunsThePools) {

@@ -214,6 +214,45 @@ void GameplayKit::InstallSprites() {
     playerTileDataSize = static_cast<u32>(playerTiles_.size());
 }
 
+namespace {
+
+// A floor cell (sloped or blocking the way down) among columns x .. x+w-1 of row y.
+bool FloorInRow(u16 x, u16 y, u16 w) {
+    for (u16 i = 0; i < w; ++i) {
+        if (CellAttribute(static_cast<u16>(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) return true;
+    }
+    return false;
+}
+
+// The frame loop's gravity of a weighted actor, measured with frame 0's
+// width: lifted out of a floor one row a frame, standing on one, or falling
+// (a frame's pause, one row a frame for three frames, then two).
+void ApplyGravity(Actor& a) {
+    u16 w = ActorFrameSize(a.sprite, 0).width;
+    if (FloorInRow(a.x, a.y, w)) {
+        a.fallTime = 0;
+        a.y = static_cast<u16>(a.y - 1);
+        return;
+    }
+    if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) {
+        a.fallTime = 0;
+        return;
+    }
+    if (a.fallTime == 0) {
+        a.fallTime = 1;
+    } else if (a.fallTime <= 3) {
+        a.fallTime = static_cast<u16>(a.fallTime + 1);
+        a.y = static_cast<u16>(a.y + 1);
+    } else if (a.fallTime <= 5) {
+        a.fallTime = 5;
+        a.y = static_cast<u16>(a.y + 1);
+        if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) a.fallTime = 0;
+        else a.y = static_cast<u16>(a.y + 1);
+    }
+}
+
+}  // namespace
+
 void GameplayKit::ActorPass() {
     for (u16 i = 0; i < numActors; ++i) {
         Actor& a = actors[i];
@@ -225,6 +264,10 @@ void GameplayKit::ActorPass() {
         } else {
             if (a.forceActive == 0) continue;
             nextDrawMode = DRAW_MODE_HIDDEN;
+        }
+        if (a.weighted != 0) {
+            ApplyGravity(a);
+            if (IsSpriteVisible(a.sprite, a.frame, a.x, a.y)) nextDrawMode = DRAW_MODE_NORMAL;
         }
         if (a.tick != nullptr) a.tick(i);
         if (nextDrawMode != DRAW_MODE_HIDDEN) DrawSprite(a.sprite, a.frame, a.x, a.y, nextDrawMode);

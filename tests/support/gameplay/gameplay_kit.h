@@ -76,8 +76,10 @@ public:
     void Step(const FrameCommands& commands = {});
     // The actor pass alone: every live actor that is on screen or forced
     // active is ticked (nextDrawMode reset first, hurtCooldown counted
-    // down, stayActive turned into forceActive when seen) and drawn in
-    // nextDrawMode unless hidden; numActors is read afresh for every slot.
+    // down, stayActive turned into forceActive when seen, gravity applied
+    // to a weighted one, which is drawn normally when it falls into view)
+    // and drawn in nextDrawMode unless hidden; numActors is read afresh for
+    // every slot. Explosion hits and player contact are not part of it yet.
     void ActorPass();
 
     // Every DrawSprite and StartSound call since the kit was made or the
