@@ -207,13 +207,13 @@ std::vector<Group> Table() {
     return g;
 }
 
-u16 WordOf(const std::string& spec, u16 x, u16 y) {
-    if (spec.empty()) return 0;
-    if (spec[0] == 'X' || spec[0] == 'Y') {
-        int k = spec.size() > 1 ? std::stoi(spec.substr(1)) : 0;
-        return static_cast<u16>((spec[0] == 'X' ? x : y) + k);
+u16 WordOf(const std::string& rule, u16 x, u16 y) {
+    if (rule.empty()) return 0;
+    if (rule[0] == 'X' || rule[0] == 'Y') {
+        int k = rule.size() > 1 ? std::stoi(rule.substr(1)) : 0;
+        return static_cast<u16>((rule[0] == 'X' ? x : y) + k);
     }
-    return static_cast<u16>(std::stoi(spec));
+    return static_cast<u16>(std::stoi(rule));
 }
 
 class ActorTypesTest : public ::testing::Test {
@@ -261,13 +261,13 @@ TEST_F(ActorTypesTest, EveryTypeAgainstTheTable) {
         EXPECT_EQ(a.eastFree, 0);
         const u16 data[5] = {a.data1, a.data2, a.data3, a.data4, a.data5};
         for (int k = 0; k < 5; ++k) {
-            std::string spec = k < static_cast<int>(g.data.size()) ? g.data[k] : "";
-            if (spec == "*") {
+            std::string rule = k < static_cast<int>(g.data.size()) ? g.data[k] : "";
+            if (rule == "*") {
                 EXPECT_EQ((data[k] - 50) % 5, 0) << "d" << k + 1;
                 EXPECT_LE(data[k], 145) << "d" << k + 1;
                 continue;
             }
-            EXPECT_EQ(data[k], WordOf(spec, X, Y)) << "d" << k + 1;
+            EXPECT_EQ(data[k], WordOf(rule, X, Y)) << "d" << k + 1;
         }
         EXPECT_EQ(a.dead, 0);
         EXPECT_EQ(a.fallTime, 0);

@@ -190,10 +190,10 @@ void GameplayKit::ActorSprite(u16 sprite, u16 height, u16 width, u16 frames) {
 void GameplayKit::PlayerFrame(u16 frame, u16 height, u16 width) { playerFrames_.push_back({0, frame, height, width}); }
 
 void GameplayKit::InstallSprites() {
-    auto build = [](const std::vector<FrameSpec>& specs, std::vector<u8>& info, std::vector<u8>& tiles, bool player) {
+    auto build = [](const std::vector<FrameEntry>& entries, std::vector<u8>& info, std::vector<u8>& tiles, bool player) {
         std::vector<std::pair<u16, u16>> keys;
         std::map<std::pair<u16, u16>, std::pair<u16, u16>> sizes;
-        for (const auto& s : specs) {
+        for (const auto& s : entries) {
             keys.push_back({s.sprite, s.frame});
             sizes[{s.sprite, s.frame}] = {s.height, s.width};
         }

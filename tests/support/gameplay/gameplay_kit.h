@@ -90,13 +90,13 @@ public:
     void ClearTraces();
 
 private:
-    struct FrameSpec {
+    struct FrameEntry {
         u16 sprite, frame, height, width;
     };
     std::vector<u16> map_;
     std::vector<u8> attributes_;
     std::vector<u8> actorInfo_, actorTiles_, playerInfo_, playerTiles_;
-    std::vector<FrameSpec> actorFrames_, playerFrames_;
+    std::vector<FrameEntry> actorFrames_, playerFrames_;
     std::vector<DrawCall> draws_;
     std::vector<u16> sounds_;
 };
