@@ -6,6 +6,7 @@
 #include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
+#include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/scancodes.h"
@@ -21,20 +22,13 @@ const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
     "PRETITLE.MNI", episode::settings.titleImageName, "CREDIT.MNI",
     "BONUS.MNI",    episode::settings.endImageName,   "ONEMOMNT.MNI"};
 
-// Parked here until the level module exists (listed in hooks.h).
-u16 scrollX = 0;
-u16 scrollY = 0;
-u16 mapYPower = 5;
+void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) = nullptr;
 // Parked here until the player modules exist (listed in hooks.h).
 u16 playerPushForceFrame = 0;
 u16 playerHurtCooldown = 0;
 u16 activeTransporter = 0;
 
 namespace {
-
-// Tile attribute bit of a map cell that stays in front of sprites (the
-// attribute table belongs to the level data).
-constexpr u8 TILE_IN_FRONT = 0x20;
 
 constexpr u16 PLAY_WINDOW_COLUMNS = 38;
 constexpr u16 PLAY_WINDOW_ROWS = 18;
@@ -88,16 +82,9 @@ bool InPlayWindow(u16 col, u16 row) {
            row <= scrollY + PLAY_WINDOW_ROWS - 1;
 }
 
-// The map cell at (col, row) has TILE_IN_FRONT. Cells and attribute entries
-// past their buffers count as plain cells.
-bool IsInFrontCell(u16 col, u16 row) {
-    if (mapData == nullptr || tileAttributeData == nullptr) return false;
-    u32 cell = (static_cast<u32>(row) << mapYPower) + col;
-    if (cell >= MAP_DATA_SIZE / 2) return false;
-    u16 attr = static_cast<u16>(mapData[cell] / 8);
-    if (attr >= TILE_ATTRIBUTE_DATA_SIZE) return false;
-    return (tileAttributeData[attr] & TILE_IN_FRONT) != 0;
-}
+// The map cell at (col, row) has TILE_IN_FRONT (cells outside the map and
+// attribute entries past the table count as plain cells).
+bool IsInFrontCell(u16 col, u16 row) { return (CellAttribute(col, row) & TILE_IN_FRONT) != 0; }
 
 bool OnScreen(u16 col, u16 row) { return col < SCREEN_TILE_COLUMNS && row < SCREEN_TILE_ROWS; }
 
@@ -197,7 +184,14 @@ const u8* FontGlyph(u8 c) {
     return fontTileData + glyph * MASKED_TILE_BYTES;
 }
 
+FrameSize ActorFrameSize(u16 sprite, u16 frame) {
+    SpriteFrameInfo info;
+    LookUpSpriteFrame(actorInfoData, actorInfoDataSize, sprite, frame, info);  // 0 x 0 when outside
+    return {info.height, info.width};
+}
+
 void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
+    if (drawSpriteTrace != nullptr) drawSpriteTrace(sprite, frame, x, y, mode);
     if (mode == DRAW_MODE_HIDDEN || mode > DRAW_MODE_ABSOLUTE) return;
     outport(0x3CE, GC_WRITE_MODE_0);
     DrawFrame(ActorSource(), sprite, frame, x, y, mode);
@@ -319,9 +313,7 @@ void ResetDrawGlobals() {
     miscDataContents = 0xFFFF;
     nextDrawMode = DRAW_MODE_NORMAL;
     isCartoonDataLoaded = 0;
-    scrollX = 0;
-    scrollY = 0;
-    mapYPower = 5;
+    drawSpriteTrace = nullptr;
     playerPushForceFrame = 0;
     playerHurtCooldown = 0;
     activeTransporter = 0;

@@ -54,13 +54,9 @@ extern u16 isCartoonDataLoaded;
 // Group entries of the full-screen pictures by index.
 extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
 
-// The play window's left column and top row. Parked here until the level
-// module exists (listed in hooks.h).
-extern u16 scrollX;
-extern u16 scrollY;
-// log2 of the map width: cell (x, y) is mapData[(y << mapYPower) + x].
-// Parked here until the level module exists (listed in hooks.h).
-extern u16 mapYPower;
+// Tests only: when set, DrawSprite reports every call here first (null in
+// the game).
+extern void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode);
 // Player state DrawPlayer tests. Parked here until the player modules
 // exist (listed in hooks.h).
 extern u16 playerPushForceFrame;  // 255: draw nothing
@@ -80,6 +76,15 @@ bool LookUpSpriteFrame(const u8* info, u32 infoSize, u16 type, u16 frame, Sprite
 // bottom row y (map cells; screen tiles in DRAW_MODE_ABSOLUTE, clipped to the
 // screen). Modes 1 and above 6 draw nothing.
 void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode);
+// Height and width in tiles of frame `frame` of actor sprite type `sprite`
+// (LookUpSpriteFrame over the actor table): the box of every move,
+// visibility and explosion test. A frame whose list word or record lies
+// outside the loaded table is 0 x 0.
+struct FrameSize {
+    u16 height;
+    u16 width;
+};
+FrameSize ActorFrameSize(u16 sprite, u16 frame);
 // A player frame (modulo 256) in modes 0, 2, 3, 5 or 6; other modes draw
 // nothing. Outside mode 6 nothing is drawn while the player blinks, is
 // pushed with frame 255, is in transport or blockActionCmds is set.

@@ -5,3 +5,7 @@
 u16 isInGame = 0;
 
 u8 ProcessInGameKeys() { return 0; }
+
+bool IsTouchingPlayer(u16, u16, u16, u16) { return false; }
+
+void HurtPlayer() {}

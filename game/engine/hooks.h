@@ -1,4 +1,5 @@
-// Places where the engine calls into modules that do not exist yet, and the
+// Places where the engine and the actors call into modules that do not
+// exist yet, and the
 // list of globals parked away from their owners. Each hook does nothing until
 // its module fills it in (and then moves it there).
 //
@@ -8,8 +9,6 @@
 //
 // | Global                | Parked in              | Owner                                  |
 // |-----------------------|------------------------|----------------------------------------|
-// | scrollX, scrollY      | game/engine/draw.cpp   | the level module (map position)        |
-// | mapYPower             | game/engine/draw.cpp   | the level module (map width)           |
 // | playerPushForceFrame  | game/engine/draw.cpp   | the player modules                     |
 // | playerHurtCooldown    | game/engine/draw.cpp   | the player modules                     |
 // | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters)      |
@@ -29,3 +28,9 @@ extern u16 isInGame;
 // commands, 1 when the game ends (quit confirmed), 2 when a level was
 // (re)started (warp, restore). Empty for now: returns 0.
 u8 ProcessInGameKeys();
+
+// Whether frame `frame` of actor sprite `sprite` at (x, y) overlaps the
+// player's box (false while the player is dead). Empty for now: false.
+bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
+// The player loses one health unless protected. Empty for now: nothing.
+void HurtPlayer();

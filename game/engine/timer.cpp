@@ -58,6 +58,7 @@ std::atomic<u16> activeSoundPriority{0};
 std::atomic<u16> isNewSound{0};
 std::atomic<u16> enableSpeaker{0};
 std::atomic<u16> isSoundEnabled{1};
+void (*startSoundTrace)(u16 n) = nullptr;
 
 // Handler-side state: divides the music rate by four for the speaker
 // service; the next word of the effect; where each sound's bank ends (the
@@ -209,6 +210,7 @@ void PCSpeakerService() {
 }
 
 void StartSound(u16 n) {
+    if (startSoundTrace != nullptr) startSoundTrace(n);
     if (n < 1 || n > SOUND_COUNT) return;
     // One request of four stores: the speaker step must see it whole.
     int flag = SaveInterruptFlag();
@@ -273,6 +275,7 @@ int WaitSoft(u16 ticks) {
 }
 
 void ResetTimerGlobals() {
+    startSoundTrace = nullptr;
     gameTickCount = 0;
     pit0Value = 0;
     timerTickCount = 0;

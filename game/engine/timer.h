@@ -79,6 +79,10 @@ void ProfileCPUService();
 // One speaker step; called by TimerInterruptService only.
 void PCSpeakerService();
 
+// Tests only: when set, StartSound reports every request here first, whatever
+// its number or priority (null in the game).
+extern void (*startSoundTrace)(u16 n);
+
 // Requests sound effect n (1..69; other numbers are ignored). It starts when
 // its priority is at least that of the effect playing.
 void StartSound(u16 n);

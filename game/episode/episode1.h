@@ -13,6 +13,7 @@ inline constexpr Settings episodeOne = {
     .exitTextScreenName = "VELTO1.MNI",
     .titleImageName = "TITLE1.MNI",
     .endImageName = "END1.MNI",
+    .explosionPaletteFlash = false,
 };
 
 }  // namespace episode

@@ -13,6 +13,7 @@ inline constexpr Settings episodeThree = {
     .exitTextScreenName = "VELTO3.mni",  // kept: this episode's entry name is in lower case
     .titleImageName = "TITLE3.MNI",
     .endImageName = "END3.MNI",
+    .explosionPaletteFlash = true,
 };
 
 }  // namespace episode

@@ -18,6 +18,8 @@ struct Settings {
     // Full-screen pictures 1 (title) and 4 (ending).
     const char* titleImageName;
     const char* endImageName;
+    // Explosions flash palette register 5 in levels with palette animation 6.
+    bool explosionPaletteFlash;
 };
 
 }  // namespace episode

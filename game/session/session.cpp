@@ -7,6 +7,7 @@
 #include "game/engine/input.h"
 #include "game/engine/scancodes.h"
 #include "game/engine/timer.h"
+#include "game/session/dev_actors.h"
 #include "game/session/startup.h"
 #include "platform/pc/game_entry.h"
 #include "platform/pc/interrupts.h"
@@ -15,6 +16,7 @@
 int InnerMain(int argc, char* argv[]) {
     writePath = argc == 2 ? argv[1] : "";
     Startup();
+    if (IsActorDeveloperViewWanted()) RunActorDeveloperView();
 
     // The title's wait: a make code in the keyboard port wakes it, then the
     // released key leads on.

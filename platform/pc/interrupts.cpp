@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 

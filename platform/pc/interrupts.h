@@ -69,3 +69,4 @@ void hardware_lock();
 void hardware_unlock();
 // The handler in every vector the game has not set: does nothing.
 void bios_stub_handler();
+

@@ -10,6 +10,7 @@
 
 #include "game/engine/group_files.h"
 #include "game/engine/input.h"
+#include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
 #include "game/engine/timer.h"
@@ -118,7 +119,9 @@ protected:
         playerTileDataSize = static_cast<u32>(tiles_.size());
         mapData = map_.data();
         tileAttributeData = attributes_.data();
-        mapYPower = 6;  // a 64-wide map
+        ResetLevelGlobals();
+        mapWidth = 64;  // a 64-wide map
+        mapYPower = 6;
 
         EgaCell black = ega_uniform_cell(0);
         dict_.add(black, '.');
@@ -147,6 +150,7 @@ protected:
         tileAttributeData = nullptr;
         ResetDrawGlobals();
         ResetInputGlobals();
+        ResetLevelGlobals();
     }
 
     void SetCell(u16 x, u16 y, u16 value) { map_[(static_cast<u32>(y) << mapYPower) + x] = value; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "game/engine/draw.h"
@@ -33,8 +34,15 @@ const Row rows[] = {
     {"ending picture", &Settings::endImageName, "END1.MNI", "END3.MNI"},
 };
 
-// Every field of Settings is a row above (a new field must get its row).
-static_assert(sizeof(Settings) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
+// Every name of Settings is a row above (a new name must get its row); the
+// switches follow the names.
+static_assert(offsetof(Settings, explosionPaletteFlash) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
+static_assert(sizeof(Settings) == offsetof(Settings, explosionPaletteFlash) + sizeof(const char*));
+
+TEST(EpisodeSettingsTest, SwitchesHoldTheirEpisodesValues) {
+    EXPECT_FALSE(episode::episodeOne.explosionPaletteFlash);
+    EXPECT_TRUE(episode::episodeThree.explosionPaletteFlash);
+}
 
 constexpr bool kEpisodeOne = EPISODE == 1;
 

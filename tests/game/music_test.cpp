@@ -77,6 +77,10 @@ protected:
     void TearDown() override {
         StopAdLib();
         folder_.Leave();
+        miscData = nullptr;  // the buffers are this fixture's, not start-up's
+        maskedTileData = nullptr;
+        soundData1 = nullptr;
+        soundDataSize[0] = 0;
     }
     void WriteEntry(u16 music, const std::vector<u8>& bytes) {
         ASSERT_TRUE(mkepisode::WriteFile(musicNames[music], bytes));

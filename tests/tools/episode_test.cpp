@@ -236,8 +236,38 @@ TEST_F(GeneratedEpisodes, EveryMapIsPlayable) {
         if (o.code == kObjectFirstActor + 150) ++exits;
       }
       EXPECT_EQ(starts, 1) << name;
-      EXPECT_EQ(exits, 1) << name;
+      // The actor map's full set of types holds a second exit line.
+      EXPECT_EQ(exits, name == names[kActorMapIndex] ? 2 : 1) << name;
     }
+  }
+}
+
+TEST_F(GeneratedEpisodes, ActorMapHoldsEveryActorCodeOnAFloor) {
+  for (int e : {3, 1}) {
+    const Episode ep = Load(e);
+    const std::vector<u8> attributes = *ep.Find("TILEATTR.MNI");
+    const std::string name = MapNames(e)[kActorMapIndex];
+    const std::vector<u8> entry = *ep.Find(name);
+    MapHeader h;
+    ASSERT_TRUE(DecodeMapHeader(entry, &h)) << name;
+    auto cell = [&](int x, int y) { return GetU16(entry, h.cellsOffset + 2 * (y * h.width + x)); };
+    std::vector<int> count(kObjectFirstActor + kActorTypes, 0);
+    for (const MapObject& o : h.objects) {
+      if (o.code < kObjectFirstActor || o.y < kActorShelfFirstRow - 1) continue;  // the room's own
+      ASSERT_LT(o.code, count.size()) << name;
+      ++count[o.code];
+      // Its 2 x 2 place is open and stands on a floor.
+      for (int y = o.y - 1; y <= o.y; ++y) {
+        for (int x = o.x; x < o.x + 2; ++x) EXPECT_EQ(attributes[cell(x, y) / 8] & kBlockAll, 0) << name << " code " << o.code;
+      }
+      EXPECT_NE(attributes[cell(o.x, o.y + 1) / 8] & kBlockSouth, 0) << name << " code " << o.code;
+    }
+    for (int code = kObjectFirstActor; code < kObjectFirstActor + kActorTypes; ++code)
+      EXPECT_EQ(count[code], 1) << name << " code " << code;
+    // The other maps hold no such set.
+    const std::vector<u8> first = *ep.Find(MapNames(e)[0]);
+    ASSERT_TRUE(DecodeMapHeader(first, &h));
+    EXPECT_LT(h.objects.size(), 10u);
   }
 }
 

@@ -442,6 +442,26 @@ LevelMap MakeLevel(int episode, int mapIndex) {
   map.objects.push_back({kObjectPlayerStart, 2, kFloorRow - 1});
   for (u16 x : {31, 33, 35}) map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPrize), x, 10});
   map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorExitLine), 58, kFloorRow - 1});
+
+  if (mapIndex == kActorMapIndex) {
+    // Below the room's floor (solid rock), open galleries between climbing
+    // walls, each with a floor of bricks and its actor types standing on it
+    // in type order.
+    for (int type = 0; type < kActorTypes; ++type) {
+      const int shelf = type / kActorsPerShelf;
+      const int row = kActorShelfFirstRow + shelf * kActorShelfSpacing;
+      const u16 x = static_cast<u16>(2 + (type % kActorsPerShelf) * 3);
+      if (type % kActorsPerShelf == 0) {
+        for (int cx = 0; cx < kWidth; ++cx) map.Cell(cx, row) = SolidCell(kTileBrick + cx % 3);
+        for (int cy = row - kActorShelfSpacing + 1; cy < row; ++cy) {
+          for (int cx = 1; cx < kWidth - 1; ++cx) map.Cell(cx, cy) = 0;
+          map.Cell(0, cy) = SolidCell(kTileClimb);
+          map.Cell(kWidth - 1, cy) = SolidCell(kTileClimb);
+        }
+      }
+      map.objects.push_back({static_cast<u16>(kObjectFirstActor + type), x, static_cast<u16>(row - 1)});
+    }
+  }
   return map;
 }
 

@@ -84,6 +84,14 @@ std::vector<u8> MakeBackdrop(int number);
 // The map at index mapIndex (0-29) of the episode's level list.
 LevelMap MakeLevel(int episode, int mapIndex);
 
+// The map that also holds one object of every actor code 31..296 (actor
+// types 0..265), on shelves of floor below the room: index 1 (the second
+// regular map of both episodes).
+inline constexpr int kActorMapIndex = 1;
+inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...
+inline constexpr int kActorShelfSpacing = 5;
+inline constexpr int kActorsPerShelf = 20;      // at columns 2, 5, ..., 59
+
 // Full-screen pictures: a caption over a patterned background.
 std::vector<u8> MakePicture(const std::string& caption, const std::string& subtitle, u8 background, u8 accent);
 

@@ -1,0 +1,59 @@
+// Map cells, their attributes and the level-wide state.
+#include "game/engine/level.h"
+
+#include "game/engine/buffers.h"
+
+u16 mapWidth = 32;
+u16 mapYPower = 5;
+u16 maxScrollY = 0;
+u16 scrollX = 0;
+u16 scrollY = 0;
+u8 paletteAnimationNum = 0;
+
+u16 arePlatformsActive = 1;
+u16 areLightsActive = 1;
+u16 hasLightSwitch = 0;
+u16 mysteryWallTime = 0;
+u16 numBarrels = 0;
+u16 numEyePlants = 0;
+
+// Index of cell (x, y) in mapData, or MAP_CELL_COUNT when it lies outside
+// the map. The row limit follows mapYPower and the index is checked on its
+// own as well, so a width that disagrees with mapYPower stays inside.
+static u32 CellIndex(u16 x, u16 y) {
+    if (mapData == nullptr || mapYPower > 15 || x >= mapWidth) return MAP_CELL_COUNT;
+    if (y >= (MAP_CELL_COUNT >> mapYPower)) return MAP_CELL_COUNT;
+    u32 index = (static_cast<u32>(y) << mapYPower) + x;
+    return index < MAP_CELL_COUNT ? index : MAP_CELL_COUNT;
+}
+
+u16 GetMapTile(u16 x, u16 y) {
+    u32 index = CellIndex(x, y);
+    return index < MAP_CELL_COUNT ? mapData[index] : 0;
+}
+
+void SetMapTile(u16 value, u16 x, u16 y) {
+    u32 index = CellIndex(x, y);
+    if (index < MAP_CELL_COUNT) mapData[index] = value;
+}
+
+u8 TileAttribute(u16 value) {
+    u16 entry = static_cast<u16>(value / 8);
+    if (tileAttributeData == nullptr || entry >= TILE_ATTRIBUTE_COUNT) return 0;
+    return tileAttributeData[entry];
+}
+
+void ResetLevelGlobals() {
+    mapWidth = 32;
+    mapYPower = 5;
+    maxScrollY = 0;
+    scrollX = 0;
+    scrollY = 0;
+    paletteAnimationNum = 0;
+    arePlatformsActive = 1;
+    areLightsActive = 1;
+    hasLightSwitch = 0;
+    mysteryWallTime = 0;
+    numBarrels = 0;
+    numEyePlants = 0;
+}

@@ -1,0 +1,302 @@
+// The gameplay test kit.
+#include "tests/support/gameplay/gameplay_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "game/engine/draw.h"
+#include "game/engine/input.h"
+#include "game/engine/level.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/random.h"
+#include "game/engine/buffers.h"
+#include "game/engine/timer.h"
+#include "game/gameplay/actors.h"
+#include "game/gameplay/effects.h"
+#include "game/gameplay/player.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
+
+namespace {
+
+GameplayKit* activeKit = nullptr;
+std::vector<DrawCall>* drawLog = nullptr;
+std::vector<u16>* soundLog = nullptr;
+
+void TraceDraw(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
+    if (drawLog) drawLog->push_back({sprite, frame, x, y, mode});
+}
+void TraceSound(u16 n) {
+    if (soundLog) soundLog->push_back(n);
+}
+
+void ResetGameplayModules() {
+    ResetLevelGlobals();
+    ResetActorGlobals();
+    ResetEffectGlobals();
+    ResetPlayerGlobals();
+    ResetRandomGlobals();
+    ResetDrawGlobals();
+    ResetTimerGlobals();
+    ResetInputGlobals();
+    ResetLowlevelEgaGlobals();
+}
+
+void PutWord(std::vector<u8>& table, std::size_t word, u16 value) {
+    if (table.size() < word * 2 + 2) table.resize(word * 2 + 2, 0);
+    table[word * 2] = static_cast<u8>(value);
+    table[word * 2 + 1] = static_cast<u8>(value >> 8);
+}
+
+// An opaque masked tile of one colour.
+void AppendTile(std::vector<u8>& tiles, u8 colour) {
+    for (int r = 0; r < 8; ++r) {
+        tiles.push_back(0x00);  // mask: nothing transparent
+        for (int p = 0; p < 4; ++p) tiles.push_back((colour >> p) & 1 ? 0xFF : 0x00);
+    }
+}
+
+// An information table over `frames` (sprite, frame, h, w): per sprite a list
+// of its frames 0 .. highest; sprites below the highest that have no frames
+// get a list word past the table's end.
+void BuildTable(const std::vector<std::pair<u16, u16>>& keys, const std::map<std::pair<u16, u16>, std::pair<u16, u16>>& sizes,
+                std::vector<u8>& info, std::vector<u8>& tiles, bool player) {
+    info.clear();
+    tiles.clear();
+    u16 types = 0;
+    std::map<u16, u16> lastFrame;
+    for (const auto& k : keys) {
+        types = std::max<u16>(types, static_cast<u16>(k.first + 1));
+        lastFrame[k.first] = std::max<u16>(lastFrame[k.first], k.second);
+    }
+    std::size_t word = types;
+    std::vector<std::pair<std::size_t, std::pair<u16, u16>>> pending;
+    for (u16 t = 0; t < types; ++t) {
+        auto it = lastFrame.find(t);
+        if (it == lastFrame.end()) {
+            PutWord(info, t, 0xFFFF);
+            continue;
+        }
+        PutWord(info, t, static_cast<u16>(word));
+        for (u16 f = 0; f <= it->second; ++f) {
+            auto s = sizes.find({t, f});
+            u16 h = s == sizes.end() ? 0 : s->second.first;
+            u16 w = s == sizes.end() ? 0 : s->second.second;
+            if (tiles.size() + static_cast<std::size_t>(h) * w * MASKED_TILE_BYTES > 0xFFFF) {
+                ADD_FAILURE() << "sprite tiles exceed 64 KB";
+                h = w = 0;
+            }
+            PutWord(info, word, h);
+            PutWord(info, word + 1, w);
+            PutWord(info, word + 2, static_cast<u16>(tiles.size()));
+            PutWord(info, word + 3, 0);
+            for (int k = 0; k < h * w; ++k) AppendTile(tiles, player ? 14 : static_cast<u8>(1 + t % 15));
+            word += 4;
+        }
+    }
+    if (info.empty()) PutWord(info, 0, 0xFFFF);
+}
+
+}  // namespace
+
+GameplayKit::GameplayKit() {
+    if (activeKit != nullptr) ADD_FAILURE() << "two gameplay kits at once";
+    activeKit = this;
+    interrupts_init();
+    hardware_init();
+    ega_init();
+    ResetGameplayModules();
+    SetVideoMode(0x0D);
+    SelectDrawPage(0);
+    map_.assign(MAP_CELL_COUNT, 0);
+    attributes_.assign(TILE_ATTRIBUTE_COUNT, 0);
+    mapData = map_.data();
+    tileAttributeData = attributes_.data();
+    drawLog = &draws_;
+    soundLog = &sounds_;
+    drawSpriteTrace = TraceDraw;
+    startSoundTrace = TraceSound;
+    InstallSprites();
+}
+
+GameplayKit::~GameplayKit() {
+    ResetGameplayModules();
+    drawLog = nullptr;
+    soundLog = nullptr;
+    mapData = nullptr;
+    tileAttributeData = nullptr;
+    actorInfoData = nullptr;
+    actorInfoDataSize = 0;
+    for (int c = 0; c < 3; ++c) {
+        actorTileData[c] = nullptr;
+        actorTileDataSize[c] = 0;
+    }
+    playerInfoData = nullptr;
+    playerInfoDataSize = 0;
+    playerTileData = nullptr;
+    playerTileDataSize = 0;
+    activeKit = nullptr;
+}
+
+void GameplayKit::Map(const std::vector<std::string>& rows, const std::vector<MapLegendEntry>& legend, u16 width) {
+    std::size_t longest = 0;
+    for (const auto& r : rows) longest = std::max(longest, r.size());
+    if (width == 0) {
+        width = 32;
+        while (width < longest && width < 2048) width = static_cast<u16>(width * 2);
+    }
+    u16 power = 5;
+    while ((1u << power) < width && power < 11) ++power;
+    if ((1u << power) != width || longest > width) ADD_FAILURE() << "map width " << width << " for rows of " << longest;
+    mapWidth = width;
+    mapYPower = power;
+    maxScrollY = static_cast<u16>(MAP_CELL_COUNT / width - 19);
+
+    std::fill(map_.begin(), map_.end(), 0);
+    std::fill(attributes_.begin(), attributes_.end(), 0);
+    std::map<char, MapLegendEntry> byChar;
+    std::map<u16, u8> byEntry;
+    for (const auto& e : legend) {
+        byChar[e.symbol] = e;
+        u16 entry = static_cast<u16>(e.value / 8);
+        auto [it, fresh] = byEntry.emplace(entry, e.attributes);
+        if (!fresh && it->second != e.attributes)
+            ADD_FAILURE() << "legend values " << e.value << " share attribute entry " << entry;
+        if (entry < TILE_ATTRIBUTE_COUNT) attributes_[entry] = e.attributes;
+    }
+    for (std::size_t y = 0; y < rows.size() && y < (MAP_CELL_COUNT >> power); ++y) {
+        for (std::size_t x = 0; x < rows[y].size(); ++x) {
+            char c = rows[y][x];
+            auto it = byChar.find(c);
+            u16 value = 0;
+            if (it != byChar.end()) value = it->second.value;
+            else if (c != '.' && c != ' ') ADD_FAILURE() << "no legend for '" << c << "'";
+            map_[(y << power) + x] = value;
+        }
+    }
+}
+
+void GameplayKit::ActorFrame(u16 sprite, u16 frame, u16 height, u16 width) {
+    actorFrames_.push_back({sprite, frame, height, width});
+}
+
+void GameplayKit::ActorSprite(u16 sprite, u16 height, u16 width, u16 frames) {
+    for (u16 f = 0; f < frames; ++f) ActorFrame(sprite, f, height, width);
+}
+
+void GameplayKit::PlayerFrame(u16 frame, u16 height, u16 width) { playerFrames_.push_back({0, frame, height, width}); }
+
+void GameplayKit::InstallSprites() {
+    auto build = [](const std::vector<FrameEntry>& entries, std::vector<u8>& info, std::vector<u8>& tiles, bool player) {
+        std::vector<std::pair<u16, u16>> keys;
+        std::map<std::pair<u16, u16>, std::pair<u16, u16>> sizes;
+        for (const auto& s : entries) {
+            keys.push_back({s.sprite, s.frame});
+            sizes[{s.sprite, s.frame}] = {s.height, s.width};
+        }
+        BuildTable(keys, sizes, info, tiles, player);
+        if (tiles.empty()) AppendTile(tiles, 0);
+    };
+    build(actorFrames_, actorInfo_, actorTiles_, false);
+    build(playerFrames_, playerInfo_, playerTiles_, true);
+    actorInfoData = actorInfo_.data();
+    actorInfoDataSize = static_cast<u32>(actorInfo_.size());
+    for (int c = 0; c < 3; ++c) {
+        actorTileData[c] = actorTiles_.data();
+        actorTileDataSize[c] = static_cast<u32>(actorTiles_.size());
+    }
+    playerInfoData = playerInfo_.data();
+    playerInfoDataSize = static_cast<u32>(playerInfo_.size());
+    playerTileData = playerTiles_.data();
+    playerTileDataSize = static_cast<u32>(playerTiles_.size());
+}
+
+namespace {
+
+// A floor cell (sloped or blocking the way down) among columns x .. x+w-1 of row y.
+bool FloorInRow(u16 x, u16 y, u16 w) {
+    for (u16 i = 0; i < w; ++i) {
+        if (CellAttribute(static_cast<u16>(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) return true;
+    }
+    return false;
+}
+
+// The frame loop's gravity of a weighted actor, measured with frame 0's
+// width: lifted out of a floor one row a frame, standing on one, or falling
+// (a frame's pause, one row a frame for three frames, then two).
+void ApplyGravity(Actor& a) {
+    u16 w = ActorFrameSize(a.sprite, 0).width;
+    if (FloorInRow(a.x, a.y, w)) {
+        a.fallTime = 0;
+        a.y = static_cast<u16>(a.y - 1);
+        return;
+    }
+    if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) {
+        a.fallTime = 0;
+        return;
+    }
+    if (a.fallTime == 0) {
+        a.fallTime = 1;
+    } else if (a.fallTime <= 3) {
+        a.fallTime = static_cast<u16>(a.fallTime + 1);
+        a.y = static_cast<u16>(a.y + 1);
+    } else if (a.fallTime <= 5) {
+        a.fallTime = 5;
+        a.y = static_cast<u16>(a.y + 1);
+        if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) a.fallTime = 0;
+        else a.y = static_cast<u16>(a.y + 1);
+    }
+}
+
+}  // namespace
+
+void GameplayKit::ActorPass() {
+    for (u16 i = 0; i < numActors; ++i) {
+        Actor& a = actors[i];
+        if (a.dead != 0) continue;
+        nextDrawMode = DRAW_MODE_NORMAL;
+        if (a.hurtCooldown > 0) a.hurtCooldown = static_cast<u8>(a.hurtCooldown - 1);
+        if (IsSpriteVisible(a.sprite, a.frame, a.x, a.y)) {
+            if (a.stayActive != 0) a.forceActive = 1;
+        } else {
+            if (a.forceActive == 0) continue;
+            nextDrawMode = DRAW_MODE_HIDDEN;
+        }
+        if (a.weighted != 0) {
+            ApplyGravity(a);
+            if (IsSpriteVisible(a.sprite, a.frame, a.x, a.y)) nextDrawMode = DRAW_MODE_NORMAL;
+        }
+        if (a.tick != nullptr) a.tick(i);
+        if (nextDrawMode != DRAW_MODE_HIDDEN) DrawSprite(a.sprite, a.frame, a.x, a.y, nextDrawMode);
+    }
+}
+
+void GameplayKit::Step(const FrameCommands& commands) {
+    cmdWest = commands.west;
+    cmdEast = commands.east;
+    cmdNorth = commands.north;
+    cmdSouth = commands.south;
+    cmdJump = commands.jump;
+    cmdBomb = commands.bomb;
+    ActorPass();
+    if (mysteryWallTime != 0) mysteryWallTime = 0;
+    MoveShards();
+    MoveSpawners();
+    DrawExplosions();
+    MoveDecorations();
+}
+
+std::vector<DrawCall> GameplayKit::DrawsOf(u16 sprite) const {
+    std::vector<DrawCall> out;
+    for (const auto& d : draws_)
+        if (d.sprite == sprite) out.push_back(d);
+    return out;
+}
+
+void GameplayKit::ClearTraces() {
+    draws_.clear();
+    sounds_.clear();
+}

@@ -1,0 +1,102 @@
+// The gameplay test kit: small maps from ASCII rows, sprite tables from
+// sizes, traces of what was drawn and sounded, and a one-frame stepper.
+// Built once per game library (velto_gameplay_kit3, velto_gameplay_kit1).
+//
+// A GameplayKit object is the fixture's state: while it lives, mapData,
+// tileAttributeData, the actor and player sprite tables and their tile data
+// point into buffers it owns. Its constructor and destructor reset every
+// module the gameplay code touches (level, actors, effects, player, random,
+// drawing, timer, input) and the destructor detaches its buffers, so tests
+// leave nothing behind for the next one in the same process. Do not call
+// ResetStartupGlobals while a kit lives (it would free the kit's buffers).
+//
+//   GameplayKit kit;
+//   kit.Map({"..........",
+//            "##########"}, {{'#', 80, TILE_BLOCK_SOUTH}});
+//   kit.ActorSprite(32, 2, 2);        // sprite 32: one 2 x 2 frame
+//   kit.InstallSprites();
+//   NewActor(32, 3, 0);
+//   kit.Step();                       // one frame: actors, then the pools
+//   EXPECT_EQ(kit.DrawsOf(32).size(), 1u);
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/types.h"
+
+// One legend entry: the character, the cell value it stands for and the
+// attribute byte given to that value (entry value / 8 of the synthetic
+// attribute table). '.' and ' ' are value 0 with no attributes unless the
+// legend says otherwise.
+struct MapLegendEntry {
+    char symbol;
+    u16 value;
+    u8 attributes;
+};
+
+// The six movement commands of a frame.
+struct FrameCommands {
+    u8 west = 0, east = 0, north = 0, south = 0, jump = 0, bomb = 0;
+};
+
+struct DrawCall {
+    u16 sprite, frame, x, y, mode;
+    bool operator==(const DrawCall&) const = default;
+};
+
+class GameplayKit {
+public:
+    GameplayKit();
+    ~GameplayKit();
+    GameplayKit(const GameplayKit&) = delete;
+    GameplayKit& operator=(const GameplayKit&) = delete;
+
+    // The map: row 0 of `rows` is map row 0. The width is `width` when given
+    // (a power of two 32..2048), else the smallest such power that holds the
+    // longest row. Sets mapWidth, mapYPower and maxScrollY; cells past the
+    // rows are 0. Legend values must not share an attribute entry with
+    // different attributes (the test fails then).
+    void Map(const std::vector<std::string>& rows, const std::vector<MapLegendEntry>& legend, u16 width = 0);
+
+    // Sprite sizes: frame `frame` of actor sprite `sprite` is height x width
+    // tiles. ActorSprite sets frames 0 .. frames-1 alike. Sprites never
+    // given have their list past the table's end (every frame 0 x 0).
+    void ActorFrame(u16 sprite, u16 frame, u16 height, u16 width);
+    void ActorSprite(u16 sprite, u16 height, u16 width, u16 frames = 1);
+    void PlayerFrame(u16 frame, u16 height, u16 width);
+    // Builds the actor and player tables and their tiles (every tile opaque
+    // in colour 1 + sprite mod 15, the player's in colour 14) and points the
+    // game's tables at them.
+    void InstallSprites();
+
+    // One frame: sets the command bytes, then the steps the frame loop runs
+    // after the player (as far as they exist): the actor pass, the mystery
+    // wall's reset, shards, spawners, explosions, decorations.
+    void Step(const FrameCommands& commands = {});
+    // The actor pass alone: every live actor that is on screen or forced
+    // active is ticked (nextDrawMode reset first, hurtCooldown counted
+    // down, stayActive turned into forceActive when seen, gravity applied
+    // to a weighted one, which is drawn normally when it falls into view)
+    // and drawn in nextDrawMode unless hidden; numActors is read afresh for
+    // every slot. Explosion hits and player contact are not part of it yet.
+    void ActorPass();
+
+    // Every DrawSprite and StartSound call since the kit was made or the
+    // traces were cleared.
+    const std::vector<DrawCall>& draws() const { return draws_; }
+    std::vector<DrawCall> DrawsOf(u16 sprite) const;
+    const std::vector<u16>& sounds() const { return sounds_; }
+    void ClearTraces();
+
+private:
+    struct FrameEntry {
+        u16 sprite, frame, height, width;
+    };
+    std::vector<u16> map_;
+    std::vector<u8> attributes_;
+    std::vector<u8> actorInfo_, actorTiles_, playerInfo_, playerTiles_;
+    std::vector<FrameEntry> actorFrames_, playerFrames_;
+    std::vector<DrawCall> draws_;
+    std::vector<u16> sounds_;
+};
