@@ -233,17 +233,21 @@ bool SaveDemoData() {
     return std::fclose(fp) == 0 && ok;
 }
 
-void ResetInputGlobals() {
-    for (auto& key : isKeyDown) key.store(0, relaxed);
-    lastScancode.store(0, relaxed);
-    isDebugMode.store(0, relaxed);
-    savedInt9.store(nullptr, relaxed);
+void SetDefaultKeyCodes() {
     scancodeNorth = DEFAULT_SCANCODE_NORTH;
     scancodeSouth = DEFAULT_SCANCODE_SOUTH;
     scancodeWest = DEFAULT_SCANCODE_WEST;
     scancodeEast = DEFAULT_SCANCODE_EAST;
     scancodeJump = DEFAULT_SCANCODE_JUMP;
     scancodeBomb = DEFAULT_SCANCODE_BOMB;
+}
+
+void ResetInputGlobals() {
+    for (auto& key : isKeyDown) key.store(0, relaxed);
+    lastScancode.store(0, relaxed);
+    isDebugMode.store(0, relaxed);
+    savedInt9.store(nullptr, relaxed);
+    SetDefaultKeyCodes();
     cmdNorth = 0;
     cmdSouth = 0;
     cmdWest.store(0, relaxed);

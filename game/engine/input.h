@@ -49,6 +49,8 @@ extern u8 scancodeWest;
 extern u8 scancodeEast;
 extern u8 scancodeJump;
 extern u8 scancodeBomb;
+// Puts the six key codes back to their defaults.
+void SetDefaultKeyCodes();
 
 // ---- Hidden developer keys (XT make codes) -----------------------------------
 // Each needs several keys held together, and no player's default key alone

@@ -31,17 +31,8 @@ static constexpr DefaultHighScore defaultHighScores[HIGH_SCORE_COUNT] = {
     {200000, "PHOTON"}, {0, ""},
 };
 
-static void SetDefaultKeys() {
-    scancodeNorth = DEFAULT_SCANCODE_NORTH;
-    scancodeSouth = DEFAULT_SCANCODE_SOUTH;
-    scancodeWest = DEFAULT_SCANCODE_WEST;
-    scancodeEast = DEFAULT_SCANCODE_EAST;
-    scancodeJump = DEFAULT_SCANCODE_JUMP;
-    scancodeBomb = DEFAULT_SCANCODE_BOMB;
-}
-
 static void SetDefaultConfiguration() {
-    SetDefaultKeys();
+    SetDefaultKeyCodes();
     isMusicEnabled = 1;
     isSoundEnabled = 1;
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
@@ -215,7 +206,7 @@ void ShowHighScoreTable() {
 }
 
 void ResetConfigGlobals() {
-    SetDefaultKeys();
+    SetDefaultKeyCodes();
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
         highScoreValues[i] = 0;
         std::memset(highScoreNames[i], 0, HIGH_SCORE_NAME_SIZE);
