@@ -144,6 +144,8 @@ protected:
         playerTileDataSize = 0;
         mapData = nullptr;
         tileAttributeData = nullptr;
+        cartoonInfoData = nullptr;
+        cartoonInfoDataSize = 0;
         ResetDrawGlobals();
         ResetInputGlobals();
     }

@@ -77,6 +77,14 @@ protected:
     void TearDown() override {
         StopAdLib();
         folder_.Leave();
+        // The buffers are this fixture's: nothing may point at them after it.
+        miscData = nullptr;
+        maskedTileData = nullptr;
+        soundData1 = nullptr;
+        soundDataSize[0] = 0;
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetGroupFilesGlobals();
     }
     void WriteEntry(u16 music, const std::vector<u8>& bytes) {
         ASSERT_TRUE(mkepisode::WriteFile(musicNames[music], bytes));

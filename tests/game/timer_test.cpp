@@ -60,7 +60,15 @@ protected:
         soundData3 = banks_[2];
     }
     void TearDown() override {
+        StopAdLib();
         folder_.Leave();
+        // The banks (and the menu music) are this fixture's: nothing may point at them after it.
+        soundData1 = soundData2 = soundData3 = nullptr;
+        maskedTileData = nullptr;
+        for (u32& size : soundDataSize) size = 0;
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetGroupFilesGlobals();
     }
 
     void WriteEntry(const char* name, const std::vector<u8>& bytes) {
