@@ -63,6 +63,8 @@ protected:
         if (shown_) SDL_DestroySurface(shown_);
         video_shutdown();
         SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "VELTO_SCALE");
+        SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         ega_init();
     }
 
