@@ -65,6 +65,8 @@ bool folder_writable(const char* folder) {
     return true;
 }
 
+bool (*writable_check)(const char* folder) = folder_writable;
+
 // Copies one group file by bare name from one folder to another.
 bool copy_file(const char* from_folder, const char* to_folder, const char* file_name,
                bool* path_fits) {
@@ -137,7 +139,7 @@ bool paths_init() {
         const char* candidate = candidates[i];
         if (first_episode_in(candidate) == 0) continue;
         if (std::strstr(candidate, ".app/Contents/") != nullptr) continue;
-        if (!folder_writable(candidate)) continue;
+        if (!writable_check(candidate)) continue;
         std::strcpy(data_dir, candidate);
         std::strcpy(write_dir, candidate);
         return _chdir(data_dir) == 0;
@@ -179,6 +181,10 @@ bool paths_data_dir_holds(const char* stn_name, const char* vol_name) {
         std::fclose(fp);
     }
     return true;
+}
+
+void paths_set_writable_check(bool (*check)(const char* folder)) {
+    writable_check = check != nullptr ? check : folder_writable;
 }
 
 const char* paths_data_dir() { return data_dir; }

@@ -19,6 +19,11 @@ bool paths_init();
 // accepts a folder holding any episode. Main thread.
 bool paths_data_dir_holds(const char* stn_name, const char* vol_name);
 
+// Replaces the test paths_init makes of a candidate folder's writability
+// (null: the real test, a probe file created and removed). For tests, which
+// cannot make a folder unwritable for every user.
+void paths_set_writable_check(bool (*check)(const char* folder));
+
 // The three folders; fixed after paths_init. data_dir == write_dir after a
 // successful paths_init; program_dir is "." when the platform cannot tell.
 const char* paths_data_dir();

@@ -96,6 +96,7 @@ bool video_init(const char* title, int default_scale) {
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST);
+    shown_valid = false;  // a new window shows nothing yet
     return true;
 }
 

@@ -45,6 +45,7 @@ std::atomic<u8> adlib_register_index{0};
 std::atomic<u8> adlib_registers[256];
 std::atomic<u32> adlib_writes{0};
 opl_timer_shadow opl;
+std::atomic<bool> adlib_card{true};
 
 constexpr u64 OPL_TIMER1_STEP_NS = 80000;
 constexpr u64 OPL_TIMER2_STEP_NS = 320000;
@@ -140,7 +141,7 @@ int inportb(int port) {
     case 0x60: return kbd.scancode.load(relaxed);
     case 0x61: return kbd.port61.load(relaxed);
     case 0x201: return sign_extended(0xF0);  // no joystick
-    case 0x388: return sign_extended(opl_status());
+    case 0x388: return adlib_card.load(relaxed) ? sign_extended(opl_status()) : -1;
     case 0x3C4:
     case 0x3CE: return ega_in_byte(static_cast<u16>(port));
     default: return -1;
@@ -189,8 +190,11 @@ void hardware_init() {
     opl.start1.store(0, relaxed);
     opl.start2.store(0, relaxed);
     opl_init();
+    adlib_card.store(true, relaxed);
     rebuild_speaker_snapshot();
 }
+
+void adlib_set_present(bool present) { adlib_card.store(present, relaxed); }
 
 void keyboard_push_scancode(u8 code) {
     kbd.scancode.store(code, relaxed);

@@ -19,6 +19,12 @@ void outport(int port, int word);  // low byte to port, then high byte to port +
 // thread, at start-up, before the game thread exists.
 void hardware_init();
 
+// Takes the AdLib card out (false) or puts it back (hardware_init does too).
+// Without it the status port 0x388 reads 0xFF, as an empty port does, so no
+// detection finds a chip; writes still reach the emulated chip and the write
+// count, so a test sees every write the game makes without a card. Tests.
+void adlib_set_present(bool present);
+
 // Host side of the keyboard controller. Main thread, before each delivery of
 // interrupt 9: latches the code for port 0x60 and sets the pending flag that
 // the acknowledge through port 0x61 clears.

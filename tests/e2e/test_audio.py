@@ -22,8 +22,13 @@ def rms(samples):
     return math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0.0
 
 
-@unittest.skipUnless(os.access(PROBE, os.X_OK), f"probe not built: {PROBE}")
 class AudioCapture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # CTest runs these after the build: a missing probe is a broken build.
+        if not os.access(PROBE, os.X_OK):
+            raise AssertionError(f"probe not built: {PROBE}")
+
     def run_probe(self, folder):
         wav = folder.path("capture.wav")
         p = harness.run(folder, [PROBE], harness.headless_env(folder, VELTO_AUDIO_WAV=wav))

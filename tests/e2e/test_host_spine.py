@@ -57,8 +57,13 @@ XT_FROM_SDL.update({73: 0x52, 74: 0x47, 75: 0x49, 76: 0x53, 77: 0x4F, 78: 0x51, 
                     230: 0x38, 231: 0x1D})
 
 
-@unittest.skipUnless(os.access(PROBE, os.X_OK), f"probe not built: {PROBE}")
 class HostSpine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # CTest runs these after the build: a missing probe is a broken build.
+        if not os.access(PROBE, os.X_OK):
+            raise AssertionError(f"probe not built: {PROBE}")
+
     def assertClean(self, run):
         self.assertEqual(run.rc, 0, f"exit code {run.rc}\nstderr:\n{run.err}\nlog:\n{run.log}")
 
@@ -128,8 +133,6 @@ class HostSpine(unittest.TestCase):
         run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "1200", "VELTO_PROBE_RUN_MS": "2500"},
                         script="\n".join(lines) + "\n")
         self.assertClean(run)
-        if "velto: loaded" not in run.log:
-            self.skipTest("the input script module is still a stub: no script was loaded")
         self.assertIn("velto: loaded 102 scripted key events", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         times = [int(x) for x in run.probe_line("probe keytimes=").split("=")[1].split(",") if x]
@@ -160,14 +163,13 @@ class HostSpine(unittest.TestCase):
         run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "4000",
                          "VELTO_PROBE_PUSH": ",".join(tokens)}, script="# no events\n")
         self.assertClean(run)
-        if "probe push failed" in run.log:
-            self.skipTest("no SDL event queue (the video module is still a stub)")
+        self.assertNotIn("probe push failed", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, expected)
+        # F12's one screenshot, logged and written.
         shots = re.findall(r"^screenshot: (velto-\d+\.png)$", run.log, re.M)
-        if "velto-" in "".join(run.files):  # video_write_png works
-            self.assertEqual(len(shots), 1, run.log)
-            self.assertIn(shots[0], run.files)
+        self.assertEqual(len(shots), 1, run.log)
+        self.assertEqual([f for f in run.files if f.endswith(".png")], shots)
 
         # Without a script the release sweep repairs a release that never came.
         run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "800", "VELTO_PROBE_PUSH": "d4,w"})
@@ -185,8 +187,7 @@ class HostSpine(unittest.TestCase):
                          "VELTO_PROBE_PUSH": ",".join(["w"] + [f"u{sc}" for sc in keys])},
                         script="# no events: the release sweep stays off\n")
         self.assertClean(run)
-        if "probe push failed" in run.log:
-            self.skipTest("no SDL event queue (the video module is still a stub)")
+        self.assertNotIn("probe push failed", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, [XT_FROM_SDL[sc] for sc in keys[:63]] + [XT_FROM_SDL[sc] | 0x80 for sc in keys])
 
@@ -200,9 +201,8 @@ class HostSpine(unittest.TestCase):
         for name, env, present, absent in roads:
             with self.subTest(road=name):
                 run = run_probe(dict({"VELTO_PROBE_RUN_MS": "300"}, **env))
-                if "probe quit push failed" in run.log:
-                    self.skipTest("no SDL event queue (the video module is still a stub)")
                 self.assertClean(run)
+                self.assertNotIn("probe quit push failed", run.log)
                 self.assertIn(present, run.log)
                 if absent:
                     self.assertNotIn(absent, run.log)
@@ -240,8 +240,6 @@ class HostSpine(unittest.TestCase):
                 run = run_probe(dict({"VELTO_PROBE_RUN_MS": "700"}, **env))
                 self.assertClean(run)
                 written = re.findall(r"^screenshot: (\S+)$", run.log, re.M)
-                if shots and not written:
-                    self.skipTest("video_write_png wrote nothing (the video module is still a stub)")
                 self.assertEqual(written, shots)
                 self.assertEqual([f for f in run.files if f.endswith(".png")], sorted(shots))
                 if "VELTO_SHOT_PATH" in env and len(env["VELTO_SHOT_PATH"]) > 500:

@@ -148,6 +148,8 @@ protected:
         playerTileDataSize = 0;
         mapData = nullptr;
         tileAttributeData = nullptr;
+        cartoonInfoData = nullptr;
+        cartoonInfoDataSize = 0;
         ResetDrawGlobals();
         ResetInputGlobals();
         ResetLevelGlobals();

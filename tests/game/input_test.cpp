@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -431,6 +432,57 @@ TEST_F(DemoFileTest, RecordingSavedAndPlayedBack) {
         EXPECT_EQ(Commands(), e);
     }
     EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1);
+}
+
+TEST_F(DemoFileTest, AFullRecordingOf4999FramesIsSavedWholeAndPlayedBack) {
+    // Every combination of the six commands, in a varying order.
+    auto frameBits = [](int i) { return static_cast<u8>((i * 7 + i / 64) % 64); };
+    const u8 keys[6] = {scancodeWest, scancodeEast, scancodeNorth, scancodeSouth, scancodeJump, scancodeBomb};
+    int recorded = 0;
+    for (;;) {
+        for (int b = 0; b < 6; ++b) isKeyDown[keys[b]] = (frameBits(recorded) >> b) & 1;
+        if (ProcessGameInput(DEMO_STATE_RECORD) != 0) break;
+        ASSERT_LT(++recorded, 6000) << "the recording never ends";
+    }
+    EXPECT_EQ(recorded, DEMO_DATA_MAX) << "the frame after the last one that fits ends the recording";
+    EXPECT_EQ(demoDataLength, DEMO_DATA_MAX);
+    EXPECT_EQ(misc_[DEMO_DATA_MAX], 0) << "nothing recorded into the level music";
+
+    ASSERT_TRUE(SaveDemoData());
+    std::ifstream in(DEMO_FILE_NAME, std::ios::binary);
+    std::vector<u8> file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(file.size(), 2u + DEMO_DATA_MAX);
+    EXPECT_EQ(file[0] | file[1] << 8, DEMO_DATA_MAX);
+    int wrong = 0;
+    for (int i = 0; i < DEMO_DATA_MAX; ++i) wrong += file[2 + i] != frameBits(i);
+    EXPECT_EQ(wrong, 0) << "command bytes in the file";
+
+    std::fill(misc_.begin(), misc_.end(), 0);
+    ResetInputGlobals();
+    Press(SCANCODE_UP | 0x80);  // port 0x60 holds a break code: no key press
+    LoadDemoData();
+    ASSERT_EQ(demoDataLength, DEMO_DATA_MAX);
+    wrong = 0;
+    for (int i = 0; i < DEMO_DATA_MAX; ++i) {
+        ASSERT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 0) << "frame " << i;
+        wrong += Commands() != frameBits(i);
+    }
+    EXPECT_EQ(wrong, 0) << "frames played back";
+    EXPECT_EQ(ProcessGameInput(DEMO_STATE_PLAY), 1) << "the playback ends after the last frame";
+}
+
+TEST_F(DemoFileTest, ADemoFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
+    Hold({SCANCODE_LEFT});
+    ASSERT_EQ(ProcessGameInput(DEMO_STATE_RECORD), 0);
+    // A folder of the file's name: the file cannot be created, for root too.
+    fs::create_directory(DEMO_FILE_NAME);
+    miscDataContents = 0;
+    EXPECT_FALSE(SaveDemoData());
+    EXPECT_EQ(miscDataContents, MISC_CONTENTS_DEMO);
+    EXPECT_TRUE(fs::is_directory(DEMO_FILE_NAME));
+    EXPECT_TRUE(fs::is_empty(DEMO_FILE_NAME));
+    EXPECT_EQ(demoDataLength, 1) << "the recording stays for another try";
+    EXPECT_EQ(misc_[0], DEMO_BIT_WEST);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ protected:
     void SetUp() override {
         interrupts_init();
         hardware_init();
+        adlib_set_present(card_);
         ResetTimerGlobals();
         ResetMusicGlobals();
         ResetGroupFilesGlobals();
@@ -77,10 +79,15 @@ protected:
     void TearDown() override {
         StopAdLib();
         folder_.Leave();
-        miscData = nullptr;  // the buffers are this fixture's, not start-up's
+        // The buffers are this fixture's: nothing may point at them after it.
+        miscData = nullptr;
         maskedTileData = nullptr;
         soundData1 = nullptr;
         soundDataSize[0] = 0;
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetGroupFilesGlobals();
+        adlib_set_present(true);
     }
     void WriteEntry(u16 music, const std::vector<u8>& bytes) {
         ASSERT_TRUE(mkepisode::WriteFile(musicNames[music], bytes));
@@ -93,9 +100,16 @@ protected:
     }
     static u16 LengthWord(const u8* buffer) { return u16(buffer[0] | buffer[1] << 8); }
 
+    bool card_ = true;  // an AdLib card in the machine
     std::vector<u8> misc_, masked_;
     TempWorkingFolder folder_;
 };
+
+const Writes kNotesOff = [] {
+    Writes w = {{0xBD, 0}};
+    for (int r = 0xB0; r <= 0xB8; ++r) w.push_back({r, 0});
+    return w;
+}();
 
 TEST_F(MusicTest, DetectionFindsTheChipThroughTheTimerStatus) {
     EXPECT_EQ(isAdLibPresentPrivate, 1);
@@ -243,7 +257,8 @@ TEST_F(MusicTest, MusicNumberWithoutANameLoadsAnEmptySong) {
 
 TEST_F(MusicTest, SongPlaysWhileTheGameThreadRestartsItAndStartsSounds) {
     // The interrupt runs on another thread (as the host's main thread does).
-    WriteEntry(1, Song({{0x20, 1, 0}, {0x21, 1, 1}, {0x22, 1, 0}, {0x23, 1, 2}}));
+    const Writes song = {{0x20, 1}, {0x21, 2}, {0x22, 3}, {0x23, 4}};
+    WriteEntry(1, Song({{0x20, 1, 0}, {0x21, 2, 1}, {0x22, 3, 0}, {0x23, 4, 2}}));
     StartGameMusic(1);
     u8 bank[400] = {};
     bank[16] = 384 & 0xFF;
@@ -256,8 +271,8 @@ TEST_F(MusicTest, SongPlaysWhileTheGameThreadRestartsItAndStartsSounds) {
     ASSERT_TRUE(mkepisode::WriteFile("SOUNDS.MNI", std::vector<u8>(std::begin(bank), std::end(bank))));
     soundData1 = bank;
     soundDataSize[0] = sizeof bank;
-    u32 before = adlib_write_count();
-    {
+    setenv("VELTO_OPL_LOG", "1", 1);  // before the interrupt thread starts reading it
+    Writes writes = OplWrites([&] {
         InterruptPump pump(8, 0);
         LoadSoundData("SOUNDS.MNI", soundData1, 0);
         for (int i = 0; i < 20; ++i) {
@@ -265,8 +280,90 @@ TEST_F(MusicTest, SongPlaysWhileTheGameThreadRestartsItAndStartsSounds) {
             StartSound(1);
             WaitHard(2);
         }
+    });
+    unsetenv("VELTO_OPL_LOG");
+
+    // Each restart releases the notes, then the song plays from its first
+    // record, in order and whole (two speaker steps are eight music ticks,
+    // longer than one pass), and nothing but its records and the releases
+    // reaches the chip.
+    // The ticks before the first restart play the song started above.
+    int restarts = 0;
+    for (std::size_t at = 0; at < writes.size();) {
+        const bool restarted = writes[at] == kNotesOff[0];
+        if (restarted) {
+            ASSERT_GE(writes.size() - at, kNotesOff.size()) << "write " << at;
+            ASSERT_EQ(Writes(writes.begin() + static_cast<long>(at),
+                             writes.begin() + static_cast<long>(at + kNotesOff.size())),
+                      kNotesOff)
+                << "write " << at;
+            at += kNotesOff.size();
+            ++restarts;
+        }
+        std::size_t played = 0;
+        while (at < writes.size() && writes[at] != kNotesOff[0]) {
+            ASSERT_EQ(writes[at], song[played % song.size()]) << "restart " << restarts << ", record " << played;
+            ++played;
+            ++at;
+        }
+        if (restarted) {
+            EXPECT_GE(played, song.size()) << "restart " << restarts;
+        }
     }
-    EXPECT_GT(adlib_write_count(), before);
+    EXPECT_EQ(restarts, 20);
+    // What the chip holds at the end: the song's registers and the released notes.
+    std::map<int, int> last;
+    for (auto [reg, value] : writes) last[reg] = value;
+    for (auto [reg, value] : song) EXPECT_EQ(last[reg], value) << "register " << reg;
+    for (auto [reg, value] : kNotesOff) EXPECT_EQ(last[reg], value) << "register " << reg;
+    EXPECT_EQ(last.size(), song.size() + kNotesOff.size());
+}
+
+// ---- No AdLib card ----------------------------------------------------------
+
+class NoAdLibTest : public MusicTest {
+protected:
+    NoAdLibTest() { card_ = false; }
+};
+
+TEST_F(NoAdLibTest, EveryMusicRoutineIsSilentAndTheClockStaysAt140Hz) {
+    EXPECT_EQ(isAdLibPresentPrivate, 0);
+    EXPECT_EQ(isAdLibPresent, 0);
+    EXPECT_EQ(isAdLibStarted, 1);
+    EXPECT_EQ(getvect(8), TimerInterruptService);
+    EXPECT_EQ(pit_divisor(), PIT_DIVISOR_GAME);
+
+    // Detection writes the timer test only: without an answer the chip is not cleared.
+    Writes detection = OplWrites([] { EXPECT_EQ(DetectAdLib(), 0); });
+    EXPECT_EQ(detection, (Writes{{4, 0x60}, {4, 0x80}, {2, 0xFF}, {4, 0x21}, {4, 0x60}, {4, 0x80}}));
+
+    WriteEntry(3, Song({{0xA0, 1, 0}}));
+    WriteEntry(MUSIC_MENU, Song({{0xA1, 2, 0}}));
+    miscDataContents = 3;  // a cached picture
+    masked_[0] = 4;        // a song of one record left in the menu buffer
+    masked_[1] = 0;
+    const u32 before = adlib_write_count();
+    gameTickCount = 0;
+    Writes writes = OplWrites([] {
+        StartGameMusic(3);
+        StartMenuMusic(MUSIC_MENU);
+        StartAdLibPlayback(maskedTileData);
+        for (int i = 0; i < 200; ++i) TimerInterruptService();
+        StopMusic();
+        StopAdLibPlayback();
+        FadeOutAdLibPlayback();
+        for (int i = 0; i < 200; ++i) TimerInterruptService();
+    });
+    EXPECT_TRUE(writes.empty()) << writes.size() << " OPL2 writes";
+    EXPECT_EQ(adlib_write_count(), before);
+    EXPECT_EQ(activeMusic, nullptr);
+    EXPECT_EQ(miscDataContents, 3) << "no song was loaded";
+    EXPECT_TRUE(std::all_of(misc_.begin(), misc_.end(), [](u8 b) { return b == 0xEE; }));
+    EXPECT_TRUE(std::all_of(masked_.begin() + 2, masked_.end(), [](u8 b) { return b == 0xEE; }));
+    EXPECT_EQ(isAdLibServiceRunning, 0);
+    EXPECT_EQ(enableAdLib, 0);
+    EXPECT_EQ(pit_divisor(), PIT_DIVISOR_GAME);
+    EXPECT_NEAR(pit_frequency() * gameTickCount / 400, 140.14, 0.05) << gameTickCount << " ticks";
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 #include "tests/support/ega_decode.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/no_descriptors.h"
 
@@ -350,6 +353,103 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / (std::string(CONFIG_FILE_NAME) + ".tmp")));
+}
+
+// ExitClean's order, seen from the timer and from the exit itself. The fade
+// runs on the game's timer service, wrapped so that every tick notes what is
+// restored by then; the exit notes the rest.
+namespace exit_order {
+
+struct Snapshot {
+    bool keyboardBack, configSaved, speakerOn, levelSave;
+    u16 pit;
+    int blackRegisters;  // 1 to 15 while the fade runs
+};
+
+std::mutex lock;
+std::vector<Snapshot> fadeTicks;
+std::string levelSavePath, configPath;
+std::vector<u8> exitScreen;
+
+void OriginalKeyboard() {}
+
+// The palette is read last (a braced list runs left to right): a snapshot
+// that finds the fade unfinished took everything else before it finished.
+Snapshot Take() {
+    auto black = [] {
+        int n = 0;
+        for (int i = 0; i < 16; i++) n += ega_get_palette_register(i) == 0;
+        return n;
+    };
+    return {getvect(9) == &OriginalKeyboard, fs::exists(configPath), (inportb(0x61) & 2) != 0,
+            fs::exists(levelSavePath), pit_divisor(), black()};
+}
+
+// The snapshot comes before the tick: until the tick, a fade step's wait holds
+// the game thread still.
+void GameTick() {
+    Snapshot now = Take();
+    if (now.blackRegisters != 0 && now.blackRegisters != 16) {  // the fade is running
+        std::lock_guard<std::mutex> guard(lock);
+        fadeTicks.resize(fadeTicks.size() + 1);
+        fadeTicks.back() = now;
+    }
+    TimerInterruptService();
+}
+
+void OldTimer() { outportb(0x20, 0x20); }
+
+// One line on standard error, which the parent matches.
+void Report(int status) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto all = [](auto field) {
+        return std::all_of(fadeTicks.begin(), fadeTicks.end(), field) ? 1 : 0;
+    };
+    const Snapshot end = Take();
+    const bool black = end.blackRegisters == 16;
+    const u8* text = dos_map_segment(0xB800, 0);
+    const bool shown = text && exitScreen.size() >= 4000 && std::equal(exitScreen.begin(), exitScreen.begin() + 4000, text);
+    std::fprintf(stderr,
+                 "fade ticks %d, keyboard back %d, config saved %d, speaker on %d, game rate %d, level save %d\n"
+                 "exit %d, timer back %d, keyboard back %d, speaker on %d, pit %u, level save %d, black %d, exit screen %d\n",
+                 fadeTicks.size() >= 40 ? 1 : 0,  // 15 steps of 3 ticks, a boundary tick aside
+                 all([](const Snapshot& s) { return s.keyboardBack; }),
+                 all([](const Snapshot& s) { return s.configSaved; }), all([](const Snapshot& s) { return s.speakerOn; }),
+                 all([](const Snapshot& s) { return s.pit == PIT_DIVISOR_GAME; }),
+                 all([](const Snapshot& s) { return s.levelSave; }), status, getvect(8) == &OldTimer ? 1 : 0, end.keyboardBack ? 1 : 0,
+                 end.speakerOn ? 1 : 0, end.pit, end.levelSave ? 1 : 0, black ? 1 : 0, shown ? 1 : 0);
+}
+
+}  // namespace exit_order
+
+TEST(ExitCleanTest, SavesFirstThenPutsBackKeyboardFadesSilencesStopsTheTimerAndRemovesTheSave) {
+    EpisodeFolder folder("exit-order");
+    if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    ResetGame();
+    const std::string& saveFolder = UseSaveFolder(folder);
+    exit_order::levelSavePath = (fs::path(saveFolder) / LEVEL_START_SAVE_NAME).string();
+    exit_order::configPath = (fs::path(saveFolder) / CONFIG_FILE_NAME).string();
+    std::ofstream(exit_order::levelSavePath) << "level start";
+    exit_order::exitScreen = Entry(EXIT_TEXT_SCREEN_NAME);
+    ASSERT_GE(exit_order::exitScreen.size(), 4000u);
+    LoadConfigurationData("absent.cfg");
+
+    EXPECT_EXIT(
+        {
+            setvect(8, exit_order::OldTimer);  // the handler StartAdLib finds and StopAdLib puts back
+            StartAdLib();
+            setvect(8, exit_order::GameTick);
+            savedInt9 = exit_order::OriginalKeyboard;  // as Startup found it
+            setvect(9, KeyboardInterruptService);
+            outportb(0x61, inportb(0x61) | 3);         // the speaker sounding
+            for (int i = 0; i < 16; i++) SetPaletteRegister(static_cast<u8>(i), 0x3F);  // no register black yet
+            fake_host_on_exit(exit_order::Report);
+            InterruptPump pump(8, 0);
+            ExitClean();
+        },
+        ::testing::ExitedWithCode(0),
+        "fade ticks 1, keyboard back 1, config saved 1, speaker on 1, game rate 1, level save 1\n"
+        "exit 0, timer back 1, keyboard back 1, speaker on 0, pit 0, level save 0, black 1, exit screen 1\n");
 }
 
 }  // namespace

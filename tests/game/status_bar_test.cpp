@@ -241,6 +241,10 @@ TEST_F(StarBonusTest, TallyMovesEveryStarIntoTheScore) {
         SCOPED_TRACE("stars " + std::to_string(c.stars));
         gameScore = 500;
         gameStars = c.stars;
+        // The game was showing and drawing page 1: the tally takes page 0 for both.
+        SelectDrawPage(1);
+        SelectActivePage(1);
+        ASSERT_EQ(ega_get_registers().display_start, 0x2000);
         {
             InterruptPump pump(8, 0);
             ShowStarBonus();
@@ -248,7 +252,8 @@ TEST_F(StarBonusTest, TallyMovesEveryStarIntoTheScore) {
         u32 counted = static_cast<u16>(c.stars);
         EXPECT_EQ(gameScore, 500 + counted * 1000);
         EXPECT_EQ(gameStars, 0u);
-        EXPECT_EQ(activePage, 0);
+        EXPECT_EQ(ega_get_registers().display_start, 0) << "page 0 shown";
+        EXPECT_EQ(draw_page_number, 0);
         std::string score = std::to_string(gameScore);
         ExpectText(0, 30 - static_cast<int>(score.size()), 12, score);
         ExpectText(0, 27, 7, "0");

@@ -43,6 +43,9 @@ std::atomic<bool> logPalette{false};
 // Written by the handler only; read after the pump has stopped.
 std::vector<PaletteChange> paletteLog;
 u8 lastPalette[16];
+// Page 0 as each tick finds it (while logScreens): the picture a wait shows.
+std::atomic<bool> logScreens{false};
+std::vector<EgaScreen> screenLog;
 
 void CappedTick() {
     if (gameTickCount.load() >= tickCap.load()) return;
@@ -55,6 +58,7 @@ void CappedTick() {
             }
         }
     }
+    if (logScreens.load()) screenLog.push_back(ega_decode_screen(0));
     if (isNewSound.load()) {  // consume the request so the next one shows
         soundsStarted.fetch_add(1);
         isNewSound = 0;
@@ -143,6 +147,8 @@ protected:
         soundsStarted = 0;
         logPalette = false;
         paletteLog.clear();
+        logScreens = false;
+        screenLog.clear();
         setvect(8, CappedTick);
         setvect(9, KeyboardInterruptService);
     }
@@ -342,6 +348,56 @@ TEST_F(TextUiTest, UnfoldTakesOneTickPerStepAndEndsAsTheFrame) {
         DrawTextFrame(static_cast<u16>(20 - c.cols / 2), c.top, c.rows, c.cols, "AB", "CDE", true);
         SelectDrawPage(0);
         EXPECT_EQ(Screen(0), Screen(1));
+    }
+}
+
+TEST_F(TextUiTest, UnfoldShowsEachIntermediateBoxForOneTick) {
+    // The box's cells (columns left.., rows top..) as each tick shows them,
+    // then the finished frame. The box grows a column to each side around
+    // column 20, then a row up and down around the middle row.
+    struct Case {
+        const char* name;
+        u16 top, rows, cols;
+        std::vector<std::vector<std::string>> steps;
+    };
+    const Case cases[] = {
+        {"odd rows", 5, 5, 10,
+         {{"          ", "          ", "    <->   ", "    {=}   ", "          "},
+          {"          ", "          ", "   <--->  ", "   {===}  ", "          "},
+          {"          ", "          ", "  <-----> ", "  {=====} ", "          "},
+          {"          ", "          ", " <------->", " {=======}", "          "},
+          {"          ", "          ", "<-------->", "{========}", "          "},
+          {"          ", "<-------->", "[........]", "[........]", "{========}"},
+          {"<-------->", "[...AB...]", "[........]", "[...CDE..]", "{========}"}}},
+        {"even rows: the last row step stops one row short", 3, 4, 6,
+         {{"      ", "      ", "  <-> ", "  {=} "},
+          {"      ", "      ", " <--->", " {===}"},
+          {"      ", "      ", "<---->", "{====}"},
+          {"<---->", "[.AB.]", "[.CDE]", "{====}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPages();
+        tickCap = 1;
+        screenLog.clear();
+        gameTickCount = 0xFFFF;  // no tick until the code under test starts a wait
+        logScreens = true;
+        {
+            InterruptPump pump(8, 0);
+            UnfoldTextFrame(c.top, c.rows, c.cols, "AB", "CDE");
+        }
+        logScreens = false;
+        std::vector<std::vector<std::string>> shown;
+        for (const EgaScreen& screen : screenLog) shown.push_back(ega_screen_text(screen, dict_));
+        shown.push_back(Screen());
+        ASSERT_EQ(shown.size(), c.steps.size());
+        const u16 left = static_cast<u16>(20 - c.cols / 2);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            std::vector<std::string> expected(25, std::string(40, ' '));
+            for (std::size_t r = 0; r < c.steps[k].size(); ++r) expected[c.top + r].replace(left, c.cols, c.steps[k][r]);
+            EXPECT_EQ(shown[k], expected);
+        }
     }
 }
 

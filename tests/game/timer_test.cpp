@@ -60,7 +60,15 @@ protected:
         soundData3 = banks_[2];
     }
     void TearDown() override {
+        StopAdLib();
         folder_.Leave();
+        // The banks (and the menu music) are this fixture's: nothing may point at them after it.
+        soundData1 = soundData2 = soundData3 = nullptr;
+        maskedTileData = nullptr;
+        for (u32& size : soundDataSize) size = 0;
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetGroupFilesGlobals();
     }
 
     void WriteEntry(const char* name, const std::vector<u8>& bytes) {
@@ -80,19 +88,29 @@ protected:
     TempWorkingFolder folder_;
 };
 
+// The rate is measured as the emulated PIT runs it: the interrupt rate of the
+// divisor the service programmed, times the game-clock steps per interrupt.
+double MeasuredGameClockHz(int interrupts) {
+    gameTickCount = 0;
+    for (int i = 0; i < interrupts; ++i) TimerInterruptService();
+    return pit_frequency() * gameTickCount / interrupts;
+}
+
 TEST_F(TimerTest, GameClockRunsAbout140HzAtBothRates) {
-    struct Case {
-        u16 musicRate, divisor, ticksPer100;
-    };
-    for (Case c : {Case{0, 8514, 100}, Case{1, 2128, 25}}) {
-        ResetTimerGlobals();
-        isAdLibServiceRunning = c.musicRate;
-        pit0Value = c.divisor;
-        Ticks(100);
-        EXPECT_EQ(gameTickCount, c.ticksPer100) << c.divisor;
-        double hz = 1193181.8 / c.divisor * c.ticksPer100 / 100;
-        EXPECT_NEAR(hz, 140.1, 0.1);
-    }
+    StartAdLib();
+    EXPECT_NEAR(pit_frequency(), 140.14, 0.05) << "divisor " << pit_divisor();
+    EXPECT_NEAR(MeasuredGameClockHz(400), 140.14, 0.05);
+
+    // The first song switches the PIT to the fourfold music rate for good;
+    // the game clock keeps its pace.
+    std::vector<u8> music(MENU_MUSIC_ROOM);
+    maskedTileData = music.data();
+    WriteEntry(musicNames[MUSIC_MENU], {0xA0, 0x44, 0, 0});
+    StartMenuMusic(MUSIC_MENU);
+    EXPECT_NEAR(pit_frequency(), 560.7, 0.1) << "divisor " << pit_divisor();
+    EXPECT_NEAR(MeasuredGameClockHz(400), 140.14, 0.05);
+    StopMusic();
+    EXPECT_NEAR(MeasuredGameClockHz(400), 140.14, 0.05) << "stopped music keeps the music rate";
 }
 
 TEST_F(TimerTest, OldHandlerIsChainedOncePer65536InputClocks) {

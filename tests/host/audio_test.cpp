@@ -340,7 +340,10 @@ namespace {
 // The real device stream on the dummy driver: playback runs, and audio_stop
 // from two threads at once ends the callback for good.
 TEST(AudioDevice, StopEndsTheCallbackFromAnyThreadAndTwice) {
+    // SDL reads its own copy of the environment, taken when a test first
+    // asked for it: set the driver there as well.
     setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DRIVER", "dummy", true);
     (void)host_ticks_ns();
     hardware_init();
     fs::path path = fs::temp_directory_path() / ("velto-audio-device-" + std::to_string(::getpid()) + ".wav");

@@ -212,16 +212,38 @@ TEST_F(PathsTest, FailedVolCopyLeavesTheStnAndNoEpisode) {
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(bundle / "VELTO3.STN"));
 }
 
+// The folders a writability check refuses (root writes into read-only
+// folders, so the permissions alone cannot refuse it).
+std::vector<std::string> checked_folders;
+bool NothingUnderReadonlyIsWritable(const char* folder) {
+    checked_folders.push_back(folder);
+    return std::string(folder).find("/readonly") == std::string::npos;
+}
+
 TEST_F(PathsTest, ReadOnlyFolderWithEpisodesIsCopied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders, so the probe cannot fail";
     const fs::path data = root_ / "readonly";
     WriteEpisode(data, 3, "env");
     fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
     setenv("VELTO_DATA_DIR", data.c_str(), 1);
-    EXPECT_TRUE(Init());
+    checked_folders.clear();
+    paths_set_writable_check(NothingUnderReadonlyIsWritable);
+    const bool ok = Init();
+    paths_set_writable_check(nullptr);
     fs::permissions(data, fs::perms::owner_all);
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(checked_folders.empty());
+    EXPECT_EQ(fs::path(checked_folders.front()), data) << "the candidate holding the episode is the one tested";
     EXPECT_EQ(Cwd(), fs::canonical(pref_));
+    EXPECT_EQ(fs::path(paths_data_dir()), pref_);
+    EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(data / "VELTO3.STN"));
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.VOL"), ReadAll(data / "VELTO3.VOL"));
+    EXPECT_EQ(err_, "");
+
+    // The real check, given back, uses the same folder in place once it is writable.
+    fs::remove_all(pref_);
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(Cwd(), fs::canonical(data));
+    EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN"));
 }
 
 TEST_F(PathsTest, ProgramDirIsTheBaseFolderWithoutItsSeparator) {

@@ -11,6 +11,7 @@
 static std::atomic<int> page_flips{0};
 static std::atomic<bool> clock_fixed{false};
 static std::atomic<u64> clock_fixed_ns{0};
+static std::atomic<void (*)(int)> exit_hook{nullptr};
 
 u64 host_ticks_ns() {
     if (clock_fixed.load()) return clock_fixed_ns.load();
@@ -23,6 +24,7 @@ void platform_page_flipped() { page_flips.fetch_add(1, std::memory_order_relaxed
 
 // Unit tests that reach an exit (subprocess death tests) end like the host does.
 void platform_exit(int status) {
+    if (auto hook = exit_hook.load()) hook(status);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
@@ -36,3 +38,5 @@ void fake_host_set_clock_ns(u64 ns) {
 }
 
 void fake_host_use_real_clock() { clock_fixed.store(false); }
+
+void fake_host_on_exit(void (*hook)(int status)) { exit_hook.store(hook); }
