@@ -309,7 +309,6 @@ bool ChoosePlayerFrame(bool slidDownWall) {
             return false;
         }
     }
-    idlecount = 0;
     if (from <= 2 && clinging) {
         bool away = playerClingDir == DIR4_WEST ? east : west;
         playerFrame = away ? PLAYER_FRAME_CLING_AWAY : PLAYER_FRAME_CLING;
@@ -328,8 +327,10 @@ bool ChoosePlayerFrame(bool slidDownWall) {
         }
         if (playerFrame > 3) playerFrame = 0;
     } else {
-        StandingFrame();
+        StandingFrame();  // keeps its own count
+        return true;
     }
+    idlecount = 0;
     return true;
 }
 

@@ -118,6 +118,9 @@ GameplayKit::GameplayKit() {
     attributes_.assign(TILE_ATTRIBUTE_COUNT, 0);
     mapData = map_.data();
     tileAttributeData = attributes_.data();
+    // Blank glyphs, for the status-bar readouts that gameplay redraws.
+    font_.assign(FONT_GLYPH_COUNT * MASKED_TILE_BYTES, 0xFF);
+    fontTileData = font_.data();
     drawLog = &draws_;
     soundLog = &sounds_;
     drawSpriteTrace = TraceDraw;
@@ -131,6 +134,7 @@ GameplayKit::~GameplayKit() {
     soundLog = nullptr;
     mapData = nullptr;
     tileAttributeData = nullptr;
+    fontTileData = nullptr;
     actorInfoData = nullptr;
     actorInfoDataSize = 0;
     for (int c = 0; c < 3; ++c) {
@@ -298,6 +302,7 @@ void GameplayKit::Step(const FrameCommands& commands) {
 }
 
 void GameplayKit::PlacePlayer(u16 x, u16 y) {
+    ResetPlayerGlobals();
     playerX = x;
     playerY = y;
     playerFaceDir = DIR4_EAST;

@@ -4,7 +4,7 @@
 //
 // A GameplayKit object is the fixture's state: while it lives, mapData,
 // tileAttributeData, the actor and player sprite tables and their tile data
-// point into buffers it owns. Its constructor and destructor reset every
+// and a blank font (for the status-bar readouts) point into buffers it owns. Its constructor and destructor reset every
 // module the gameplay code touches (level, actors, effects, player, random,
 // drawing, timer, input) and the destructor detaches its buffers, so tests
 // leave nothing behind for the next one in the same process. Do not call
@@ -71,7 +71,8 @@ public:
     void InstallSprites();
 
     // Puts the player's feet at (x, y) with the player state a level starts
-    // with (facing east, falling, jump latched) and lets Step move it.
+    // with (the player module reset, then facing east, falling, the jump
+    // latched) and lets Step move it.
     // Without it Step leaves the player alone (actor tests).
     void PlacePlayer(u16 x, u16 y);
 
@@ -102,7 +103,7 @@ private:
     };
     std::vector<u16> map_;
     std::vector<u8> attributes_;
-    std::vector<u8> actorInfo_, actorTiles_, playerInfo_, playerTiles_;
+    std::vector<u8> actorInfo_, actorTiles_, playerInfo_, playerTiles_, font_;
     std::vector<FrameEntry> actorFrames_, playerFrames_;
     std::vector<DrawCall> draws_;
     std::vector<u16> sounds_;
