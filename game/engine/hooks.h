@@ -9,9 +9,11 @@
 //
 // | Global                | Parked in              | Owner                                  |
 // |-----------------------|------------------------|----------------------------------------|
-// | playerPushForceFrame  | game/engine/draw.cpp   | the player modules                     |
-// | playerHurtCooldown    | game/engine/draw.cpp   | the player modules                     |
-// | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters)      |
+// | playerPushForceFrame  | game/engine/draw.cpp   | the player modules; stays while the    |
+// |                       |                        | engine's DrawPlayer reads it           |
+// | playerHurtCooldown    | game/engine/draw.cpp   | the player modules; as above           |
+// | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters); as  |
+// |                       |                        | above                                  |
 // | winLevel              | game/engine/input.cpp  | the frame loop (game/session)          |
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |

@@ -200,6 +200,30 @@ TEST_F(PlayerActionsTest, BombTable) {
     }
 }
 
+TEST_F(PlayerActionsTest, BombChecksPastTheMapEdgesAreOpenAir) {
+    // Columns -1 and 64 of row 17 lie outside the map; read row-major they
+    // would be the last cell of row 16 and the first of row 18.
+    StartStanding(1);
+    SetMapTile(88, 63, 16);
+    SetMapTile(88, 0, 18);
+    playerFaceDir = DIR4_WEST;
+    playerBaseFrame = PLAYER_BASE_WEST;
+    playerBombs = 2;
+    kit.Step({.bomb = 1});
+    EXPECT_EQ(kit.sounds(), std::vector<u16>{29});
+    ASSERT_EQ(numActors, 1);
+    EXPECT_EQ(actors[0].x, 0xFFFF);  // thrown partly west of column 0, as the bomb's x wraps
+
+    ResetActorGlobals();
+    StartStanding(60);
+    SetMapTile(88, 0, 18);
+    playerBombs = 2;
+    kit.Step({.bomb = 1});
+    EXPECT_EQ(kit.sounds(), std::vector<u16>{29});
+    ASSERT_EQ(numActors, 1);
+    EXPECT_EQ(actors[0].x, 63);
+}
+
 TEST_F(PlayerActionsTest, OneBombPerPress) {
     StartStanding(20);
     playerBombs = 5;
