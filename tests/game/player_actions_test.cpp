@@ -438,6 +438,51 @@ TEST_F(PlayerActionsTest, ClingingFrames) {
     }
 }
 
+struct AirFrameCase {
+    const char* name;
+    u8 falling;
+    u8 jumpStep;
+    u16 recoiling, recoilLeft, longJump;
+    u32 fallTime;
+    u8 jump, latch;
+    u16 frame;
+    u16 dizzy;
+};
+
+TEST_F(PlayerActionsTest, FramesInTheAir) {
+    const AirFrameCase cases[] = {
+        {"falling", 1, 0, 0, 0, 0, 5, 0, 1, PLAYER_FRAME_FALL, 0},
+        {"a long fall", 1, 0, 0, 0, 0, 10, 0, 1, PLAYER_FRAME_LONG_FALL, 0},
+        {"a long fall, still", 1, 0, 0, 0, 0, 24, 0, 1, PLAYER_FRAME_LONG_FALL, 0},
+        {"the end of a long fall: dizzy", 1, 0, 0, 0, 0, 25, 0, 1, PLAYER_FRAME_LONG_FALL_END, 1},
+        {"bouncing", 1, 0, 1, 5, 0, 0, 0, 1, PLAYER_FRAME_RISE, 0},
+        {"a long bounce", 1, 0, 1, 5, 1, 0, 0, 1, PLAYER_FRAME_LONG_BOUNCE, 0},
+        {"the end of a bounce", 1, 0, 1, 2, 1, 0, 0, 1, PLAYER_FRAME_FALL, 0},
+        {"past the top of a jump", 0, 7, 0, 0, 0, 1, 0, 1, PLAYER_FRAME_FALL, 0},
+        {"past the top, bouncing", 0, 7, 1, 5, 0, 1, 0, 1, PLAYER_FRAME_RISE, 0},
+        {"past the top, bouncing, long fall time", 0, 7, 1, 5, 0, 12, 0, 1, PLAYER_FRAME_LONG_FALL, 0},
+        {"rising", 0, 3, 0, 0, 0, 1, 1, 0, PLAYER_FRAME_RISE, 0},
+        {"bouncing on the ground", 0, 0, 1, 5, 1, 1, 0, 1, PLAYER_FRAME_LONG_BOUNCE, 0},
+    };
+    for (const auto& c : cases) {
+        kit.Map(OpenRows(40), kLegend);
+        kit.PlacePlayer(20, 30);
+        isPlayerFalling = c.falling;
+        playerJumpStep = c.jumpStep;
+        isPlayerRecoiling = c.recoiling;
+        playerRecoilLeft = c.recoilLeft;
+        isPlayerLongJumping = c.longJump;
+        playerFallTime = c.fallTime;
+        cmdJump = c.jump;
+        cmdJumpLatch = c.latch;
+        idlecount = 50;
+        EXPECT_TRUE(ChoosePlayerFrame(false)) << c.name;
+        EXPECT_EQ(playerFrame, c.frame) << c.name;
+        EXPECT_EQ(queuePlayerDizzy, c.dizzy) << c.name;
+        EXPECT_EQ(idlecount, 0) << c.name;
+    }
+}
+
 // ---- View ----------------------------------------------------------------------
 
 struct ViewCase {
