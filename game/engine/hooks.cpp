@@ -9,3 +9,9 @@ u8 ProcessInGameKeys() { return 0; }
 bool IsTouchingPlayer(u16, u16, u16, u16) { return false; }
 
 void HurtPlayer() {}
+
+u16 InteractPlayer(u16, u16, u16, u16, u16) { return 0; }
+
+void MovePlayerScooter() {}
+
+void ShowBombHint() {}

@@ -9,9 +9,11 @@
 //
 // | Global                | Parked in              | Owner                                  |
 // |-----------------------|------------------------|----------------------------------------|
-// | playerPushForceFrame  | game/engine/draw.cpp   | the player modules                     |
-// | playerHurtCooldown    | game/engine/draw.cpp   | the player modules                     |
-// | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters)      |
+// | playerPushForceFrame  | game/engine/draw.cpp   | the player modules; stays while the    |
+// |                       |                        | engine's DrawPlayer reads it           |
+// | playerHurtCooldown    | game/engine/draw.cpp   | the player modules; as above           |
+// | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters); as  |
+// |                       |                        | above                                  |
 // | winLevel              | game/engine/input.cpp  | the frame loop (game/session)          |
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
@@ -34,3 +36,13 @@ u8 ProcessInGameKeys();
 bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
 // The player loses one health unless protected. Empty for now: nothing.
 void HurtPlayer();
+// The player meets actor `index` (its sprite, frame and position after its
+// tick): pounces, hurts, pickups. Answers 1 when the actor loop must not
+// draw the actor this frame. Empty for now: 0.
+u16 InteractPlayer(u16 index, u16 sprite, u16 frame, u16 x, u16 y);
+// The per-frame control of a ridden scooter, run by the frame after
+// MovePlayer while scooterMounted is set. Empty for now: nothing.
+void MovePlayerScooter();
+// The one-time box that says no bombs were found yet; the caller sets
+// sawBombHint first. Empty for now: nothing.
+void ShowBombHint();

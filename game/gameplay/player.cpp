@@ -1,12 +1,66 @@
-// The player's state.
+// The player's state and its program-start values.
 #include "game/gameplay/player.h"
+
+const i32 jumptable[JUMP_TABLE_SIZE] = {-2, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 u16 playerX = 0;
 u16 playerY = 0;
+u16 playerFaceDir = 0;
+u16 playerBaseFrame = 0;
+u16 playerFrame = 0;
+
+u8 playerJumpStep = 0;
+u8 cmdJumpLatch = 0;
+u8 isPlayerFalling = 0;
+u32 playerFallTime = 0;
+u16 isPlayerRecoiling = 0;
+u16 playerRecoilLeft = 0;
+u16 isPlayerLongJumping = 0;
+u16 isPlayerSlidingEast = 0;
+u16 isPlayerSlidingWest = 0;
+u16 canPlayerCling = 0;
+u8 playerClingDir = 0;
+u16 pounceStreak = 0;
+u16 queuePlayerDizzy = 0;
+u16 playerDizzyLeft = 0;
+
+u16 movecount = 0;
+u16 idlecount = 0;
+u16 bombcooldown = 0;
+u16 playerBombDir = 0;
+
+u16 isPlayerPushed = 0;
+u16 playerPushDir = 0;
+u16 playerPushMaxTime = 0;
+u16 playerPushTime = 0;
+u16 playerPushSpeed = 0;
+u8 isPlayerPushAbortable = 0;
+u16 isPlayerPushBlockable = 0;
+
 u16 playerDeadTime = 0;
+u8 playerFallDeadTime = 0;
+u16 scooterMounted = 0;
+u16 isPlayerNearTransporter = 0;
+u16 isPlayerNearHintGlobe = 0;
+u16 sawBombHint = 0;
 
 void ResetPlayerGlobals() {
-    playerX = 0;
-    playerY = 0;
+    playerX = playerY = 0;
+    playerFaceDir = playerBaseFrame = playerFrame = 0;
+    playerJumpStep = 0;
+    cmdJumpLatch = 0;
+    isPlayerFalling = 0;
+    playerFallTime = 0;
+    isPlayerRecoiling = playerRecoilLeft = isPlayerLongJumping = 0;
+    isPlayerSlidingEast = isPlayerSlidingWest = 0;
+    canPlayerCling = 0;
+    playerClingDir = 0;
+    pounceStreak = queuePlayerDizzy = playerDizzyLeft = 0;
+    movecount = idlecount = bombcooldown = playerBombDir = 0;
+    isPlayerPushed = playerPushDir = playerPushMaxTime = playerPushTime = playerPushSpeed = 0;
+    isPlayerPushAbortable = 0;
+    isPlayerPushBlockable = 0;
     playerDeadTime = 0;
+    playerFallDeadTime = 0;
+    scooterMounted = isPlayerNearTransporter = isPlayerNearHintGlobe = sawBombHint = 0;
 }

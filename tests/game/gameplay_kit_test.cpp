@@ -12,12 +12,15 @@
 #include "game/engine/level.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
+#include "game/gameplay/player.h"
 
 namespace {
 
 std::vector<u16> ticked;
 
 void RecordTick(u16 index) { ticked.push_back(index); }
+// Records the player's row as the actor pass sees it.
+void PlayerRowTick(u16) { ticked.push_back(playerY); }
 // Appends an actor (slot 2) from inside the pass, and asks to be drawn white.
 void SpawnTick(u16 index) {
     ticked.push_back(index);
@@ -126,6 +129,26 @@ TEST_F(GameplayKitTest, StepSetsTheCommandsAndRunsThePools) {
     EXPECT_EQ(mysteryWallTime, 0);
     EXPECT_EQ(explosions[0].age, 2);
     EXPECT_EQ(kit.DrawsOf(26).size(), 1u);
+}
+
+TEST_F(GameplayKitTest, StepMovesAPlacedPlayerBeforeTheActors) {
+    kit.PlayerFrame(0, 5, 3);
+    kit.InstallSprites();
+    kit.Map({"."}, {}, 64);
+    NewActor(17, 2, 5);
+    actors[0].tick = PlayerRowTick;
+    playerY = 10;
+    kit.Step();
+    kit.Step();
+    EXPECT_EQ(ticked, (std::vector<u16>{10, 10}));  // not placed: left alone
+    ticked.clear();
+    kit.PlacePlayer(20, 10);
+    EXPECT_EQ(playerBaseFrame, PLAYER_BASE_EAST);
+    EXPECT_EQ(isPlayerFalling, 1);
+    for (int f = 0; f < 3; ++f) kit.Step();
+    // Falling through open air: the frame's hang, then a row a frame, seen
+    // by the actors of the same frame.
+    EXPECT_EQ(ticked, (std::vector<u16>{10, 11, 12}));
 }
 
 }  // namespace

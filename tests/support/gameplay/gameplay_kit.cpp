@@ -12,6 +12,8 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/random.h"
 #include "game/engine/buffers.h"
+#include "game/engine/hooks.h"
+#include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
@@ -43,6 +45,7 @@ void ResetGameplayModules() {
     ResetTimerGlobals();
     ResetInputGlobals();
     ResetLowlevelEgaGlobals();
+    ResetStatusBarGlobals();
 }
 
 void PutWord(std::vector<u8>& table, std::size_t word, u16 value) {
@@ -115,6 +118,9 @@ GameplayKit::GameplayKit() {
     attributes_.assign(TILE_ATTRIBUTE_COUNT, 0);
     mapData = map_.data();
     tileAttributeData = attributes_.data();
+    // Blank glyphs, for the status-bar readouts that gameplay redraws.
+    font_.assign(FONT_GLYPH_COUNT * MASKED_TILE_BYTES, 0xFF);
+    fontTileData = font_.data();
     drawLog = &draws_;
     soundLog = &sounds_;
     drawSpriteTrace = TraceDraw;
@@ -128,6 +134,7 @@ GameplayKit::~GameplayKit() {
     soundLog = nullptr;
     mapData = nullptr;
     tileAttributeData = nullptr;
+    fontTileData = nullptr;
     actorInfoData = nullptr;
     actorInfoDataSize = 0;
     for (int c = 0; c < 3; ++c) {
@@ -270,7 +277,8 @@ void GameplayKit::ActorPass() {
             if (IsSpriteVisible(a.sprite, a.frame, a.x, a.y)) nextDrawMode = DRAW_MODE_NORMAL;
         }
         if (a.tick != nullptr) a.tick(i);
-        if (nextDrawMode != DRAW_MODE_HIDDEN) DrawSprite(a.sprite, a.frame, a.x, a.y, nextDrawMode);
+        if (InteractPlayer(i, a.sprite, a.frame, a.x, a.y) == 0 && nextDrawMode != DRAW_MODE_HIDDEN)
+            DrawSprite(a.sprite, a.frame, a.x, a.y, nextDrawMode);
     }
 }
 
@@ -281,12 +289,29 @@ void GameplayKit::Step(const FrameCommands& commands) {
     cmdSouth = commands.south;
     cmdJump = commands.jump;
     cmdBomb = commands.bomb;
+    if (playerPlaced_) {
+        MovePlayer();
+        if (scooterMounted != 0) MovePlayerScooter();
+    }
     ActorPass();
     if (mysteryWallTime != 0) mysteryWallTime = 0;
     MoveShards();
     MoveSpawners();
     DrawExplosions();
     MoveDecorations();
+}
+
+void GameplayKit::PlacePlayer(u16 x, u16 y) {
+    ResetPlayerGlobals();
+    playerX = x;
+    playerY = y;
+    playerFaceDir = DIR4_EAST;
+    playerBaseFrame = PLAYER_BASE_EAST;
+    playerFrame = 0;
+    isPlayerFalling = 1;
+    cmdJumpLatch = 1;
+    playerJumpStep = 0;
+    playerPlaced_ = true;
 }
 
 std::vector<DrawCall> GameplayKit::DrawsOf(u16 sprite) const {

@@ -4,7 +4,7 @@
 //
 // A GameplayKit object is the fixture's state: while it lives, mapData,
 // tileAttributeData, the actor and player sprite tables and their tile data
-// point into buffers it owns. Its constructor and destructor reset every
+// and a blank font (for the status-bar readouts) point into buffers it owns. Its constructor and destructor reset every
 // module the gameplay code touches (level, actors, effects, player, random,
 // drawing, timer, input) and the destructor detaches its buffers, so tests
 // leave nothing behind for the next one in the same process. Do not call
@@ -70,16 +70,24 @@ public:
     // game's tables at them.
     void InstallSprites();
 
-    // One frame: sets the command bytes, then the steps the frame loop runs
-    // after the player (as far as they exist): the actor pass, the mystery
-    // wall's reset, shards, spawners, explosions, decorations.
+    // Puts the player's feet at (x, y) with the player state a level starts
+    // with (the player module reset, then facing east, falling, the jump
+    // latched) and lets Step move it.
+    // Without it Step leaves the player alone (actor tests).
+    void PlacePlayer(u16 x, u16 y);
+
+    // One frame: sets the command bytes, then the frame loop's steps as far
+    // as they exist: with a placed player MovePlayer (and MovePlayerScooter
+    // while scooterMounted); the actor pass, the mystery wall's reset,
+    // shards, spawners, explosions, decorations.
     void Step(const FrameCommands& commands = {});
     // The actor pass alone: every live actor that is on screen or forced
     // active is ticked (nextDrawMode reset first, hurtCooldown counted
     // down, stayActive turned into forceActive when seen, gravity applied
     // to a weighted one, which is drawn normally when it falls into view)
-    // and drawn in nextDrawMode unless hidden; numActors is read afresh for
-    // every slot. Explosion hits and player contact are not part of it yet.
+    // then met by the player (InteractPlayer) and drawn in nextDrawMode
+    // unless hidden or InteractPlayer answered 1; numActors is read afresh
+    // for every slot. Explosion hits are not part of it yet.
     void ActorPass();
 
     // Every DrawSprite and StartSound call since the kit was made or the
@@ -95,8 +103,9 @@ private:
     };
     std::vector<u16> map_;
     std::vector<u8> attributes_;
-    std::vector<u8> actorInfo_, actorTiles_, playerInfo_, playerTiles_;
+    std::vector<u8> actorInfo_, actorTiles_, playerInfo_, playerTiles_, font_;
     std::vector<FrameEntry> actorFrames_, playerFrames_;
     std::vector<DrawCall> draws_;
     std::vector<u16> sounds_;
+    bool playerPlaced_ = false;
 };
