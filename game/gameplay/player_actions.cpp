@@ -16,9 +16,6 @@ static constexpr u16 SOUND_FOOTSTEP = 19;
 static constexpr u16 SOUND_NO_BOMB = 28;
 static constexpr u16 SOUND_BOMB_THROWN = 29;
 static constexpr u16 ACTOR_BOMB_ARMED = 24;
-static constexpr u16 FALL_TIME_MAX = 25;
-
-static u16 U16(i32 v) { return static_cast<u16>(v); }
 
 static u16 TestGround() { return TestPlayerMove(DIR4_SOUTH, playerX, U16(playerY + 1)); }
 

@@ -13,10 +13,6 @@ static constexpr u16 SOUND_LAND = 3;
 static constexpr u16 SOUND_CLING = 4;
 static constexpr u16 SOUND_HEAD_BUMP = 5;
 
-static constexpr u16 FALL_TIME_MAX = 25;
-
-static u16 U16(i32 v) { return static_cast<u16>(v); }
-
 // Sloped and slippery, not blocking the way down.
 static bool IsSlipperySlope(u8 attr) { return (attr & (TILE_SLOPED | TILE_SLIPPERY | TILE_BLOCK_SOUTH)) == (TILE_SLOPED | TILE_SLIPPERY); }
 
