@@ -24,9 +24,6 @@ const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
 
 void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) = nullptr;
 // Parked here until the player modules exist (listed in hooks.h).
-u16 playerPushForceFrame = 0;
-u16 playerHurtCooldown = 0;
-u16 activeTransporter = 0;
 
 namespace {
 
@@ -314,7 +311,4 @@ void ResetDrawGlobals() {
     nextDrawMode = DRAW_MODE_NORMAL;
     isCartoonDataLoaded = 0;
     drawSpriteTrace = nullptr;
-    playerPushForceFrame = 0;
-    playerHurtCooldown = 0;
-    activeTransporter = 0;
 }

@@ -9,3 +9,19 @@ u8 ProcessInGameKeys() { return 0; }
 bool IsTouchingPlayer(u16, u16, u16, u16) { return false; }
 
 void HurtPlayer() {}
+
+void (*movePlayerPlatformTrace)(u16, u16, u16, u16) = nullptr;
+void (*saveGameStateTrace)(char) = nullptr;
+void (*showLevelIntroTrace)(u16) = nullptr;
+
+void MovePlayerPlatform(u16 left, u16 right, u16 dirX, u16 dirY) {
+    if (movePlayerPlatformTrace != nullptr) movePlayerPlatformTrace(left, right, dirX, dirY);
+}
+
+void SaveGameState(char slot) {
+    if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
+}
+
+void ShowLevelIntro(u16 level) {
+    if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
+}

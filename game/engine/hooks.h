@@ -9,12 +9,14 @@
 //
 // | Global                | Parked in              | Owner                                  |
 // |-----------------------|------------------------|----------------------------------------|
-// | playerPushForceFrame  | game/engine/draw.cpp   | the player modules                     |
-// | playerHurtCooldown    | game/engine/draw.cpp   | the player modules                     |
-// | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters)      |
 // | winLevel              | game/engine/input.cpp  | the frame loop (game/session)          |
+// | winGame               | game/engine/input.cpp  | the frame loop (game/session)          |
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
+//
+// playerPushForceFrame, playerHurtCooldown and activeTransporter are the
+// player's (game/gameplay/player.cpp); draw.h declares them as well, for
+// DrawPlayer in this layer.
 #pragma once
 
 #include "platform/pc/types.h"
@@ -34,3 +36,20 @@ u8 ProcessInGameKeys();
 bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
 // The player loses one health unless protected. Empty for now: nothing.
 void HurtPlayer();
+
+// Carries the player standing on a moving span [left, right] one step:
+// horizontally by direction `dirX`, vertically by direction `dirY` (dir8
+// indexes). Empty for now: the carry is the player push module's.
+void MovePlayerPlatform(u16 left, u16 right, u16 dirX, u16 dirY);
+// Writes the saved game of slot character `slot` ('T': the level start).
+// Empty for now.
+void SaveGameState(char slot);
+// The level intro box of map index `level`, drawn between the loader's
+// fade-in and its wait. Empty for now.
+void ShowLevelIntro(u16 level);
+
+// Tests only: when set, the hooks above report each call here first (null
+// in the game).
+extern void (*movePlayerPlatformTrace)(u16 left, u16 right, u16 dirX, u16 dirY);
+extern void (*saveGameStateTrace)(char slot);
+extern void (*showLevelIntroTrace)(u16 level);
