@@ -25,3 +25,9 @@ void SaveGameState(char slot) {
 void ShowLevelIntro(u16 level) {
     if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
 }
+
+void ResetHookGlobals() {
+    movePlayerPlatformTrace = nullptr;
+    saveGameStateTrace = nullptr;
+    showLevelIntroTrace = nullptr;
+}

@@ -53,3 +53,6 @@ void ShowLevelIntro(u16 level);
 extern void (*movePlayerPlatformTrace)(u16 left, u16 right, u16 dirX, u16 dirY);
 extern void (*saveGameStateTrace)(char slot);
 extern void (*showLevelIntroTrace)(u16 level);
+
+// Program-start values of the hooks' traces and parked globals (tests).
+void ResetHookGlobals();

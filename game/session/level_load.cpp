@@ -138,7 +138,7 @@ void PlacePlayer(u16 x, u16 y) {
 }
 
 // Places the objects of the list (n words read into mapData as scratch).
-void PlaceObjects(u32 words) {
+void PlaceObjects(const char* name, u32 words) {
     const u16* list = mapData;
     bool platformsFull = false, fountainsFull = false;
     for (u32 i = 0; i + 3 <= words; i += 3) {
@@ -157,10 +157,10 @@ void PlaceObjects(u32 words) {
         if (numActors > MAX_ACTORS - 1) break;
     }
     if (platformsFull)
-        std::fprintf(stderr, "velto: level %u has more than %u platforms; the rest are left out\n", levelNum,
+        std::fprintf(stderr, "velto: map %s has more than %u platforms; the rest are left out\n", name,
                      MAX_PLATFORMS);
     if (fountainsFull)
-        std::fprintf(stderr, "velto: level %u has more than %u fountains; the rest are left out\n", levelNum,
+        std::fprintf(stderr, "velto: map %s has more than %u fountains; the rest are left out\n", name,
                      MAX_FOUNTAINS);
 }
 
@@ -202,7 +202,7 @@ void ReadMap(const char* name) {
     const u32 kept = words < MAP_WORDS ? words : MAP_WORDS;
     ReadGroupEntry(fp, mapData, kept * 2);
     if (fp != nullptr && words > kept) std::fseek(fp, static_cast<long>(words - kept) * 2, SEEK_CUR);
-    PlaceObjects(kept);
+    PlaceObjects(name, kept);
 
     ReadGroupEntry(fp, mapData, MAP_DATA_SIZE);
     mapData[MAP_CELL_COUNT - 1] &= 0x00FF;  // its high byte is not in the file

@@ -16,6 +16,8 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/world_objects.h"
+#include "game/engine/hooks.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -43,6 +45,8 @@ void ResetGameplayModules() {
     ResetTimerGlobals();
     ResetInputGlobals();
     ResetLowlevelEgaGlobals();
+    ResetWorldObjectGlobals();
+    ResetHookGlobals();
 }
 
 void PutWord(std::vector<u8>& table, std::size_t word, u16 value) {
