@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/world_objects.h"
+#include "game/session/dev_actors.h"
 #include "game/session/session.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
@@ -369,6 +371,43 @@ TEST_F(LevelLoadTest, LevelStartResetsTheListAndKeepsTheRest) {
     EXPECT_EQ(paletteAnimationNum, 3);
     EXPECT_EQ(musicNum, 7);
     EXPECT_EQ(mapVariables, mkepisode::EncodeMapFlags(map.flags));
+}
+
+}  // namespace
+
+namespace {
+
+// Palette animation 6 starts with register 5 at 0 in episode three only.
+TEST_F(LevelLoadTest, PaletteSixClearsRegisterFiveInEpisodeThree) {
+    LevelMap map = Map(64);
+    map.flags.paletteAnimation = 6;
+    Write(4, map);
+    Load(4);
+    EXPECT_EQ(ega_get_palette_register(5), episode::settings.paletteSixClearsRegisterFive ? 0 : 5);
+    map.flags.paletteAnimation = 5;
+    Write(5, map);
+    Load(5);
+    EXPECT_EQ(ega_get_palette_register(5), 5) << "the fade-in's standard value";
+}
+
+TEST(LevelDeveloperOptionTest, AcceptsOnlyAMapIndex) {
+    struct Case {
+        const char* value;
+        bool accepted;
+        u16 level;
+    };
+    for (const Case& c : {Case{"0", true, 0}, Case{"13", true, 13}, Case{"29", true, 29}, Case{"30", false, 0},
+                          Case{"-1", false, 0}, Case{"4x", false, 0}, Case{"", false, 0}}) {
+        SCOPED_TRACE(c.value);
+        setenv("VELTO_LEVEL", c.value, 1);
+        u16 level = 0;
+        EXPECT_EQ(LevelDeveloperViewWanted(level), c.accepted);
+        EXPECT_EQ(level, c.level);
+    }
+    unsetenv("VELTO_LEVEL");
+    u16 level = 7;
+    EXPECT_FALSE(LevelDeveloperViewWanted(level));
+    EXPECT_EQ(level, 7);
 }
 
 }  // namespace
