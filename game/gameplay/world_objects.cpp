@@ -204,8 +204,8 @@ u16 sparkleX = 0;  // the column of this frame's sparkle draw, shared with the r
 }
 
 void DrawIceSparkle() {
-    sparkleX = static_cast<u16>(scrollX + Rand15() % 38);
-    const u16 ry = static_cast<u16>(scrollY + Rand15() % 18);
+    sparkleX = static_cast<u16>(scrollX + Rand15() % (VIEW_LAST_COLUMN + 1));
+    const u16 ry = static_cast<u16>(scrollY + Rand15() % (VIEW_LAST_ROW + 1));
     if ((Rand15() & 1) != 0 && (CellAttribute(sparkleX, ry) & TILE_SLIPPERY) != 0)
         NewDecoration(SPRITE_ICE_SPARKLE, 5, sparkleX, ry, 0, 1);
 }
