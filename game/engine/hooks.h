@@ -15,8 +15,13 @@
 // | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters); as  |
 // |                       |                        | above                                  |
 // | winLevel              | game/engine/input.cpp  | the frame loop (game/session)          |
+// | winGame               | game/engine/input.cpp  | the frame loop (game/session)          |
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
+//
+// playerPushForceFrame, playerHurtCooldown and activeTransporter are the
+// player's (game/gameplay/player.cpp); draw.h declares them as well, for
+// DrawPlayer in this layer.
 #pragma once
 
 #include "platform/pc/types.h"
@@ -46,3 +51,17 @@ void MovePlayerScooter();
 // The one-time box that says no bombs were found yet; the caller sets
 // sawBombHint first. Empty for now: nothing.
 void ShowBombHint();
+// Writes the saved game of slot character `slot` ('T': the level start).
+// Empty for now.
+void SaveGameState(char slot);
+// The level intro box of map index `level`, drawn between the loader's
+// fade-in and its wait. Empty for now.
+void ShowLevelIntro(u16 level);
+
+// Tests only: when set, the hooks above report each call here first (null
+// in the game).
+extern void (*saveGameStateTrace)(char slot);
+extern void (*showLevelIntroTrace)(u16 level);
+
+// Program-start values of the hooks' traces and parked globals (tests).
+void ResetHookGlobals();

@@ -47,6 +47,7 @@ u16 demoDataLength = 0;
 
 // Parked here until the frame loop module exists (listed in hooks.h).
 u16 winLevel = 0;
+u16 winGame = 0;
 
 namespace {
 
@@ -269,4 +270,5 @@ void ResetInputGlobals() {
     demoDataPos = 0;
     demoDataLength = 0;
     winLevel = 0;
+    winGame = 0;
 }

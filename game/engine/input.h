@@ -148,6 +148,8 @@ extern u16 demoDataLength;  // bytes recorded, or available for playback
 // Level-end flag of the frame (actors, the input step and the demo set it).
 // Parked here until the frame loop module exists (listed in hooks.h).
 extern u16 winLevel;
+// Game-won flag (the boss and the last exit set it); parked with winLevel.
+extern u16 winGame;
 
 // ---- Interfaces -------------------------------------------------------------
 

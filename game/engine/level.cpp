@@ -8,11 +8,24 @@ u16 mapYPower = 5;
 u16 maxScrollY = 0;
 u16 scrollX = 0;
 u16 scrollY = 0;
+u16 mapVariables = 0;
+u16 hasRain = 0;
+u16 hasHScrollBackdrop = 0;
+u16 hasVScrollBackdrop = 0;
+u16 musicNum = 0;
 u8 paletteAnimationNum = 0;
+u16 levelNum = 0;
+
+const char* const backdropNames[BACKDROP_NAME_COUNT] = {
+    "bdblank.mni",  "bdpipe.MNI",   "bdredsky.MNI", "bdrocktk.MNI", "bdjungle.MNI", "bdstar.MNI",   "bdwierd.mni",
+    "bdcave.mni",   "bdice.mni",    "bdshrum.mni",  "bdtechms.mni", "bdnewsky.mni", "bdstar2.mni",  "bdstar3.mni",
+    "bdforest.mni", "bdmountn.mni", "bdguts.mni",   "bdbrktec.mni", "bdclouds.mni", "bdfutcty.mni", "bdice2.mni",
+    "bdcliff.mni",  "bdspooky.mni", "bdcrystl.mni", "bdcircut.mni", "bdcircpc.mni"};
 
 u16 arePlatformsActive = 1;
 u16 areLightsActive = 1;
 u16 hasLightSwitch = 0;
+u16 areForceFieldsActive = 1;
 u16 mysteryWallTime = 0;
 u16 numBarrels = 0;
 u16 numEyePlants = 0;
@@ -49,7 +62,14 @@ void ResetLevelGlobals() {
     maxScrollY = 0;
     scrollX = 0;
     scrollY = 0;
+    mapVariables = 0;
+    hasRain = 0;
+    hasHScrollBackdrop = 0;
+    hasVScrollBackdrop = 0;
+    musicNum = 0;
     paletteAnimationNum = 0;
+    levelNum = 0;
+    areForceFieldsActive = 1;
     arePlatformsActive = 1;
     areLightsActive = 1;
     hasLightSwitch = 0;

@@ -37,13 +37,35 @@ extern u16 maxScrollY;
 // The play window's left column and top row (38 x 18 cells).
 extern u16 scrollX;
 extern u16 scrollY;
+// The level's flags word as read (backdrop, rain, scroll flags, palette
+// animation, music) and the values taken from it.
+extern u16 mapVariables;
+extern u16 hasRain;             // 0x20 or 0
+extern u16 hasHScrollBackdrop;  // 0x40 or 0
+extern u16 hasVScrollBackdrop;  // 0x80 or 0
+extern u16 musicNum;
 // Palette animation number 0-7 of the level's flags.
 extern u8 paletteAnimationNum;
+// The map index being played.
+extern u16 levelNum;
+
+// Flags word fields.
+inline constexpr u16 MAP_FLAG_BACKDROP_MASK = 0x001F;
+inline constexpr u16 MAP_FLAG_RAIN = 0x0020;
+inline constexpr u16 MAP_FLAG_H_SCROLL = 0x0040;
+inline constexpr u16 MAP_FLAG_V_SCROLL = 0x0080;
+inline constexpr u16 MAP_FLAG_PALETTE_SHIFT = 8;   // 3 bits
+inline constexpr u16 MAP_FLAG_MUSIC_SHIFT = 11;    // 5 bits
+
+// The backdrop entries by number (flags bits 0-4); 26-31 name none.
+inline constexpr u16 BACKDROP_NAME_COUNT = 26;
+extern const char* const backdropNames[BACKDROP_NAME_COUNT];
 
 // Level switches (1 at level start unless a platform or light switch exists).
 extern u16 arePlatformsActive;
 extern u16 areLightsActive;
 extern u16 hasLightSwitch;
+extern u16 areForceFieldsActive;
 // Set to 4 by the mystery-wall switch; cleared after one actor pass.
 extern u16 mysteryWallTime;
 // Barrels and baskets built in this level (the last one broken gives a bonus).

@@ -65,7 +65,13 @@ void SetVideoMode(u8 mode) {
     ega_out_byte(EGA_PORT_SEQ_INDEX, EGA_SEQ_MAP_MASK);
 }
 
-void SetPaletteRegister(u8 index, u8 value) { ega_set_palette_register(index, value); }
+void (*setPaletteRegisterTrace)(u8, u8) = nullptr;
+void (*lightenScreenTileTrace)(u16, u16, u16) = nullptr;
+
+void SetPaletteRegister(u8 index, u8 value) {
+    if (setPaletteRegisterTrace != nullptr) setPaletteRegisterTrace(index, value);
+    ega_set_palette_register(index, value);
+}
 
 void SetBorderColorRegister(u8 value) { ega_set_border_color(value); }
 
@@ -135,6 +141,7 @@ void DrawSpriteTileTranslucent(const u8* tile, u16 x, u16 y) {
 }
 
 void LightenScreenTile(u16 x, u16 y) {
+    if (lightenScreenTileTrace != nullptr) lightenScreenTileTrace(1, x, y);
     ega_out_word(EGA_PORT_GC_INDEX, BIT_MASK_ALL);
     ega_out_byte(EGA_PORT_SEQ_DATA, MAP_MASK_PLANE3);
     if (!OnScreen(x, y)) return;
@@ -144,6 +151,7 @@ void LightenScreenTile(u16 x, u16 y) {
 
 // Kept: "West" lights the lower-right triangle, as the game always drew it.
 void LightenScreenTileWest(u16 x, u16 y) {
+    if (lightenScreenTileTrace != nullptr) lightenScreenTileTrace(0, x, y);
     ega_out_byte(EGA_PORT_SEQ_DATA, MAP_MASK_PLANE3);
     const bool visible = OnScreen(x, y);
     const u16 top = visible ? TileOffset(x, y) : 0;
@@ -159,6 +167,7 @@ void LightenScreenTileWest(u16 x, u16 y) {
 
 // Kept: "East" lights the lower-left triangle.
 void LightenScreenTileEast(u16 x, u16 y) {
+    if (lightenScreenTileTrace != nullptr) lightenScreenTileTrace(2, x, y);
     ega_out_byte(EGA_PORT_SEQ_DATA, MAP_MASK_PLANE3);
     const bool visible = OnScreen(x, y);
     const u16 top = visible ? TileOffset(x, y) : 0;
@@ -178,6 +187,8 @@ void dos_vram_write(u16 offset, u8 value) { ega_write(offset, value); }
 u8 dos_vram_read(u16 offset) { return ega_read(offset); }
 
 void ResetLowlevelEgaGlobals() {
+    setPaletteRegisterTrace = nullptr;
+    lightenScreenTileTrace = nullptr;
     draw_page_number = 0;
     draw_page_base = 0;
     activePage = 0;

@@ -47,6 +47,11 @@ extern u16 activePage;              // the page being shown; callers keep it
 // to 0x3CE) and sequencer index 2 (byte to 0x3C4).
 void SetVideoMode(u8 mode);
 void SetPaletteRegister(u8 index, u8 value);
+// Tests only: when set, SetPaletteRegister and the three lighten routines
+// report each call here first (null in the game). The lighten trace's kind
+// is 0 west, 1 whole tile, 2 east.
+extern void (*setPaletteRegisterTrace)(u8 index, u8 value);
+extern void (*lightenScreenTileTrace)(u16 kind, u16 x, u16 y);
 void SetBorderColorRegister(u8 value);
 void SelectDrawPage(u16 page);
 // Shows the page (display start page * 8192) and tells the host a frame is

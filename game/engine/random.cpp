@@ -5,9 +5,15 @@
 static constexpr u32 RAND_SEED = 1;
 static u32 randState = RAND_SEED;
 
+u16 (*rand15Script)() = nullptr;
+
 u16 Rand15() {
+    if (rand15Script != nullptr) return rand15Script();
     randState = randState * 1103515245u + 12345u;  // wraps in 32 bits
     return static_cast<u16>((randState >> 16) & RAND15_MAX);
 }
 
-void ResetRandomGlobals() { randState = RAND_SEED; }
+void ResetRandomGlobals() {
+    randState = RAND_SEED;
+    rand15Script = nullptr;
+}

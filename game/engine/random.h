@@ -13,5 +13,8 @@ inline constexpr u16 RAND15_MAX = 32767;
 // The next number, 0..32767.
 u16 Rand15();
 
+// Tests only: when set, Rand15 returns its values instead (null in the game).
+extern u16 (*rand15Script)();
+
 // Back to the program-start state (tests).
 void ResetRandomGlobals();

@@ -13,7 +13,17 @@ inline constexpr Settings episodeOne = {
     .exitTextScreenName = "VELTO1.MNI",
     .titleImageName = "TITLE1.MNI",
     .endImageName = "END1.MNI",
+    .mapNames = {"A1.MNI", "A2.MNI", "bonus1.mni", "bonus2.mni",
+                 "A3.mni", "A4.mni", "bonus1.mni", "bonus2.mni",
+                 "A5.mni", "A6.mni", "bonus1.mni", "bonus2.mni",
+                 "A7.mni", "A8.mni", "bonus1.mni", "bonus2.mni",
+                 "A9.mni", "A10.mni", "bonus1.mni", "bonus2.mni",
+                 "A11.mni", "A12.mni", "bonus1.mni", "bonus2.mni",
+                 "A13.mni", "A14.mni", "bonus1.mni", "bonus2.mni",
+                 "A15.mni", "A16.mni"},
+    .lightBeamRows = 10,
     .explosionPaletteFlash = false,
+    .paletteSixClearsRegisterFive = false,
 };
 
 }  // namespace episode

@@ -13,7 +13,17 @@ inline constexpr Settings episodeThree = {
     .exitTextScreenName = "VELTO3.mni",  // kept: this episode's entry name is in lower case
     .titleImageName = "TITLE3.MNI",
     .endImageName = "END3.MNI",
+    .mapNames = {"C1.MNI", "C2.MNI", "bonus5.mni", "bonus6.mni",
+                 "C3.mni", "C4.mni", "bonus5.mni", "bonus6.mni",
+                 "C5.mni", "C6.mni", "bonus5.mni", "bonus6.mni",
+                 "C7.mni", "C8.mni", "bonus5.mni", "bonus6.mni",
+                 "C9.mni", "C10.mni", "bonus5.mni", "bonus6.mni",
+                 "C11.mni", "C12.mni", "bonus5.mni", "bonus6.mni",
+                 "C13.mni", "C14.mni", "bonus5.mni", "bonus6.mni",
+                 "C15.mni", "C16.mni"},
+    .lightBeamRows = 12,
     .explosionPaletteFlash = true,
+    .paletteSixClearsRegisterFive = true,
 };
 
 }  // namespace episode

@@ -18,8 +18,16 @@ struct Settings {
     // Full-screen pictures 1 (title) and 4 (ending).
     const char* titleImageName;
     const char* endImageName;
+    // The level list: 30 map entries by map index (regular maps at 4k and
+    // 4k + 1, the two bonus maps at 4k + 2 and 4k + 3, maps 15 and 16 at 28
+    // and 29).
+    const char* mapNames[30];
+    // Rows a light beam reaches below its lamp.
+    unsigned short lightBeamRows;
     // Explosions flash palette register 5 in levels with palette animation 6.
     bool explosionPaletteFlash;
+    // A level with palette animation 6 starts with palette register 5 at 0.
+    bool paletteSixClearsRegisterFive;
 };
 
 }  // namespace episode

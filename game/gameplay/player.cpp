@@ -43,8 +43,25 @@ u16 scooterMounted = 0;
 u16 isPlayerNearTransporter = 0;
 u16 isPlayerNearHintGlobe = 0;
 u16 sawBombHint = 0;
+u16 transporterTimeLeft = 0;
+u16 isPlayerInPipe = 0;
+u16 isPlayerInvincible = 0;
+u16 sawHurtBubble = 0;
+u16 sawHamburgerBubble = 0;
+u16 sawTulipLauncherBubble = 0;
+u16 sawMysteryWallBubble = 0;
+u16 sawBearTrapBubble = 0;
+u16 sawPusherRobotBubble = 0;
+u16 sawBossBubble = 0;
+u16 sawPipeBubble = 0;
+u16 sawTransporterBubble = 0;
+u16 sawScooterBubble = 0;
+u16 sawMonumentBubble = 0;
+u16 sawJumpPadBubble = 0;
+u16 sawAutoHintGlobe = 0;
 
 void ResetPlayerGlobals() {
+    movePlayerPlatformTrace = nullptr;
     playerX = playerY = 0;
     playerFaceDir = playerBaseFrame = playerFrame = 0;
     playerJumpStep = 0;
@@ -63,4 +80,20 @@ void ResetPlayerGlobals() {
     playerDeadTime = 0;
     playerFallDeadTime = 0;
     scooterMounted = isPlayerNearTransporter = isPlayerNearHintGlobe = sawBombHint = 0;
+    transporterTimeLeft = 0;
+    isPlayerInPipe = 0;
+    isPlayerInvincible = 0;
+    sawHurtBubble = 0;
+    sawHamburgerBubble = 0;
+    sawTulipLauncherBubble = 0;
+    sawMysteryWallBubble = 0;
+    sawBearTrapBubble = 0;
+    sawPusherRobotBubble = 0;
+    sawBossBubble = 0;
+    sawPipeBubble = 0;
+    sawTransporterBubble = 0;
+    sawScooterBubble = 0;
+    sawMonumentBubble = 0;
+    sawJumpPadBubble = 0;
+    sawAutoHintGlobe = 0;
 }

@@ -115,6 +115,30 @@ void ClearPlayerPush();
 // the view follow. Nothing on the scooter, or when neither edge column of
 // the player (frame 0's width) lies within the span.
 void MovePlayerPlatform(u16 left, u16 right, u16 dirXIndex, u16 dirYIndex);
+// Tests only: when set, MovePlayerPlatform reports every call here first
+// (null in the game).
+extern void (*movePlayerPlatformTrace)(u16 left, u16 right, u16 dirXIndex, u16 dirYIndex);
+
+// Movement, push, recoil and vehicle state (reset by every level start).
+extern u16 transporterTimeLeft;
+extern u16 isPlayerInPipe;
+extern u16 isPlayerInvincible;
+
+// One-time speech bubbles already shown in this level, and the automatic
+// hint globe.
+extern u16 sawHurtBubble;
+extern u16 sawHamburgerBubble;
+extern u16 sawTulipLauncherBubble;
+extern u16 sawMysteryWallBubble;
+extern u16 sawBearTrapBubble;
+extern u16 sawPusherRobotBubble;
+extern u16 sawBossBubble;
+extern u16 sawPipeBubble;
+extern u16 sawTransporterBubble;
+extern u16 sawScooterBubble;
+extern u16 sawMonumentBubble;
+extern u16 sawJumpPadBubble;
+extern u16 sawAutoHintGlobe;
 
 // Program-start values of this module's globals (tests).
 void ResetPlayerGlobals();

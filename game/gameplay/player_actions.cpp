@@ -359,7 +359,10 @@ void ScrollViewToPlayer(bool slidDownWall) {
 
 // ---- Platforms and fountains ---------------------------------------------------
 
+void (*movePlayerPlatformTrace)(u16, u16, u16, u16) = nullptr;
+
 void MovePlayerPlatform(u16 left, u16 right, u16 dirXIndex, u16 dirYIndex) {
+    if (movePlayerPlatformTrace != nullptr) movePlayerPlatformTrace(left, right, dirXIndex, dirYIndex);
     if (scooterMounted != 0) return;
     if (playerClingDir != 0 && TestGround() != MOVE_FREE) playerClingDir = 0;
     SpriteFrameInfo frame0;

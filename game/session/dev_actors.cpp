@@ -1,7 +1,9 @@
 // The developer view of actors and effects.
 #include "game/session/dev_actors.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
@@ -14,7 +16,10 @@
 #include "game/engine/text_ui.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
+#include "game/engine/map_draw.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/world_objects.h"
+#include "game/session/level_load.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 
@@ -105,6 +110,53 @@ void RunActorDeveloperView() {
         MoveSpawners();
         DrawExplosions();
         MoveDecorations();
+        SelectDrawPage(activePage);
+        activePage = static_cast<u16>(1 - activePage);
+        SelectActivePage(static_cast<u8>(activePage));
+    }
+}
+
+bool LevelDeveloperViewWanted(u16& level) {
+    const char* value = std::getenv("VELTO_LEVEL");
+    if (value == nullptr) return false;
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (*value == '\0' || end == nullptr || *end != '\0' || n < 0 || n >= LEVEL_COUNT) {
+        std::fprintf(stderr, "velto: VELTO_LEVEL=%s is not a map index 0-%u; ignored\n", value, LEVEL_COUNT - 1);
+        return false;
+    }
+    level = static_cast<u16>(n);
+    return true;
+}
+
+void RunLevelDeveloperView(u16 level) {
+    demoState = DEMO_STATE_NONE;
+    InitializeLevel(level);
+    LoadGroupEntryData("MASKTILE.MNI", maskedTileData, static_cast<u16>(MASKED_TILE_DATA_SIZE));
+
+    lastScancode = 0;
+    for (;;) {
+        WaitHard(FRAME_TICKS);
+        u8 key = lastScancode;
+        if (key != 0 && (key & 0x80) == 0) ExitClean();
+
+        AnimatePalette();
+        SelectDrawPage(static_cast<u16>(1 - activePage));
+        MovePlatforms();
+        MoveFountains();
+        DrawMapRegion();
+        DrawFountains();
+        for (u16 i = 0; i < numActors; ++i) {
+            const Actor& a = actors[i];
+            if (a.dead == 0) DrawSprite(a.sprite, a.frame, a.x, a.y, DRAW_MODE_NORMAL);
+        }
+        MoveShards();
+        MoveSpawners();
+        DrawIceSparkle();
+        DrawRain();
+        DrawExplosions();
+        MoveDecorations();
+        DrawLights();
         SelectDrawPage(activePage);
         activePage = static_cast<u16>(1 - activePage);
         SelectActivePage(static_cast<u8>(activePage));

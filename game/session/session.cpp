@@ -17,6 +17,8 @@ int InnerMain(int argc, char* argv[]) {
     writePath = argc == 2 ? argv[1] : "";
     Startup();
     if (IsActorDeveloperViewWanted()) RunActorDeveloperView();
+    u16 level = 0;
+    if (LevelDeveloperViewWanted(level)) RunLevelDeveloperView(level);
 
     // The title's wait: a make code in the keyboard port wakes it, then the
     // released key leads on.
@@ -43,4 +45,9 @@ game_status game_status_read() {
     return status;
 }
 
-void ResetSessionGlobals() { isInGame = 0; }
+u16 isNewGame = 0;
+
+void ResetSessionGlobals() {
+    isInGame = 0;
+    isNewGame = 0;
+}

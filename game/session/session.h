@@ -8,5 +8,8 @@
 // The session driver writes isInGame (parked in game/engine/hooks.h, since
 // the high-score table below reads it).
 
+// 1 from the start of a new game until its first level has started.
+extern u16 isNewGame;
+
 // Program-start values of this module's globals and of isInGame (tests).
 void ResetSessionGlobals();

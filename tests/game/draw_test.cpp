@@ -1,6 +1,7 @@
 // Sprite, player, cartoon and full-screen picture drawing, read back from
 // the emulated video memory as labelled screen cells.
 #include "game/engine/draw.h"
+#include "game/gameplay/player.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,7 @@ protected:
         cartoonInfoData = nullptr;
         cartoonInfoDataSize = 0;
         ResetDrawGlobals();
+        ResetPlayerGlobals();
         ResetInputGlobals();
         ResetLevelGlobals();
     }

@@ -34,14 +34,41 @@ const Row rows[] = {
     {"ending picture", &Settings::endImageName, "END1.MNI", "END3.MNI"},
 };
 
-// Every name of Settings is a row above (a new name must get its row); the
-// switches follow the names.
-static_assert(offsetof(Settings, explosionPaletteFlash) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
-static_assert(sizeof(Settings) == offsetof(Settings, explosionPaletteFlash) + sizeof(const char*));
+// Every single name of Settings is a row above (a new name must get its
+// row); the level list follows the names, the rules follow the list.
+static_assert(offsetof(Settings, mapNames) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
+static_assert(offsetof(Settings, lightBeamRows) == offsetof(Settings, mapNames) + 30 * sizeof(const char*));
 
-TEST(EpisodeSettingsTest, SwitchesHoldTheirEpisodesValues) {
+TEST(EpisodeSettingsTest, RulesHoldTheirEpisodesValues) {
     EXPECT_FALSE(episode::episodeOne.explosionPaletteFlash);
     EXPECT_TRUE(episode::episodeThree.explosionPaletteFlash);
+    EXPECT_FALSE(episode::episodeOne.paletteSixClearsRegisterFive);
+    EXPECT_TRUE(episode::episodeThree.paletteSixClearsRegisterFive);
+    EXPECT_EQ(episode::episodeOne.lightBeamRows, 10);
+    EXPECT_EQ(episode::episodeThree.lightBeamRows, 12);
+}
+
+// Regular map k (1-16) sits at index 4 * ((k - 1) / 2) + (k - 1) % 2, maps
+// 15 and 16 at 28 and 29; the bonus maps at every 4k + 2 and 4k + 3.
+TEST(EpisodeSettingsTest, LevelListsLayOutRegularAndBonusMaps) {
+    struct Episode {
+        const Settings& table;
+        char letter;
+        const char* bonus[2];
+    };
+    for (const Episode& e : {Episode{episode::episodeOne, 'A', {"bonus1.mni", "bonus2.mni"}},
+                             Episode{episode::episodeThree, 'C', {"bonus5.mni", "bonus6.mni"}}}) {
+        SCOPED_TRACE(e.letter);
+        for (int k = 1; k <= 16; ++k) {
+            const int index = k >= 15 ? 13 + k : 4 * ((k - 1) / 2) + (k - 1) % 2;
+            const std::string name = std::string(1, e.letter) + std::to_string(k) + (k <= 2 ? ".MNI" : ".mni");
+            EXPECT_EQ(e.table.mapNames[index], name) << index;
+        }
+        for (int k = 0; k < 7; ++k) {
+            EXPECT_STREQ(e.table.mapNames[4 * k + 2], e.bonus[0]);
+            EXPECT_STREQ(e.table.mapNames[4 * k + 3], e.bonus[1]);
+        }
+    }
 }
 
 constexpr bool kEpisodeOne = EPISODE == 1;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,12 +215,14 @@ TEST_F(GeneratedEpisodes, EveryMapIsPlayable) {
     const Episode ep = Load(e);
     const std::vector<u8> attributes = *ep.Find("TILEATTR.MNI");
     const std::vector<std::string> names = MapNames(e);
+    std::set<int> widths;
     for (const std::string& name : names) {
       const std::vector<u8> entry = *ep.Find(name);
       MapHeader h;
       ASSERT_TRUE(DecodeMapHeader(entry, &h)) << name;
       ASSERT_GE(entry.size(), h.cellsOffset + 65535) << name;
-      ASSERT_EQ(h.width, 64) << name;
+      ASSERT_TRUE(h.width >= 32 && h.width <= 2048 && (h.width & (h.width - 1)) == 0) << name;
+      widths.insert(h.width);
       EXPECT_LE(DecodeMapFlags(h.flags).music, 18) << name;
       EXPECT_LE(DecodeMapFlags(h.flags).backdrop, 25) << name;
       auto cell = [&](int x, int y) { return GetU16(entry, h.cellsOffset + 2 * (y * h.width + x)); };
@@ -239,6 +242,7 @@ TEST_F(GeneratedEpisodes, EveryMapIsPlayable) {
       // The actor map's full set of types holds a second exit line.
       EXPECT_EQ(exits, name == names[kActorMapIndex] ? 2 : 1) << name;
     }
+    EXPECT_EQ(widths, (std::set<int>{32, 64, 128, 256, 512, 1024, 2048}));
   }
 }
 

@@ -46,6 +46,17 @@ Image LedgeTile(u8 colour) {
   return t;
 }
 
+// One of the five tiles of a moving platform (0 west end ... 4 east end):
+// a yellow deck over a brown body, the ends rounded.
+Image PlatformTile(int part) {
+  Image t(8, 8, 0);
+  t.FillRect(0, 0, 8, 2, 14);
+  t.FillRect(0, 2, 8, 4, 6);
+  if (part == 0) t.FillRect(0, 4, 2, 2, 0);
+  if (part == 4) t.FillRect(6, 4, 2, 2, 0);
+  return t;
+}
+
 Image SceneryTile(u8 colour, int variant) {
   Image t(8, 8, 0);
   for (int y = 0; y < 8; ++y) {
@@ -97,6 +108,7 @@ Image SolidTileImage(int tile) {
   if (tile < 600) return ClimbTile(RangeColour(tile));
   if (tile < 700) return IceTile(tile == kTileIce ? 11 : RangeColour(tile));
   if (tile < 800) return LedgeTile(RangeColour(tile));
+  if (tile >= kTilePlatformFirst && tile <= kTilePlatformLast) return PlatformTile(tile - kTilePlatformFirst);
   return SceneryTile(RangeColour(tile), tile);
 }
 
@@ -231,7 +243,9 @@ const std::vector<TileRange>& SolidTileRanges() {
       {500, 599, kBlockAll | kClingable, "climbing walls"},
       {600, 699, kBlockAll | kSlippery, "ice"},
       {700, 799, kBlockSouth, "ledges"},
-      {800, 1986, 0, "scenery"},
+      {800, 1977, 0, "scenery"},
+      {kTilePlatformFirst, kTilePlatformLast, kBlockSouth, "moving platform (west to east)"},
+      {1983, 1986, 0, "scenery"},
       {1987, 1999, 0, "user interface"},
   };
   return ranges;
@@ -403,45 +417,152 @@ std::vector<u8> MakeBackdrop(int number) {
   return EncodeSolidTiles(img);
 }
 
+namespace {
+
+// What a map index holds beyond the plain room (tools/README.md lists it).
+struct LevelPlan {
+  int width = 64;
+  int hScroll = -1, vScroll = -1, rain = -1;  // -1: the room's rule
+  u16 palette = 0;
+  u16 startX = 2;
+  int startY = -1;  // -1: on the floor
+  bool ice = true;
+  bool prizes = true;
+  enum Feature { kNone, kPlatforms, kFountains, kLights, kPlatformSwitch, kLightSwitch } feature = kNone;
+};
+
+LevelPlan PlanOf(int mapIndex) {
+  LevelPlan p;
+  switch (mapIndex) {
+    case 2:  // both ways, odd scroll in x and y; nothing moves in view
+      p.width = 128, p.hScroll = 1, p.vScroll = 1, p.rain = 0, p.startX = 28, p.ice = false, p.prizes = false;
+      break;
+    case 3: p.width = 256, p.hScroll = 0, p.vScroll = 1, p.palette = 3, p.startX = 31; break;  // V, even x, odd y
+    case 4: p.width = 32, p.rain = 1, p.palette = 1; break;                                     // lightning and rain
+    case 5: p.width = 128, p.hScroll = 1, p.vScroll = 0, p.palette = 4, p.startX = 28; break;  // H, odd x
+    case 8: p.width = 512, p.hScroll = 1, p.vScroll = 1, p.palette = 5, p.startX = 17, p.startY = 10; break;  // even
+    case 9: p.width = 1024, p.palette = 6; break;
+    case 12: p.width = 2048, p.palette = 7; break;
+    case 13: p.feature = LevelPlan::kPlatforms, p.rain = 0, p.hScroll = 0, p.ice = false, p.prizes = false; break;
+    case 16: p.feature = LevelPlan::kFountains, p.palette = 2; break;
+    case 17: p.feature = LevelPlan::kLights; break;
+    case 20: p.feature = LevelPlan::kPlatformSwitch; break;
+    case 21: p.feature = LevelPlan::kLightSwitch; break;
+    default: break;
+  }
+  return p;
+}
+
+constexpr u16 Marker(int direction) { return static_cast<u16>(direction * 8); }  // dir8 index 1 N, 3 E, 5 S, 7 W
+constexpr u16 kActorPrize = 1;          // a floating prize
+constexpr u16 kActorExitLine = 150;     // ends the level when the player walks past it
+constexpr u16 kActorPlatformSwitch = 59;
+constexpr u16 kActorLightSwitch = 120;
+constexpr u16 kObjectPlatform = 1;
+constexpr u16 kObjectLightWest = 6, kObjectLightMiddle = 7, kObjectLightEast = 8;
+
+}  // namespace
+
 LevelMap MakeLevel(int episode, int mapIndex) {
-  // A 64-column room: ceiling, floor and climbing walls, a brick step, a
-  // ledge, a stretch of ice, some scenery, a few prizes and the exit line at
-  // the east end. Backdrop and music change from map to map.
-  static constexpr int kWidth = 64;
-  static constexpr int kFloorRow = 18;
-  static constexpr u16 kActorPrize = 1;        // a floating prize
-  static constexpr u16 kActorExitLine = 150;   // ends the level when the player walks past it
+  // A room at the west end of the map: ceiling, floor and climbing walls, a
+  // brick step, a ledge, a stretch of ice, some scenery, a few prizes and
+  // the exit line at the east end of the room. The floor and ceiling run
+  // the whole width. Backdrop and music change from map to map; PlanOf adds
+  // the map's own features.
+  const LevelPlan plan = PlanOf(mapIndex);
+  const int width = plan.width;
+  const int room = width < 64 ? width : 64;
   LevelMap map;
-  map.width = kWidth;
+  map.width = static_cast<u16>(width);
+  const int floorRow = map.Rows() > 19 ? 18 : map.Rows() - 1;
   const bool bonus = mapIndex < 28 && mapIndex % 4 >= 2;
   map.flags.backdrop = static_cast<u16>((mapIndex + (episode == 1 ? 13 : 0)) % 26);
-  map.flags.hScrollBackdrop = mapIndex % 2 == 1;
-  map.flags.vScrollBackdrop = bonus;
-  map.flags.rain = mapIndex % 8 == 5;
-  map.flags.music = static_cast<u16>(bonus ? 14 : mapIndex % 18);
+  map.flags.hScrollBackdrop = plan.hScroll < 0 ? mapIndex % 2 == 1 : plan.hScroll == 1;
+  map.flags.vScrollBackdrop = plan.vScroll < 0 ? bonus : plan.vScroll == 1;
+  map.flags.rain = plan.rain < 0 ? mapIndex % 8 == 5 : plan.rain == 1;
+  map.flags.music = static_cast<u16>(bonus ? 14 + mapIndex % 4 - 2 : mapIndex % 18);
+  map.flags.paletteAnimation = plan.palette;
 
   for (int y = 0; y < map.Rows(); ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       u16 v = 0;
-      if (y == 0 || y >= kFloorRow) v = SolidCell(kTileBrick + (x + y) % 3);
-      if (x == 0 || x == kWidth - 1) v = SolidCell(kTileClimb);
+      if (y == 0 || y >= floorRow) v = SolidCell(kTileBrick + (x + y) % 3);
+      if (x == 0 || x == room - 1 || x == width - 1) v = SolidCell(kTileClimb);
       map.Cell(x, y) = v;
     }
   }
-  for (int y = 16; y < kFloorRow; ++y) {
-    for (int x = 20; x < 24; ++x) map.Cell(x, y) = SolidCell(kTileBrick + 3);
+  auto put = [&](int x, int y, u16 v) {
+    if (x > 0 && x < room - 1 && y > 0 && y < map.Rows()) map.Cell(x, y) = v;
+  };
+  for (int y = floorRow - 2; y < floorRow; ++y) {
+    for (int x = 20; x < 24; ++x) put(x, y, SolidCell(kTileBrick + 3));
   }
-  for (int x = 30; x < 37; ++x) map.Cell(x, 12) = SolidCell(kTileLedge);
-  for (int x = 40; x < 47; ++x) map.Cell(x, kFloorRow) = SolidCell(kTileIce);
-  for (int x = 5; x < 12; ++x) map.Cell(x, 6) = SolidCell(kTileScenery + x);
-  map.Cell(26, kFloorRow - 1) = MaskedCell(kMaskedCrate);
-  for (int x = 12; x < 18; ++x) map.Cell(x, kFloorRow - 1) = MaskedCell(kMaskedGrass);
-  map.Cell(50, kFloorRow - 1) = MaskedCell(kMaskedFoliage);
-  map.Cell(51, kFloorRow - 1) = MaskedCell(kMaskedFoliage);
+  for (int x = 30; x < 37; ++x) put(x, floorRow - 6, SolidCell(kTileLedge));
+  if (plan.ice) {
+    for (int x = 40; x < 47; ++x) put(x, floorRow, SolidCell(kTileIce));
+  }
+  for (int x = 5; x < 12; ++x) put(x, 6, SolidCell(kTileScenery + x));
+  put(26, floorRow - 1, MaskedCell(kMaskedCrate));
+  for (int x = 12; x < 18; ++x) put(x, floorRow - 1, MaskedCell(kMaskedGrass));
+  put(50, floorRow - 1, MaskedCell(kMaskedFoliage));
+  put(51, floorRow - 1, MaskedCell(kMaskedFoliage));
 
-  map.objects.push_back({kObjectPlayerStart, 2, kFloorRow - 1});
-  for (u16 x : {31, 33, 35}) map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPrize), x, 10});
-  map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorExitLine), 58, kFloorRow - 1});
+  const u16 startY = static_cast<u16>(plan.startY < 0 ? floorRow - 1 : plan.startY);
+  if (plan.startY >= 0) {
+    for (int x = plan.startX - 2; x <= plan.startX + 4; ++x) put(x, plan.startY + 1, SolidCell(kTileLedge));
+  }
+  map.objects.push_back({kObjectPlayerStart, plan.startX, startY});
+  if (plan.prizes) {
+    for (u16 x : {31, 33, 35}) {
+      if (x < room - 1) map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPrize), x, 10});
+    }
+  }
+  map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorExitLine),
+                         static_cast<u16>(room < 64 ? room - 6 : 58), static_cast<u16>(floorRow - 1)});
+
+  switch (plan.feature) {
+    case LevelPlan::kPlatforms:
+      // A platform standing over marker 0 in view, and one going round a
+      // closed loop of markers east of the view (east along row 3, south
+      // down column 52, west along row 6, north up column 44).
+      map.objects.push_back({kObjectPlatform, 10, 12});
+      for (int x = 44; x < 52; ++x) map.Cell(x, 3) = Marker(3);
+      for (int y = 3; y < 6; ++y) map.Cell(52, y) = Marker(5);
+      for (int x = 45; x <= 52; ++x) map.Cell(x, 6) = Marker(7);
+      for (int y = 4; y <= 6; ++y) map.Cell(44, y) = Marker(1);
+      map.objects.push_back({kObjectPlatform, 44, 3});
+      // A lamp in view over the ledge (three lit rows).
+      map.objects.push_back({kObjectLightMiddle, 32, static_cast<u16>(floorRow - 10)});
+      break;
+    case LevelPlan::kFountains:
+      for (u16 code = 2; code <= 5; ++code) {
+        const u16 x = static_cast<u16>(code == 2 ? 8 : code == 3 ? 29 : code == 4 ? 38 : 54);
+        map.objects.push_back({code, x, static_cast<u16>(floorRow)});
+      }
+      break;
+    case LevelPlan::kLights:
+      // Lamps of each side: over the ledge 3 and 7 rows down, over the step
+      // 3 rows down, over the floor 4 rows down, and one under the ceiling
+      // with 17 open rows below it (past the beam's reach).
+      map.objects.push_back({kObjectLightMiddle, 31, static_cast<u16>(floorRow - 9)});
+      map.objects.push_back({kObjectLightEast, 34, static_cast<u16>(floorRow - 13)});
+      map.objects.push_back({kObjectLightWest, 22, static_cast<u16>(floorRow - 5)});
+      map.objects.push_back({kObjectLightWest, 45, static_cast<u16>(floorRow - 4)});
+      map.objects.push_back({kObjectLightMiddle, 56, 1});
+      break;
+    case LevelPlan::kPlatformSwitch:
+      // The foot switch starts the platform that swings between two markers.
+      map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPlatformSwitch), 10, static_cast<u16>(floorRow - 1)});
+      map.Cell(44, 8) = Marker(3);
+      map.Cell(45, 8) = Marker(7);
+      map.objects.push_back({kObjectPlatform, 44, 8});
+      break;
+    case LevelPlan::kLightSwitch:
+      map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorLightSwitch), 10, static_cast<u16>(floorRow - 1)});
+      map.objects.push_back({kObjectLightMiddle, 32, static_cast<u16>(floorRow - 10)});
+      break;
+    case LevelPlan::kNone: break;
+  }
 
   if (mapIndex == kActorMapIndex) {
     // Below the room's floor (solid rock), open galleries between climbing
@@ -452,11 +573,11 @@ LevelMap MakeLevel(int episode, int mapIndex) {
       const int row = kActorShelfFirstRow + shelf * kActorShelfSpacing;
       const u16 x = static_cast<u16>(2 + (type % kActorsPerShelf) * 3);
       if (type % kActorsPerShelf == 0) {
-        for (int cx = 0; cx < kWidth; ++cx) map.Cell(cx, row) = SolidCell(kTileBrick + cx % 3);
+        for (int cx = 0; cx < width; ++cx) map.Cell(cx, row) = SolidCell(kTileBrick + cx % 3);
         for (int cy = row - kActorShelfSpacing + 1; cy < row; ++cy) {
-          for (int cx = 1; cx < kWidth - 1; ++cx) map.Cell(cx, cy) = 0;
+          for (int cx = 1; cx < width - 1; ++cx) map.Cell(cx, cy) = 0;
           map.Cell(0, cy) = SolidCell(kTileClimb);
-          map.Cell(kWidth - 1, cy) = SolidCell(kTileClimb);
+          map.Cell(width - 1, cy) = SolidCell(kTileClimb);
         }
       }
       map.objects.push_back({static_cast<u16>(kObjectFirstActor + type), x, static_cast<u16>(row - 1)});

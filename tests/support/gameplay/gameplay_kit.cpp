@@ -18,6 +18,8 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/world_objects.h"
+#include "game/engine/hooks.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -46,6 +48,8 @@ void ResetGameplayModules() {
     ResetInputGlobals();
     ResetLowlevelEgaGlobals();
     ResetStatusBarGlobals();
+    ResetWorldObjectGlobals();
+    ResetHookGlobals();
 }
 
 void PutWord(std::vector<u8>& table, std::size_t word, u16 value) {
