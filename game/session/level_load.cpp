@@ -216,20 +216,6 @@ bool ShowsIntro(u16 level) {
     return level <= 17 && ((LEVEL_INTRO_MASK >> level) & 1) != 0;
 }
 
-void ResetPushState() {
-    isPlayerPushed = 0;
-    playerPushDir = 0;
-    playerPushMaxTime = 0;
-    playerPushTime = 0;
-    playerPushSpeed = 0;
-    playerPushForceFrame = 0;
-    isPlayerPushAbortable = 0;
-    isPlayerRecoiling = 0;
-    playerRecoilLeft = 0;
-    isPlayerFalling = 1;
-    playerFallTime = 0;
-}
-
 }  // namespace
 
 void InitializeLevel(u16 level) {
@@ -274,7 +260,7 @@ void InitializeLevel(u16 level) {
     }
 
     ClearEffectPools();
-    ResetPushState();
+    ClearPlayerPush();  // the push, recoil and fall reset
 
     SelectDrawPage(0);
     DrawStaticGameScreen();
