@@ -125,3 +125,27 @@ def check_sanitizers(err, log):
     for mark in SANITIZER_MARKS:
         if mark in err or mark in log:
             raise AssertionError(f"sanitizer report ({mark}):\nstderr:\n{err}\nlog:\n{log}")
+
+
+def run_scripted_shot(test, folder, program, script, shot_ms, timeout=120, **env_extra):
+    """Runs program headless in folder with the input script text and one
+    screenshot at shot_ms, checks that it ended with status 0, without a
+    sanitizer report and with the screenshot written, and returns the
+    screenshot as a function (x, y) -> the RGB bytes of that 320 x 200 pixel."""
+    import png_check  # beside this file
+    env = headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", script), VELTO_SHOT_MS=str(shot_ms),
+                       VELTO_SHOT_PATH=folder.path("shot"), **env_extra)
+    result = run(folder, [program, folder.home], env, timeout=timeout)
+    log_text = folder.read_log()
+    check_sanitizers(result.err, log_text)
+    test.assertEqual(result.rc, 0, log_text)
+    shot = folder.path("shot-%dms.png" % shot_ms)
+    test.assertTrue(os.path.exists(shot), log_text)
+    width, _, rgb, _ = png_check.read_png(shot)
+    scale = width // 320
+
+    def pixel(x, y):
+        i = 3 * ((y * scale) * width + x * scale)
+        return bytes(rgb[i:i + 3])
+
+    return pixel

@@ -10,7 +10,6 @@ import unittest
 
 import harness
 import map_cells
-import png_check
 from test_startup import group_entry
 
 SHOT_MS = 10000
@@ -28,21 +27,8 @@ class LevelViewTest(unittest.TestCase):
     def run_level(self, level):
         folder = harness.RunFolder(copy_episodes=True)
         self.addCleanup(folder.cleanup)
-        env = harness.headless_env(folder, VELTO_LEVEL=str(level),
-                                   VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
-                                   VELTO_SHOT_MS=str(SHOT_MS), VELTO_SHOT_PATH=folder.path("shot"))
-        result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=120)
-        log_text = folder.read_log()
-        harness.check_sanitizers(result.err, log_text)
-        self.assertEqual(result.rc, 0, log_text)
-        shot = folder.path("shot-%dms.png" % SHOT_MS)
-        self.assertTrue(os.path.exists(shot), log_text)
-        width, _, rgb, _ = png_check.read_png(shot)
-        scale = width // 320
-
-        def pixel(x, y):
-            i = 3 * ((y * scale) * width + x * scale)
-            return bytes(rgb[i:i + 3])
+        pixel = harness.run_scripted_shot(self, folder, os.path.join(harness.BUILD, "velto3"), SCRIPT, SHOT_MS,
+                                          VELTO_LEVEL=str(level))
 
         def entry(name):
             return group_entry(folder.data, 3, name)
