@@ -16,15 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using velto_test::ReadFile;
+using velto_test::WriteFile;
 
 bool WriteNew(std::FILE* fp) { return std::fputs("new contents\n", fp) >= 0; }
 bool WriteThenFail(std::FILE* fp) {

@@ -33,20 +33,14 @@
 #include "tests/game/key_typer.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using velto_test::ReadFile;
+using velto_test::WriteFile;
 
 const std::string DEFAULT_KEYS = "\x48\x50\x4B\x4D\x39\x38";
 
