@@ -6,9 +6,16 @@ u16 isInGame = 0;
 
 u8 ProcessInGameKeys() { return 0; }
 
-bool IsTouchingPlayer(u16, u16, u16, u16) { return false; }
+bool (*isTouchingPlayerAnswer)(u16, u16, u16, u16) = nullptr;
+void (*hurtPlayerTrace)() = nullptr;
 
-void HurtPlayer() {}
+bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
+    return isTouchingPlayerAnswer != nullptr && isTouchingPlayerAnswer(sprite, frame, x, y);
+}
+
+void HurtPlayer() {
+    if (hurtPlayerTrace != nullptr) hurtPlayerTrace();
+}
 
 u16 InteractPlayer(u16, u16, u16, u16, u16) { return 0; }
 
@@ -30,4 +37,6 @@ void ShowLevelIntro(u16 level) {
 void ResetHookGlobals() {
     saveGameStateTrace = nullptr;
     showLevelIntroTrace = nullptr;
+    isTouchingPlayerAnswer = nullptr;
+    hurtPlayerTrace = nullptr;
 }

@@ -62,6 +62,10 @@ void ShowLevelIntro(u16 level);
 // in the game).
 extern void (*saveGameStateTrace)(char slot);
 extern void (*showLevelIntroTrace)(u16 level);
+// Tests only: when set, IsTouchingPlayer answers what this answers, and
+// HurtPlayer reports each call here (null in the game).
+extern bool (*isTouchingPlayerAnswer)(u16 sprite, u16 frame, u16 x, u16 y);
+extern void (*hurtPlayerTrace)();
 
 // Program-start values of the hooks' traces and parked globals (tests).
 void ResetHookGlobals();
