@@ -159,7 +159,8 @@ void ActFootSwitch(u16 index) {
         StartSound(SOUND_SWITCH_PRESS);
     }
 
-    // An explosion presses the switch as the player's foot does.
+    // An explosion presses the switch as the player's foot does (kept: one
+    // still over it presses again on the tick that carries out a press).
     if (a.data1 < SWITCH_PRESSES && a.data4 == 0 && IsNearExplosion(SPRITE_FOOT_SWITCH, 0, a.x, a.y) != 0) {
         a.data1 = static_cast<u16>(a.data1 + 1);
         if (a.data2 == 0) {

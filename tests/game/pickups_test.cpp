@@ -489,6 +489,32 @@ TEST_F(PickupsTest, LastBarrelsBubbleTakesItsSlotAndTheNumberKeepsItsPlace) {
     EXPECT_EQ(gameScore, 1600u);
 }
 
+// Full pools and a full table skip only what they cannot hold.
+TEST_F(PickupsTest, FullPoolsAndTableSkipOnlyTheNewcomers) {
+    for (u16 k = 0; k < MAX_DECORATIONS; ++k) decorations[k] = {1, 23, 8, 1, 1, 0, 0};
+    u16 door = Make(11, 3, 20), sw = Make(7, 30, 10);
+    ActDoor(door);
+    actors[sw].frame = 1;
+    ActHeadSwitch(sw);
+    ActHeadSwitch(sw);
+    EXPECT_EQ(actors[door].dead, 1);
+    EXPECT_EQ(Count(kit.sounds(), 8), 1);
+    for (u16 k = 0; k < MAX_DECORATIONS; ++k) EXPECT_EQ(decorations[k].sprite, 23);
+
+    // The last barrel: its bonus bubble takes its slot, the table is full
+    // for the score number, and the points still count.
+    playerX = 30;
+    playerY = 20;
+    u16 b = Make(29, 10, 12);
+    numActors = NEW_ACTOR_APPEND_LIMIT + 1;
+    explosions[0] = {1, 10, 12};
+    ActBarrel(b);
+    EXPECT_EQ(actors[b].sprite, 246);
+    EXPECT_EQ(numActors, NEW_ACTOR_APPEND_LIMIT + 1);
+    for (u16 i = 0; i < numActors; ++i) EXPECT_NE(actors[i].sprite, 181) << i;
+    EXPECT_EQ(gameScore, 1600u);
+}
+
 // ---- Exits ---------------------------------------------------------------------------
 
 TEST_F(PickupsTest, ExitLinesByPlayerPosition) {
