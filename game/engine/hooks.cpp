@@ -34,7 +34,20 @@ void ShowLevelIntro(u16 level) {
     if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
 }
 
+void (*showHintGlobeMessageTrace)(u16) = nullptr;
+void (*showE1CliffhangerMessageTrace)(u16) = nullptr;
+
+void ShowHintGlobeMessage(u16 message) {
+    if (showHintGlobeMessageTrace != nullptr) showHintGlobeMessageTrace(message);
+}
+
+void ShowE1CliffhangerMessage(u16 message) {
+    if (showE1CliffhangerMessageTrace != nullptr) showE1CliffhangerMessageTrace(message);
+}
+
 void ResetHookGlobals() {
+    showHintGlobeMessageTrace = nullptr;
+    showE1CliffhangerMessageTrace = nullptr;
     saveGameStateTrace = nullptr;
     showLevelIntroTrace = nullptr;
     isTouchingPlayerAnswer = nullptr;

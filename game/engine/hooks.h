@@ -57,6 +57,16 @@ void SaveGameState(char slot);
 // The level intro box of map index `level`, drawn between the loader's
 // fade-in and its wait. Empty for now.
 void ShowLevelIntro(u16 level);
+// The hint globe's box for hint number `message`, drawn over the running
+// level; the caller has started sound 30. Empty for now.
+void ShowHintGlobeMessage(u16 message);
+// The episode-end marker's message `message` (the marker's type); nothing in
+// the episode-three build. Empty for now.
+void ShowE1CliffhangerMessage(u16 message);
+// Tests only: when set, the two hooks above report each call here first
+// (null in the game).
+extern void (*showHintGlobeMessageTrace)(u16 message);
+extern void (*showE1CliffhangerMessageTrace)(u16 message);
 
 // Tests only: when set, the hooks above report each call here first (null
 // in the game).

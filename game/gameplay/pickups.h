@@ -15,6 +15,11 @@ void ActFootSwitch(u16 index);
 void ActFrozenVorkel(u16 index);
 void ActHeadSwitch(u16 index);
 void ActHintGlobe(u16 index);
+// What a hint globe does while the player touches its orb (ActHintGlobe's
+// last step, after the touch test): north reads the hint unless on the
+// scooter, and outside demos the first globe of the level shows its hint by
+// itself. Called by ActHintGlobe; tests call it directly.
+void HintGlobeTouched(u16 index);
 void ActInvincibilityBubble(u16 index);
 void ActPipeCorner(u16 index);
 void ActPipeEnd(u16 index);
