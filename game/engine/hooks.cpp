@@ -6,18 +6,21 @@ u16 isInGame = 0;
 
 u8 ProcessInGameKeys() { return 0; }
 
-bool IsTouchingPlayer(u16, u16, u16, u16) { return false; }
-
-void HurtPlayer() {}
-
-u16 InteractPlayer(u16, u16, u16, u16, u16) { return 0; }
-
 void MovePlayerScooter() {}
 
 void ShowBombHint() {}
 
 void (*saveGameStateTrace)(char) = nullptr;
 void (*showLevelIntroTrace)(u16) = nullptr;
+void (*showHealthHintTrace)() = nullptr;
+
+void ShowHealthHint() {
+    if (showHealthHintTrace != nullptr) showHealthHintTrace();
+}
+
+void ShowHintGlobeMessage(i16) {}
+
+void ShowE1CliffhangerMessage(u16) {}
 
 void SaveGameState(char slot) {
     if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
@@ -30,4 +33,5 @@ void ShowLevelIntro(u16 level) {
 void ResetHookGlobals() {
     saveGameStateTrace = nullptr;
     showLevelIntroTrace = nullptr;
+    showHealthHintTrace = nullptr;
 }

@@ -36,15 +36,15 @@ extern u16 isInGame;
 // (re)started (warp, restore). Empty for now: returns 0.
 u8 ProcessInGameKeys();
 
-// Whether frame `frame` of actor sprite `sprite` at (x, y) overlaps the
-// player's box (false while the player is dead). Empty for now: false.
-bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
-// The player loses one health unless protected. Empty for now: nothing.
-void HurtPlayer();
-// The player meets actor `index` (its sprite, frame and position after its
-// tick): pounces, hurts, pickups. Answers 1 when the actor loop must not
-// draw the actor this frame. Empty for now: 0.
-u16 InteractPlayer(u16 index, u16 sprite, u16 frame, u16 x, u16 y);
+// The one-time box that says power-up modules raise health; the caller
+// sets sawHealthHint first. Empty for now: nothing.
+void ShowHealthHint();
+// The box of hint globe number `message` (the globe's data5). Empty for
+// now: nothing.
+void ShowHintGlobeMessage(i16 message);
+// The episode-end actor's message for its type `type` (164-166); nothing in
+// episode three. Empty for now: nothing.
+void ShowE1CliffhangerMessage(u16 type);
 // The per-frame control of a ridden scooter, run by the frame after
 // MovePlayer while scooterMounted is set. Empty for now: nothing.
 void MovePlayerScooter();
@@ -62,6 +62,7 @@ void ShowLevelIntro(u16 level);
 // in the game).
 extern void (*saveGameStateTrace)(char slot);
 extern void (*showLevelIntroTrace)(u16 level);
+extern void (*showHealthHintTrace)();
 
 // Program-start values of the hooks' traces and parked globals (tests).
 void ResetHookGlobals();
