@@ -640,8 +640,8 @@ bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
         columns = (x < playerX && x + size.width > playerX) || (playerX <= x && x <= playerX + 2);
     }
     if (!columns) return false;
-    // Kept: y - h is taken in 16 bits, so a frame reaching above row 0 only
-    // counts when its bottom row is the player's.
+    // Kept: y - h is taken in 16 bits, so a frame reaching above row 0
+    // counts only when its bottom row lies within the player's rows.
     const u16 aboveTop = U16(y - size.height);
     const u16 playerTop = U16(playerY - 4);
     if (aboveTop < playerY) return y >= playerY || y >= playerTop;
