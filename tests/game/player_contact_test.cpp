@@ -321,4 +321,540 @@ TEST_F(PlayerContactTest, ContactTable) {
     }
 }
 
+// ---- Pounces ------------------------------------------------------------------------
+
+TEST_F(PlayerContactTest, TenthCreaturePounceInARowGivesTheBonusBubble) {
+    auto land = [this](u16 sprite) {
+        isPlayerRecoiling = 0;
+        playerRecoilLeft = 0;
+        Put(Where::Landing);
+        Enter(State::Falling, actors[0]);
+        return Meet(Add(sprite, AX, AY));
+    };
+    auto bonuses = [] {
+        int n = 0;
+        for (u16 i = 0; i < numActors; ++i) n += actors[i].dead == 0 && actors[i].sprite == 246;
+        return n;
+    };
+    for (int i = 1; i <= 9; ++i) land(65);
+    EXPECT_EQ(pounceStreak, 9);
+    EXPECT_EQ(bonuses(), 0);
+    land(65);
+    EXPECT_EQ(bonuses(), 1);
+    EXPECT_EQ(pounceStreak, 0);
+    for (u16 i = 0; i < numActors; ++i) {
+        if (actors[i].sprite == 246) {
+            EXPECT_EQ(actors[i].y, AY - 1 - 5);  // over the player's head
+        }
+    }
+
+    // Sprites 129 and 145 break the streak.
+    for (u16 breaker : {129, 145}) {
+        SCOPED_TRACE(breaker);
+        Fresh();
+        for (int i = 0; i < 5; ++i) land(65);
+        land(breaker);
+        EXPECT_EQ(pounceStreak, 0);
+        for (int i = 0; i < 9; ++i) land(65);
+        EXPECT_EQ(bonuses(), 0);
+        land(65);
+        EXPECT_EQ(bonuses(), 1);
+    }
+    // Kept: at a streak of nine the bounce off sprite 129 still completes it
+    // (the pounce counts the streak before the sprite clears it).
+    Fresh();
+    for (int i = 0; i < 9; ++i) land(65);
+    land(129);
+    EXPECT_EQ(bonuses(), 1);
+    // Other heights reset the streak; long ones too.
+    Fresh();
+    for (int i = 0; i < 4; ++i) land(65);
+    land(0);
+    EXPECT_EQ(pounceStreak, 0);
+    for (int i = 0; i < 4; ++i) land(65);
+    land(16);
+    EXPECT_EQ(pounceStreak, 0);
+}
+
+TEST_F(PlayerContactTest, TwoCreaturesInOneFrameShareOneBounce) {
+    const u16 left = Add(65, 8, AY);
+    const u16 right = Add(65, 11, AY);
+    playerX = AX;  // columns 10-12 over both
+    playerY = AY - 1;
+    Enter(State::Falling, actors[left]);
+    EXPECT_EQ(Meet(left), 1);
+    EXPECT_EQ(playerRecoilLeft, 8);
+    EXPECT_EQ(Meet(right), 1);
+    EXPECT_EQ(actors[right].dead, 1);
+    EXPECT_EQ(playerRecoilLeft, 8);  // not restarted
+    EXPECT_EQ(pounceStreak, 1);      // the second does not count for the streak
+    EXPECT_EQ(gameScore, 400u);
+
+    // One step into the bounce (8 -> 7) a third still counts; two steps, no.
+    playerRecoilLeft = 7;
+    EXPECT_EQ(Meet(Add(65, AX, AY)), 1);
+    playerRecoilLeft = 6;
+    const u16 late = Add(65, AX, AY);
+    EXPECT_EQ(Meet(late), 0);
+    EXPECT_EQ(actors[late].dead, 0);
+    EXPECT_EQ(playerHealth, 2);  // hurt instead
+}
+
+TEST_F(PlayerContactTest, TryPounceHeightsAndRefusals) {
+    struct Case {
+        const char* name;
+        u16 height;
+        u16 result, recoil, longJump, streak;
+        std::function<void()> state;
+    };
+    const Case cases[] = {
+        {"foot switch", 3, 1, 4, 0, 0, [] {}},
+        {"creature", 7, 1, 8, 0, 4, [] {}},
+        {"long from 19", 19, 1, 20, 1, 0, [] {}},
+        {"18 is short", 18, 1, 19, 0, 0, [] {}},
+        {"dead", 7, 0, 0, 0, 3, [] { playerDeadTime = 1; }},
+        {"dizzy", 7, 0, 0, 0, 3, [] { playerDizzyLeft = 1; }},
+        {"not ready", 7, 0, 0, 0, 3, [] { isPounceReady = 0; }},
+        {"past the top of a jump", 7, 1, 8, 0, 4, [] { isPlayerFalling = 0, playerJumpStep = 7; }},
+        {"rising in a jump", 7, 0, 0, 0, 3, [] { isPlayerFalling = 0, playerJumpStep = 6; }},
+        // Kept: lastrecoil - 1 in 16 bits: with lastrecoil 0 nothing counts.
+        {"standing, lastrecoil 0", 7, 0, 0, 0, 3,
+         [] { isPlayerFalling = 0, isPlayerRecoiling = 1, lastrecoil = 0; }},
+        {"standing, lastrecoil 1", 7, 1, 0, 0, 3,
+         [] { isPlayerFalling = 0, isPlayerRecoiling = 1, lastrecoil = 1; }},
+        {"second pounce of a long bounce keeps it long", 7, 1, 21, 1, 3,
+         [] { isPlayerRecoiling = 1, playerRecoilLeft = 21, lastrecoil = 21; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        isPlayerFalling = 1;
+        isPounceReady = 1;
+        pounceStreak = 3;
+        queuePlayerDizzy = 1;
+        c.state();
+        EXPECT_EQ(TryPounce(c.height), c.result);
+        EXPECT_EQ(playerRecoilLeft, c.recoil);
+        EXPECT_EQ(isPlayerLongJumping, c.longJump);
+        EXPECT_EQ(pounceStreak, c.streak);
+        // A counted pounce ends the dizziness and the pounce reminder.
+        EXPECT_EQ(queuePlayerDizzy, c.result ? 0 : 1);
+        EXPECT_EQ(pounceHintState, c.result ? 2 : 0);
+        if (c.result != 0 && c.recoil != 0) {
+            EXPECT_EQ(isPlayerRecoiling, 1);
+        }
+    }
+}
+
+TEST_F(PlayerContactTest, PounceReadinessRows) {
+    struct Case {
+        const char* name;
+        u16 px, py;
+        u32 fallTime;
+        u16 scooter;
+        u16 ready;
+    };
+    // The actor covers columns 10-12, rows 9-10: row 8 is just above it.
+    const Case cases[] = {
+        {"row 7", 10, 7, 2, 0, 0},
+        {"row 8", 10, 8, 2, 0, 1},
+        {"row 9", 10, 9, 2, 0, 1},
+        {"row 10, slow fall", 10, 10, 3, 0, 0},
+        {"row 10, fast fall", 10, 10, 4, 0, 1},
+        {"row 11, fast fall", 10, 11, 4, 0, 0},
+        {"east edge meets column 10", 8, 8, 2, 0, 1},
+        {"east edge at column 9", 7, 8, 2, 0, 0},
+        {"west edge at column 12", 12, 8, 2, 0, 1},
+        {"west edge at column 13", 13, 8, 2, 0, 0},
+        {"on the scooter", 10, 8, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerX = c.px;
+        playerY = c.py;
+        playerFallTime = c.fallTime;
+        scooterMounted = c.scooter;
+        isPounceReady = 7;
+        InteractPlayer(Add(250, AX, AY), 250, 0, AX, AY);
+        EXPECT_EQ(isPounceReady, c.ready);
+    }
+    // An actor out of view is not examined: drawn never, readiness untouched.
+    isPounceReady = 7;
+    playerX = 50;
+    playerY = 8;
+    const u16 star = Add(1, 50, AY);
+    EXPECT_EQ(InteractPlayer(star, 1, 0, 50, AY), 1);
+    EXPECT_EQ(isPounceReady, 7);
+    EXPECT_EQ(actors[star].dead, 0);
+}
+
+// ---- Hurt ---------------------------------------------------------------------------
+
+TEST_F(PlayerContactTest, HurtGuardsAndTheFirstHit) {
+    const std::vector<std::pair<const char*, std::function<void()>>> guards = {
+        {"invincible", [] { isPlayerInvincible = 1; }},  {"in a pipe", [] { isPlayerInPipe = 1; }},
+        {"dead", [] { playerDeadTime = 1; }},            {"god mode", [] { isGodMode = 1; }},
+        {"held", [] { blockActionCmds = 1; }},           {"in transport", [] { activeTransporter = 1; }},
+        {"cooldown", [] { playerHurtCooldown = 1; }},
+    };
+    for (const auto& [name, guard] : guards) {
+        SCOPED_TRACE(name);
+        Fresh();
+        playerClingDir = DIR4_WEST;
+        guard();
+        HurtPlayer();
+        EXPECT_EQ(playerHealth, 3);
+        EXPECT_TRUE(kit->sounds().empty());
+        EXPECT_EQ(sawHurtBubble, 0);
+        EXPECT_EQ(playerClingDir, DIR4_WEST);
+        EXPECT_TRUE(Created().empty());
+    }
+
+    Fresh();
+    playerX = 20;
+    playerY = 30;
+    playerClingDir = DIR4_EAST;
+    HurtPlayer();
+    EXPECT_EQ(playerHealth, 2);
+    EXPECT_EQ(playerClingDir, 0);
+    EXPECT_EQ(playerHurtCooldown, HURT_COOLDOWN_FRAMES);
+    EXPECT_EQ(kit->sounds(), std::vector<u16>{14});
+    EXPECT_EQ(Created(), std::vector<u16>{235});
+    EXPECT_EQ(actors[0].x, 19);
+    EXPECT_EQ(actors[0].y, 25);
+    EXPECT_EQ(pounceHintState, 1);
+    // The second hit: no bubble.
+    playerHurtCooldown = 0;
+    HurtPlayer();
+    EXPECT_EQ(playerHealth, 1);
+    EXPECT_EQ(Created(), std::vector<u16>{235});
+
+    // A player who pounced first gets no reminder.
+    Fresh();
+    pounceHintState = 2;
+    HurtPlayer();
+    EXPECT_EQ(pounceHintState, 2);
+}
+
+TEST_F(PlayerContactTest, LastHealthStartsTheDeathSilently) {
+    playerHealth = 1;
+    scooterMounted = 1;
+    HurtPlayer();
+    EXPECT_EQ(playerHealth, 0);
+    EXPECT_EQ(playerDeadTime, 1);
+    EXPECT_EQ(scooterMounted, 0);
+    EXPECT_EQ(playerHurtCooldown, 0);
+    EXPECT_TRUE(kit->sounds().empty());
+    // Dead: no more contact.
+    Put(Where::Side);
+    const u16 star = Add(1, AX, AY);
+    EXPECT_EQ(Meet(star), 0);
+    EXPECT_EQ(actors[star].dead, 0);
+    EXPECT_FALSE(IsTouchingPlayer(1, 0, AX, AY));
+}
+
+TEST_F(PlayerContactTest, FullTableDropsTheMadeActorsOnly) {
+    // Every slot NewActor may use is taken: the points, counts and sounds stay.
+    numActors = NEW_ACTOR_APPEND_LIMIT + 1;
+    for (u16 i = 0; i < numActors; ++i) {
+        actors[i] = Actor{};
+        actors[i].sprite = 250;
+        actors[i].x = 40;
+    }
+    Put(Where::Side);
+    const u16 slot = 5;
+    actors[slot].sprite = 1;
+    actors[slot].x = AX;
+    actors[slot].y = AY;
+    // The only dead slot is the star's own, which its score number takes.
+    EXPECT_EQ(Meet(slot), 1);
+    EXPECT_EQ(gameStars, 1u);
+    EXPECT_EQ(gameScore, 200u);
+    EXPECT_EQ(kit->sounds(), std::vector<u16>{1});
+    EXPECT_EQ(actors[slot].sprite, 178);  // the star's own slot took its number
+
+    // Hurt with the table full and no dead slot: no bubble, the hit stands.
+    actors[slot] = Actor{};
+    actors[slot].sprite = 250;
+    actors[slot].x = 40;
+    HurtPlayer();
+    EXPECT_EQ(playerHealth, 2);
+    EXPECT_EQ(sawHurtBubble, 1);
+    EXPECT_EQ(numActors, NEW_ACTOR_APPEND_LIMIT + 1);
+    EXPECT_TRUE(Created().empty());
+}
+
+// ---- The box test -----------------------------------------------------------------
+
+TEST_F(PlayerContactTest, BoxTestAndTheExplosionsWrap) {
+    struct Case {
+        const char* name;
+        u16 sprite, x, y, px, py;
+        bool touching;
+    };
+    // Sprites here are 2 x 3 (the explosion 2 x 4); the player 3 x 5.
+    const Case cases[] = {
+        {"same place", 250, 10, 10, 10, 10, true},
+        {"west of the player, reaching in", 250, 8, 10, 10, 10, true},
+        {"west of the player, ending just before", 250, 7, 10, 10, 10, false},
+        {"at the player's east column", 250, 12, 10, 10, 10, true},
+        {"just east of the player", 250, 13, 10, 10, 10, false},
+        {"its bottom row at the player's head", 250, 10, 6, 10, 10, true},
+        {"above the player's head", 250, 10, 5, 10, 10, false},
+        {"its top row at the player's feet", 250, 10, 11, 10, 10, true},
+        {"below the feet", 250, 10, 12, 10, 10, false},
+        // Kept: y - h in 16 bits. A frame reaching above row 0 whose bottom
+        // row lies below the player's feet is missed.
+        {"reaching above row 0, bottom within the player", 250, 10, 1, 10, 4, true},
+        {"explosion west of column 0 reaching column 1", 26, 65534, 10, 1, 10, true},
+        {"explosion west of column 0 and a player at 0", 26, 65533, 10, 0, 10, true},
+        {"explosion west of column 0 ending before the player", 26, 65534, 10, 2, 10, false},
+        {"another sprite at the same x", 250, 65534, 10, 1, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerX = c.px;
+        playerY = c.py;
+        EXPECT_EQ(IsTouchingPlayer(c.sprite, 0, c.x, c.y), c.touching);
+    }
+    // A tall frame whose top wraps above row 0 and whose bottom is below the feet.
+    Fresh();
+    kit->ActorSprite(251, 7, 3);
+    kit->InstallSprites();
+    playerX = 10;
+    playerY = 4;
+    EXPECT_FALSE(IsTouchingPlayer(251, 0, 10, 5));
+    playerY = 5;
+    EXPECT_TRUE(IsTouchingPlayer(251, 0, 10, 5));
+}
+
+// ---- The tulip launcher -------------------------------------------------------------
+
+TEST_F(PlayerContactTest, TulipHoldsTwentyFramesThenThrowsTheFallingPlayerUp) {
+    const u16 tulip = Add(152, AX, AY);
+    // From the side: nothing.
+    playerX = AX - 3;
+    playerY = AY;
+    isPlayerFalling = 1;
+    EXPECT_EQ(Meet(tulip), 0);
+    EXPECT_EQ(actors[tulip].westFree, 0);
+    // Standing in the mouth without falling: nothing.
+    playerX = AX + 1;
+    playerY = AY - 1;
+    isPlayerFalling = 0;
+    Meet(tulip);
+    EXPECT_EQ(actors[tulip].westFree, 0);
+    // Falling into it: caught.
+    isPlayerFalling = 1;
+    playerRecoilLeft = 3;
+    EXPECT_EQ(Meet(tulip), 0);
+    EXPECT_EQ(actors[tulip].westFree, 1);
+    EXPECT_EQ(actors[tulip].eastFree, 20);
+    EXPECT_EQ(isPlayerFalling, 0);
+    EXPECT_EQ(playerRecoilLeft, 0);
+    EXPECT_EQ(blockMovementCmds, 1);
+    EXPECT_EQ(blockActionCmds, 1);
+    EXPECT_EQ(kit->sounds(), std::vector<u16>{62});
+    kit->ClearTraces();
+    for (int i = 0; i < 19; ++i) Meet(tulip);
+    EXPECT_EQ(actors[tulip].eastFree, 1);
+    EXPECT_EQ(playerY, AY - 1);
+    EXPECT_TRUE(kit->sounds().empty());
+    // The twentieth frame throws the player up with a long bounce.
+    Meet(tulip);
+    EXPECT_EQ(actors[tulip].eastFree, 0);
+    EXPECT_EQ(playerY, AY - 3);
+    EXPECT_EQ(isPlayerRecoiling, 1);
+    EXPECT_EQ(playerRecoilLeft, 21);
+    EXPECT_EQ(isPlayerLongJumping, 1);
+    EXPECT_EQ(blockMovementCmds, 0);
+    EXPECT_EQ(blockActionCmds, 0);
+    EXPECT_EQ(kit->sounds(), std::vector<u16>{6});
+    EXPECT_EQ(Created(), std::vector<u16>{244});
+    EXPECT_EQ(actors[numActors - 1].y, AY - 3 - 5);  // over the raised player
+    // Inside (westFree set) it does not catch again.
+    playerY = AY - 1;
+    isPlayerFalling = 1;
+    Meet(tulip);
+    EXPECT_EQ(actors[tulip].eastFree, 0);
+
+    // With its cooldown running the throw has no bounce.
+    Fresh();
+    const u16 second = Add(152, AX, AY);
+    playerX = AX + 3;
+    playerY = AY - 2;
+    isPlayerFalling = 1;
+    Meet(second);
+    actors[second].hurtCooldown = 1;
+    for (int i = 0; i < 20; ++i) Meet(second);
+    EXPECT_EQ(playerY, AY - 4);
+    EXPECT_EQ(playerRecoilLeft, 0);
+    EXPECT_EQ(isPlayerFalling, 1);
+}
+
+// ---- Pipes --------------------------------------------------------------------------
+
+TEST_F(PlayerContactTest, PipeRide) {
+    // The entrance's mouth is two or three rows above the player's feet.
+    scrollY = 20;
+    const u16 entrance = Add(105, 20, 30, {.data2 = 1});
+    playerX = 20;
+    playerY = 32;
+    isPlayerFalling = 1;
+    Meet(entrance);
+    EXPECT_EQ(isPlayerInPipe, 0);  // falling past it
+    isPlayerRecoiling = 1;
+    playerY = 34;
+    Meet(entrance);
+    EXPECT_EQ(isPlayerInPipe, 0);  // too low
+    playerY = 33;
+    playerX = 21;
+    Meet(entrance);
+    EXPECT_EQ(isPlayerInPipe, 0);  // off the mouth's column
+    playerX = 20;
+    Meet(entrance);
+    EXPECT_EQ(isPlayerInPipe, 1);
+    // Not falling with the jump command held also enters.
+    isPlayerInPipe = 0;
+    isPlayerRecoiling = 0;
+    isPlayerFalling = 0;
+    cmdJump = 1;
+    Meet(entrance);
+    EXPECT_EQ(isPlayerInPipe, 1);
+    cmdJump = 0;
+
+    // A corner turns the hidden player; then the exit lets it out, dizzy.
+    const u16 corner = Add(73, 20, 30);
+    playerY = 30;
+    EXPECT_EQ(Meet(corner), 1);
+    EXPECT_EQ(isPlayerPushed, 1);
+    EXPECT_EQ(playerPushDir, 3);
+    EXPECT_EQ(playerPushMaxTime, 100);
+    EXPECT_EQ(playerPushSpeed, 2);
+    EXPECT_EQ(isPlayerPushBlockable, 0);
+    EXPECT_EQ(kit->sounds(), std::vector<u16>{22});
+    const u16 exit = Add(105, 30, 28);
+    playerX = 31;
+    playerY = 30;
+    HurtPlayer();  // no hurt inside
+    EXPECT_EQ(playerHealth, 3);
+    EXPECT_EQ(Meet(exit), 0);
+    EXPECT_EQ(isPlayerInPipe, 0);
+    EXPECT_EQ(isPlayerPushed, 0);
+    EXPECT_EQ(playerX, 30);
+    EXPECT_EQ(isPlayerFalling, 1);
+    EXPECT_EQ(queuePlayerDizzy, 1);
+    EXPECT_EQ(Created(), std::vector<u16>{244});
+    // Without a push the exit does nothing.
+    queuePlayerDizzy = 0;
+    playerX = 31;
+    Meet(exit);
+    EXPECT_EQ(playerX, 31);
+    EXPECT_EQ(queuePlayerDizzy, 0);
+}
+
+TEST_F(PlayerContactTest, PipeRideThroughTheFrames) {
+    // A pipe from an entrance at (20, 40) up to a corner turning east at row
+    // 30 and an exit at (30, 32): the player bounces up into it, is pushed
+    // along hidden and drops out of the exit.
+    kit->Map(std::vector<std::string>(64, std::string(64, '.')), {}, 64);
+    Add(105, 20, 40, {.data2 = 1});
+    Add(73, 20, 30);
+    Add(105, 30, 32);
+    kit->PlacePlayer(20, 43);
+    scrollY = 28;
+    playerHealth = 3;
+    isPlayerFalling = 0;
+    isPlayerRecoiling = 1;
+    playerRecoilLeft = 12;
+    bool entered = false, turned = false;
+    int frames = 0;
+    while (frames < 40 && !(turned && isPlayerInPipe == 0)) {
+        kit->Step();
+        ++frames;
+        entered = entered || isPlayerInPipe != 0;
+        turned = turned || (isPlayerPushed != 0 && playerPushDir == 3);
+    }
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(isPlayerInPipe, 0);
+    EXPECT_EQ(playerX, 30);
+    EXPECT_EQ(queuePlayerDizzy, 1);
+    EXPECT_LT(frames, 40);
+}
+
+// ---- The boss -----------------------------------------------------------------------
+
+TEST_F(PlayerContactTest, BossHitsAndItsLimit) {
+    const u16 limit = episode::settings.bossContactHitLimit;
+    // Its own zone: rows y - 7 to y - 2, whatever its frame.
+    struct Zone {
+        u16 py;
+        u16 ready;
+    };
+    for (const Zone& z : {Zone{AY - 8, 0}, Zone{AY - 7, 1}, Zone{AY - 2, 1}, Zone{AY - 1, 0}}) {
+        SCOPED_TRACE(z.py);
+        Fresh();
+        const u16 boss = Add(102, AX, AY, {.data5 = limit});  // ignores everything
+        playerX = AX;
+        playerY = z.py;
+        EXPECT_EQ(Meet(boss), 1);
+        EXPECT_EQ(isPounceReady, z.ready);
+    }
+
+    Fresh();
+    const u16 boss = Add(102, AX, AY, {.data1 = 3, .data5 = 3});
+    actors[boss].weighted = 1;
+    playerX = AX;
+    playerY = AY - 4;
+    isPlayerFalling = 1;
+    EXPECT_EQ(Meet(boss), 1);
+    const Actor& b = actors[boss];
+    EXPECT_EQ(b.data5, 4);
+    EXPECT_EQ(b.hurtCooldown, 7);
+    EXPECT_EQ(b.westFree, 10);
+    EXPECT_EQ(b.data1, 2);
+    EXPECT_EQ(b.data2, 31);
+    EXPECT_EQ(b.data4, 1);
+    EXPECT_EQ(b.weighted, 0);
+    EXPECT_EQ(kit->sounds(), (std::vector<u16>{6, 55}));  // the fourth hit throws off its top
+    EXPECT_EQ(shards[0].sprite, 102);
+    EXPECT_EQ(shards[0].y, AY - 4);
+    EXPECT_EQ(Decorations(), (std::vector<u16>{97, 97}));
+    EXPECT_EQ(playerRecoilLeft, 8);
+    // In its cooldown: nothing, not even a hurt.
+    kit->ClearTraces();
+    isPlayerRecoiling = 0;
+    playerY = AY;
+    EXPECT_EQ(Meet(boss), 1);
+    EXPECT_EQ(playerHealth, 3);
+    // Touched when the cooldown is over: hurt.
+    actors[boss].hurtCooldown = 0;
+    EXPECT_EQ(Meet(boss), 1);
+    EXPECT_EQ(playerHealth, 2);
+    // In its defeat: nothing.
+    playerHurtCooldown = 0;
+    actors[boss].eastFree = 1;
+    EXPECT_EQ(Meet(boss), 1);
+    EXPECT_EQ(playerHealth, 2);
+
+    // After its last counted hit it ignores pounces and touch alike.
+    Fresh();
+    const u16 last = Add(102, AX, AY, {.data1 = 2, .data5 = static_cast<u16>(limit - 1)});
+    playerX = AX;
+    playerY = AY - 4;
+    isPlayerFalling = 1;
+    Meet(last);
+    EXPECT_EQ(actors[last].data5, limit);
+    actors[last].hurtCooldown = 0;
+    isPlayerRecoiling = 0;
+    playerRecoilLeft = 0;
+    Meet(last);
+    EXPECT_EQ(actors[last].data5, limit);
+    EXPECT_EQ(playerRecoilLeft, 0);
+    playerY = AY;
+    Meet(last);
+    EXPECT_EQ(playerHealth, 3);
+}
+
 }  // namespace
