@@ -478,6 +478,14 @@ TEST_F(PlayerContactTest, PounceReadinessRows) {
         InteractPlayer(Add(250, AX, AY), 250, 0, AX, AY);
         EXPECT_EQ(isPounceReady, c.ready);
     }
+    // Kept: the row above the actor is taken in 16 bits, so an actor whose
+    // frame reaches above row 0 is never pounce-ready.
+    playerX = 10;
+    playerY = 0;
+    playerFallTime = 4;
+    scooterMounted = 0;
+    InteractPlayer(Add(250, AX, 1), 250, 0, AX, 1);
+    EXPECT_EQ(isPounceReady, 0);
     // An actor out of view is not examined: drawn never, readiness untouched.
     isPounceReady = 7;
     playerX = 50;
@@ -486,6 +494,32 @@ TEST_F(PlayerContactTest, PounceReadinessRows) {
     EXPECT_EQ(InteractPlayer(star, 1, 0, 50, AY), 1);
     EXPECT_EQ(isPounceReady, 7);
     EXPECT_EQ(actors[star].dead, 0);
+}
+
+TEST_F(PlayerContactTest, KillThenMakeUsesThePositionReadFirst) {
+    // Breaking the level's last barrel makes the bonus bubble in the barrel's
+    // own slot; the score number still appears where the barrel stood.
+    numBarrels = 1;
+    const u16 barrel = Add(0, AX, AY);
+    Put(Where::Above);
+    Enter(State::Falling, actors[barrel]);
+    EXPECT_EQ(Meet(barrel), 1);
+    EXPECT_EQ(Created(), (std::vector<u16>{177, 246}));
+    EXPECT_EQ(actors[barrel].sprite, 246);
+    const Actor& number = actors[barrel + 1];
+    EXPECT_EQ(number.sprite, 177);
+    EXPECT_EQ(number.x, AX);
+    EXPECT_EQ(number.y, AY);
+    EXPECT_EQ(gameScore, 100u);
+}
+
+TEST_F(PlayerContactTest, HealthHintOncePerGame) {
+    Put(Where::Side);
+    Meet(Add(28, AX, AY));
+    Meet(Add(28, AX, AY));
+    EXPECT_EQ(healthHints, 1);
+    EXPECT_EQ(playerHealth, 4);  // full after the first
+    EXPECT_EQ(gameScore, 100u + 12800u);
 }
 
 // ---- Hurt ---------------------------------------------------------------------------
