@@ -38,13 +38,16 @@ constexpr u16 AX = 10, AY = 10;
 
 enum class Where {
     Above,    // feet on row 8 over the actor: pounce-ready, not touching
+    AboveEast,  // the same one column further east
     Landing,  // feet in the actor's top row: pounce-ready and touching
     Side,     // beside it at the feet's height: touching only
     Inside,   // at the actor's own x and y: touching only
+    East,     // two columns east of its x, at the feet's height
+    Mouth,    // one column east of its x, feet three rows above its bottom
     Away,
 };
 
-enum class State { Falling, Standing, Bouncing, Dizzy, Cooldown, NineBombs, FullHealth, InPipe, SwitchedLights };
+enum class State { Falling, Standing, Bouncing, Dizzy, Cooldown, NineBombs, FullHealth, InPipe, SwitchedLights, North, Transporting, FiveCells };
 
 const std::vector<u16> kBurst = {21, 21, 21, 21, 21, 21};
 const std::vector<u16> kSparkle = {15};
@@ -133,10 +136,13 @@ protected:
     static void Put(Where where) {
         switch (where) {
         case Where::Above: playerX = AX, playerY = AY - 2; break;
+        case Where::AboveEast: playerX = AX + 1, playerY = AY - 2; break;
         case Where::Landing: playerX = AX, playerY = AY - 1; break;
         case Where::Side: playerX = AX - 2, playerY = AY; break;
         case Where::Inside: playerX = AX, playerY = AY; break;
         case Where::Away: playerX = AX + 10, playerY = AY; break;
+        case Where::East: playerX = AX + 2, playerY = AY; break;
+        case Where::Mouth: playerX = AX + 1, playerY = AY - 3; break;
         }
     }
     static void Enter(State state, Actor& a) {
@@ -154,6 +160,9 @@ protected:
         case State::FullHealth: playerHealth = 4; break;
         case State::InPipe: isPlayerInPipe = 1; break;
         case State::SwitchedLights: areLightsActive = 1, hasLightSwitch = 1; break;
+        case State::North: isPlayerFalling = 0, cmdNorth = 1; break;
+        case State::Transporting: isPlayerFalling = 0, transporterTimeLeft = 3; break;
+        case State::FiveCells: playerHealthCells = 5; break;
         }
     }
     static inline int healthHints = 0;
@@ -297,6 +306,33 @@ TEST_F(PlayerContactTest, ContactTable) {
         {"invincibility orb", 189, {}, W::Side, S::Standing, 1, 1, 12800, {184, 201}, {1}, 0, 0, kStarSparkle},
         {"flame pulse high", 233, {.frame = 2}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
         {"flame pulse low", 233, {.frame = 1}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {}},
+        {"rocket beside the nose: nothing", 188, {}, W::AboveEast, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(isPounceReady, 1); }},
+        {"dropping slime reaching the player", 43, {.data2 = 8, .data5 = 1}, W::Side, S::Standing, 0, 0, 0, {235}, {14},
+         -1, 0, {}, [](const Actor& a) { EXPECT_EQ(a.y, 8); EXPECT_EQ(a.frame, 0); }},
+        {"dropping slime above the player", 43, {.frame = 2, .data2 = 5, .data5 = 1}, W::Side, S::Standing, 0, 0, 0, {},
+         {}, 0, 0, {}, [](const Actor& a) { EXPECT_EQ(a.y, 5); EXPECT_EQ(a.frame, 0); }},
+        {"dropping slime in its frame 6", 237, {.frame = 6, .data2 = 5, .data5 = 1}, W::Side, S::Standing, 0, 0, 0,
+         {235}, {14}, -1, 0, {}},
+        {"monument pushed east", 64, {}, W::East, S::Standing, 0, 0, 0, {245}, {20}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(playerPushDir, 3); EXPECT_EQ(playerPushForceFrame, 17); }},
+        {"monument leaned on: bubble only", 64, {}, W::Inside, S::Standing, 0, 0, 0, {245}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(isPlayerPushed, 0); }},
+        {"health cell at five cells", 82, {}, W::Side, S::FiveCells, 1, 1, 12800, {184, 244}, {13}, 0, 0, kSparkle,
+         [](const Actor&) { EXPECT_EQ(playerHealthCells, 5); }},
+        {"transporter started", 108, {.data5 = 3}, W::Inside, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(transporterTimeLeft, 15); EXPECT_EQ(activeTransporter, 3); }},
+        {"transporter beside the player", 108, {.data5 = 3}, W::Side, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(isPlayerNearTransporter, 0); EXPECT_EQ(activeTransporter, 0); }},
+        {"transporter while one runs", 108, {.data5 = 3}, W::Inside, S::Transporting, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(isPlayerNearTransporter, 0); }},
+        {"exit plant swallows a falling player", 186, {}, W::Mouth, S::Falling, 0, 0, 0, {}, {39}, 0, 0, {},
+         [](const Actor& a) {
+             EXPECT_EQ(a.data5, 1); EXPECT_EQ(a.frame, 1); EXPECT_EQ(blockActionCmds, 1); EXPECT_EQ(blockMovementCmds, 1);
+         }},
+        {"exit plant stood in: nothing", 186, {}, W::Mouth, S::Standing, 0, 0, 0, {}, {}, 0, 0, {}},
+        {"exit monster with its mouth shut", 149, {}, W::Inside, S::Standing, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data4, 0); }},
         {"a sprite without rules", 250, {}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {}},
     };
     for (const ContactCase& c : cases) {
