@@ -6,25 +6,17 @@ u16 isInGame = 0;
 
 u8 ProcessInGameKeys() { return 0; }
 
-bool (*isTouchingPlayerAnswer)(u16, u16, u16, u16) = nullptr;
-void (*hurtPlayerTrace)() = nullptr;
-
-bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
-    return isTouchingPlayerAnswer != nullptr && isTouchingPlayerAnswer(sprite, frame, x, y);
-}
-
-void HurtPlayer() {
-    if (hurtPlayerTrace != nullptr) hurtPlayerTrace();
-}
-
-u16 InteractPlayer(u16, u16, u16, u16, u16) { return 0; }
-
 void MovePlayerScooter() {}
 
 void ShowBombHint() {}
 
 void (*saveGameStateTrace)(char) = nullptr;
 void (*showLevelIntroTrace)(u16) = nullptr;
+void (*showHealthHintTrace)() = nullptr;
+
+void ShowHealthHint() {
+    if (showHealthHintTrace != nullptr) showHealthHintTrace();
+}
 
 void SaveGameState(char slot) {
     if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
@@ -34,10 +26,10 @@ void ShowLevelIntro(u16 level) {
     if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
 }
 
-void (*showHintGlobeMessageTrace)(u16) = nullptr;
+void (*showHintGlobeMessageTrace)(i16) = nullptr;
 void (*showE1CliffhangerMessageTrace)(u16) = nullptr;
 
-void ShowHintGlobeMessage(u16 message) {
+void ShowHintGlobeMessage(i16 message) {
     if (showHintGlobeMessageTrace != nullptr) showHintGlobeMessageTrace(message);
 }
 
@@ -50,6 +42,5 @@ void ResetHookGlobals() {
     showE1CliffhangerMessageTrace = nullptr;
     saveGameStateTrace = nullptr;
     showLevelIntroTrace = nullptr;
-    isTouchingPlayerAnswer = nullptr;
-    hurtPlayerTrace = nullptr;
+    showHealthHintTrace = nullptr;
 }

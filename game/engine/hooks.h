@@ -36,15 +36,9 @@ extern u16 isInGame;
 // (re)started (warp, restore). Empty for now: returns 0.
 u8 ProcessInGameKeys();
 
-// Whether frame `frame` of actor sprite `sprite` at (x, y) overlaps the
-// player's box (false while the player is dead). Empty for now: false.
-bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
-// The player loses one health unless protected. Empty for now: nothing.
-void HurtPlayer();
-// The player meets actor `index` (its sprite, frame and position after its
-// tick): pounces, hurts, pickups. Answers 1 when the actor loop must not
-// draw the actor this frame. Empty for now: 0.
-u16 InteractPlayer(u16 index, u16 sprite, u16 frame, u16 x, u16 y);
+// The one-time box that says power-up modules raise health; the caller
+// sets sawHealthHint first. Empty for now: nothing.
+void ShowHealthHint();
 // The per-frame control of a ridden scooter, run by the frame after
 // MovePlayer while scooterMounted is set. Empty for now: nothing.
 void MovePlayerScooter();
@@ -59,23 +53,20 @@ void SaveGameState(char slot);
 void ShowLevelIntro(u16 level);
 // The hint globe's box for hint number `message`, drawn over the running
 // level; the caller has started sound 30. Empty for now.
-void ShowHintGlobeMessage(u16 message);
+void ShowHintGlobeMessage(i16 message);
 // The episode-end marker's message `message` (the marker's type); nothing in
 // the episode-three build. Empty for now.
 void ShowE1CliffhangerMessage(u16 message);
 // Tests only: when set, the two hooks above report each call here first
 // (null in the game).
-extern void (*showHintGlobeMessageTrace)(u16 message);
+extern void (*showHintGlobeMessageTrace)(i16 message);
 extern void (*showE1CliffhangerMessageTrace)(u16 message);
 
 // Tests only: when set, the hooks above report each call here first (null
 // in the game).
 extern void (*saveGameStateTrace)(char slot);
 extern void (*showLevelIntroTrace)(u16 level);
-// Tests only: when set, IsTouchingPlayer answers what this answers, and
-// HurtPlayer reports each call here (null in the game).
-extern bool (*isTouchingPlayerAnswer)(u16 sprite, u16 frame, u16 x, u16 y);
-extern void (*hurtPlayerTrace)();
+extern void (*showHealthHintTrace)();
 
 // Program-start values of the hooks' traces and parked globals (tests).
 void ResetHookGlobals();

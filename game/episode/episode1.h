@@ -24,6 +24,7 @@ inline constexpr Settings episodeOne = {
     .lightBeamRows = 10,
     .explosionPaletteFlash = false,
     .paletteSixClearsRegisterFive = false,
+    .bossContactHitLimit = 12,
 };
 
 }  // namespace episode

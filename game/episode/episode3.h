@@ -24,6 +24,7 @@ inline constexpr Settings episodeThree = {
     .lightBeamRows = 12,
     .explosionPaletteFlash = true,
     .paletteSixClearsRegisterFive = true,
+    .bossContactHitLimit = 20,
 };
 
 }  // namespace episode

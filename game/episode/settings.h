@@ -28,6 +28,9 @@ struct Settings {
     bool explosionPaletteFlash;
     // A level with palette animation 6 starts with palette register 5 at 0.
     bool paletteSixClearsRegisterFive;
+    // The boss's hit count from which player contact ignores it (no pounce,
+    // no hurt by touch).
+    unsigned short bossContactHitLimit;
 };
 
 }  // namespace episode

@@ -8,6 +8,7 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 
 namespace {
 

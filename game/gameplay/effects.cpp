@@ -2,7 +2,6 @@
 #include "game/gameplay/effects.h"
 
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/random.h"
@@ -10,6 +9,7 @@
 #include "game/episode/episode.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 
 Decoration decorations[MAX_DECORATIONS] = {};
 u16 decorationFrame[MAX_DECORATIONS] = {};

@@ -11,6 +11,7 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ void HintGlobeTouched(u16 index) {
     bool automatic = demoState == DEMO_STATE_NONE && sawAutoHintGlobe == 0;
     if (asked || automatic) {
         StartSound(SOUND_HINT);
-        ShowHintGlobeMessage(a.data5);
+        ShowHintGlobeMessage(static_cast<i16>(a.data5));
     }
     sawAutoHintGlobe = 1;
 }

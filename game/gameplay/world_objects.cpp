@@ -2,7 +2,6 @@
 #include "game/gameplay/world_objects.h"
 
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/random.h"
@@ -11,6 +10,7 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 #include "platform/pc/ports.h"
 
 Platform platforms[MAX_PLATFORMS];

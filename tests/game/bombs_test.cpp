@@ -17,6 +17,7 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
 namespace {
@@ -231,10 +232,15 @@ TEST_F(BombsTest, ExplosionsChainThroughLyingBombs) {
 // map; its explosion at x 65533 still reaches a bomb at column 0 (whose own
 // blast wraps to 65534) but not one at column 4.
 TEST_F(BombsTest, BombThrownFromColumnOneSetsOffABombAtColumnZero) {
-    FloorMap();
+    // The player throws from a ledge over columns 1-3, out of reach of the
+    // lying bombs (touching one would pick it up).
+    auto rows = OpenRows(40);
+    rows[15] = std::string(64, '_');
+    rows[9].replace(1, 3, "___");
+    kit.Map(rows, kLegend, 64);
     u16 zero = Place(57, 0, 14);
     u16 four = Place(57, 4, 14);
-    kit.PlacePlayer(1, 14);
+    kit.PlacePlayer(1, 8);
     kit.Step();
     playerFaceDir = DIR4_WEST;
     playerBaseFrame = PLAYER_BASE_WEST;

@@ -46,6 +46,8 @@ TEST(EpisodeSettingsTest, RulesHoldTheirEpisodesValues) {
     EXPECT_TRUE(episode::episodeThree.paletteSixClearsRegisterFive);
     EXPECT_EQ(episode::episodeOne.lightBeamRows, 10);
     EXPECT_EQ(episode::episodeThree.lightBeamRows, 12);
+    EXPECT_EQ(episode::episodeOne.bossContactHitLimit, 12);
+    EXPECT_EQ(episode::episodeThree.bossContactHitLimit, 20);
 }
 
 // Regular map k (1-16) sits at index 4 * ((k - 1) / 2) + (k - 1) % 2, maps

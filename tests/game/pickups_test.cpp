@@ -32,7 +32,7 @@ std::size_t randAt = 0;
 u16 ScriptedRand() { return randAt < randScript.size() ? randScript[randAt++] : 1; }
 
 std::vector<u16>* hintCalls = nullptr;
-void TraceHint(u16 message) { hintCalls->push_back(message); }
+void TraceHint(i16 message) { hintCalls->push_back(message); }
 std::vector<u16>* cliffhangerCalls = nullptr;
 void TraceCliffhanger(u16 message) { cliffhangerCalls->push_back(message); }
 

@@ -18,6 +18,7 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 #include "game/gameplay/world_objects.h"
 #include "game/engine/hooks.h"
 #include "platform/pc/ega.h"
@@ -42,6 +43,7 @@ void ResetGameplayModules() {
     ResetActorGlobals();
     ResetEffectGlobals();
     ResetPlayerGlobals();
+    ResetPlayerContactGlobals();
     ResetRandomGlobals();
     ResetDrawGlobals();
     ResetTimerGlobals();
