@@ -1,6 +1,7 @@
 #include "tools/mkepisode/content.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -753,23 +754,23 @@ void BuildPickups(LevelMap& map) {
 
   // Stars and prizes: weighted ones on the floor, the others floating (the
   // constructor moves types 85, 141 and 146 two rows down, 223 and 252 one).
-  const int floorPrizes[] = {264, 94,  153, 154, 155, 174, 176, 194, 196, 198, 200, 32,  34,  36,  38,
-                             134, 135, 136, 137, 138, 139, 140, 147, 168, 170, 172, 220, 226, 229, 232};
+  // One actor every 2 columns from column x on, at row y.
+  auto row = [&](int x, int y, std::initializer_list<int> types) {
+    for (int type : types) AddActor(map, type, x, y), x += 2;
+    return x;
+  };
+  row(8, walk, {264, 94, 153, 154, 155, 174, 176, 194, 196, 198, 200, 32, 34, 36, 38,
+                134, 135, 136, 137, 138, 139, 140, 147, 168, 170, 172, 220, 226, 229, 232});
   int x = 8;
-  for (int type : floorPrizes) AddActor(map, type, x, walk), x += 2;
-  x = 8;
-  for (int i = 0; i < kPickupStars - 1; ++i) AddActor(map, kActorStar, x, head), x += 2;
-  for (int type : {213, 214, 215, 216}) AddActor(map, type, x, head), x += 2;
+  for (int i = 0; i < kPickupStars - 1; ++i, x += 2) AddActor(map, kActorStar, x, head);
+  x = row(x, head, {213, 214, 215, 216});
   AddActor(map, 252, x, head - 1);
 
   // Every barrel and basket, with the floating passive objects over them.
-  const int barrels[] = {0,  31,  33,  52,  53,  81,  93,  115, 116, 119, 148, 167, 169, 171, 224, 227, 230, 29,
-                         35, 37,  56,  58,  100, 117, 142, 156, 157, 158, 173, 175, 193, 195, 197, 199, 218};
-  x = 70;
-  for (int type : barrels) AddActor(map, type, x, walk), x += 2;
-  x = 70;
-  for (int type : {146, 85, 141}) AddActor(map, type, x, head - 2), x += 2;
-  for (int type : {159, 160, 161, 219, 225, 228, 231, 247, 221}) AddActor(map, type, x, head), x += 2;
+  row(70, walk, {0,  31, 33, 52,  53,  81,  93,  115, 116, 119, 148, 167, 169, 171, 224, 227, 230, 29,
+                 35, 37, 56, 58, 100, 117, 142, 156, 157, 158, 173, 175, 193, 195, 197, 199, 218});
+  x = row(70, head - 2, {146, 85, 141});
+  x = row(x, head, {159, 160, 161, 219, 225, 228, 231, 247, 221});
   AddActor(map, 223, x, head - 1);
 
   // Health: the health item (and its standing twin), the health cell.

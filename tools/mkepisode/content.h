@@ -129,7 +129,7 @@ inline constexpr int kPickupStars = 25;
 inline constexpr int kPickupExitX = 312;
 
 // The map that also holds one object of every actor code 31..296 (actor
-// types 0..265), on shelves of floor below the room.
+// types 0..265), in galleries below the room's floor.
 inline constexpr int kActorMapIndex = 24;
 inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...
 inline constexpr int kActorShelfSpacing = 5;
