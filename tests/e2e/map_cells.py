@@ -3,7 +3,9 @@ entries for pixel checks: solid tiles, masked tiles over what lies under
 them, the four backdrop copies (as loaded, shifted half a tile left, up, and
 both ways), a level's flags, size, objects and cells, the play window the
 map drawing shows for a view, and the status bar. A cell is 8 rows of 8
-colour indexes (palette registers, not RGB)."""
+colour indexes (palette registers, not RGB). Also the marks that tell things
+apart in a screenshot: a map's index digits in its cells, a sprite frame's
+pixels, and the frame number written on each player frame."""
 import struct
 
 BACKDROP_SIZE = 23040
@@ -66,6 +68,61 @@ def wrap_vertical(src):
     return bytes(dst)
 
 
+DIGIT_TILE_VALUE = 1050 * 8  # the cell value of a digit block
+DIGIT_ROWS_ABOVE_START = 10
+# Rows of the 3 x 5 digit shapes, bit 2 the west column.
+DIGIT_ROWS = ((7, 5, 5, 5, 7), (2, 6, 2, 2, 7), (7, 1, 7, 4, 7), (7, 1, 7, 1, 7), (5, 5, 7, 1, 1),
+              (7, 4, 7, 1, 7), (7, 4, 7, 5, 7), (7, 1, 2, 2, 2), (7, 5, 7, 5, 7), (7, 5, 7, 1, 7))
+ACTOR_BLOCK = 65535  # the first two blocks of ACTORS.MNI
+# Where a player frame writes its number: two digits, pixels 2 x 2, from this
+# pixel of the frame's picture; black on white.
+PLAYER_MARK_LEFT, PLAYER_MARK_TOP, PLAYER_MARK_SCALE = 5, 15, 2
+
+
+def read_digits(lit, left, top, count, scale=1):
+    """The number written in count digits from (left, top), each shape pixel
+    scale x scale, lit(x, y) telling whether a pixel (or cell) is ink; None
+    when a digit matches no shape."""
+    number = 0
+    for d in range(count):
+        for digit, rows in enumerate(DIGIT_ROWS):
+            if all(lit(left + (d * 4 + col) * scale + dx, top + row * scale + dy) == bool(rows[row] & (4 >> col))
+                   for row in range(5) for col in range(3) for dy in range(scale) for dx in range(scale)):
+                number = number * 10 + digit
+                break
+        else:
+            return None
+    return number
+
+
+def sprite_frame(info, tiles, sprite, frame, block=0):
+    """{(dx, dy): colour index} of the opaque pixels of a sprite frame ((0, 0)
+    its top-left pixel) and its height and width in tiles. block: the byte
+    size of the tile data's blocks (ACTOR_BLOCK for actors, 0 for players)."""
+    (lst,) = struct.unpack_from("<H", info, sprite * 2)
+    h, w, offset, chunk = struct.unpack_from("<HHHH", info, ((lst + 4 * frame) & 0xFFFF) * 2)
+    base = chunk * block + offset
+    pixels = {}
+    for k in range(h * w):
+        tile = tiles[base + 40 * k:base + 40 * (k + 1)]
+        tr, tc = divmod(k, w)
+        for r in range(8):
+            mask = tile[r * 5]
+            for x in range(8):
+                bit = 0x80 >> x
+                if not mask & bit:
+                    pixels[(tc * 8 + x, tr * 8 + r)] = sum(((tile[r * 5 + 1 + p] & bit) != 0) << p for p in range(4))
+    return pixels, h, w
+
+
+def read_player_frame(pixel, left, top, black=b"\0\0\0"):
+    """The frame number written on a player drawn with its top-left pixel at
+    (left, top) of a screenshot (pixel(x, y) -> RGB bytes); None when no
+    number shows there."""
+    return read_digits(lambda x, y: bytes(pixel(x, y)) == black, left + PLAYER_MARK_LEFT, top + PLAYER_MARK_TOP, 2,
+                       PLAYER_MARK_SCALE)
+
+
 class Level:
     """A map entry: flags, width, objects and cells as the loader reads them."""
 
@@ -88,6 +145,13 @@ class Level:
 
     def objects_of(self, code):
         return [(x, y) for c, x, y in self.objects if c == code]
+
+    def index_digits(self):
+        """The map index written in digit blocks over the player start."""
+        (x, y), = self.objects_of(0)
+        top = max(1, y - DIGIT_ROWS_ABOVE_START)
+        count = 2 if any(self.cell(x + c, top) == DIGIT_TILE_VALUE for c in (5, 6, 7)) else 1
+        return read_digits(lambda cx, cy: self.cell(cx, cy) == DIGIT_TILE_VALUE, x + 1, top, count)
 
     def start_view(self):
         """(scrollX, scrollY) that the player start gives."""

@@ -3,7 +3,9 @@
 // hold together (sprites inside their blocks, sounds ended, maps playable).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tools/mkepisode/content.h"
@@ -38,6 +41,14 @@ u32 Le32(const std::vector<u8>& b, size_t at) {
 // the later of two matching slots winning, the STN file before the VOL file.
 struct Episode {
   std::vector<u8> stn, vol;
+
+  // An entry of one group file by its stored name.
+  static std::optional<std::vector<u8>> FindIn(const std::vector<u8>& file, const std::string& name) {
+    for (const GroupDirEntry& g : DecodeGroupDirectory(file)) {
+      if (g.name == name) return std::vector<u8>(file.begin() + g.offset, file.begin() + g.offset + g.length);
+    }
+    return std::nullopt;
+  }
 
   std::optional<std::vector<u8>> Find(const std::string& request) const {
     std::string name;
@@ -273,6 +284,164 @@ TEST_F(GeneratedEpisodes, ActorMapHoldsEveryActorCodeOnAFloor) {
     ASSERT_TRUE(DecodeMapHeader(first, &h));
     EXPECT_LT(h.objects.size(), 10u);
   }
+}
+
+// A sprite frame decoded to pixels (kTransparent where masked).
+Image FramePicture(const std::vector<u8>& tiles, size_t base, const SpriteFrameInfo& f) {
+  Image img(f.width * 8, f.height * 8, kTransparent);
+  for (int k = 0; k < f.width * f.height; ++k) {
+    const Image tile = DecodeMaskedTile(&tiles[base + f.tileOffset + 40 * static_cast<size_t>(k)]);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) img.at(k % f.width * 8 + x, k / f.width * 8 + y) = tile.at(x, y);
+    }
+  }
+  return img;
+}
+
+// Whether the digits of n (minDigits at least) stand at (x, y) in the 3 x 5
+// shapes, each pixel scale x scale: ink where a shape has a pixel, paper
+// where it has none.
+bool ShowsNumber(const Image& img, int x, int y, int n, int minDigits, int scale, u8 ink, u8 paper) {
+  std::string digits = std::to_string(n);
+  while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+  for (size_t i = 0; i < digits.size(); ++i) {
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const bool on = DigitRow(digits[i] - '0', row) & (4 >> col);
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            const u8 seen = img.at(x + (static_cast<int>(i) * 4 + col) * scale + dx, y + row * scale + dy);
+            if (seen != (on ? ink : paper)) return false;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+TEST_F(GeneratedEpisodes, PlayerFramesShowTheirNumbers) {
+  const Episode ep = Load(3);
+  const std::vector<u8> info = *ep.Find("PLYRINFO.MNI");
+  const std::vector<u8> tiles = *ep.Find("PLAYERS.MNI");
+  std::set<std::vector<u8>> pictures;
+  for (u16 frame = 0; frame < 256; ++frame) {
+    SpriteFrameInfo f;
+    ASSERT_TRUE(LookupSpriteFrame(info, 0, frame, &f));
+    ASSERT_EQ(f.width, 3);
+    ASSERT_EQ(f.height, 5);
+    const Image img = FramePicture(tiles, 0, f);
+    // Black digits on a white patch on the body; later frames repeat 0-47.
+    EXPECT_TRUE(ShowsNumber(img, 5, 15, frame % kPlayerFramePictures, 2, 2, 0, 15)) << "frame " << frame;
+    if (frame < kPlayerFramePictures) pictures.insert(img.pixels);
+  }
+  EXPECT_EQ(pictures.size(), static_cast<size_t>(kPlayerFramePictures));
+  // The eye shows the facing: west in frames 0-22, east from 23.
+  for (u16 frame : {0, 22, 23, 47}) {
+    SpriteFrameInfo f;
+    ASSERT_TRUE(LookupSpriteFrame(info, 0, frame, &f));
+    const Image img = FramePicture(tiles, 0, f);
+    EXPECT_EQ(img.at(frame >= 23 ? 14 : 9, 6), 0) << frame;
+    EXPECT_EQ(img.at(frame >= 23 ? 9 : 14, 6), 14) << frame;
+  }
+}
+
+TEST_F(GeneratedEpisodes, ActorSpritesShowTheirNumbersOnEveryFrame) {
+  const Episode ep = Load(3);
+  const std::vector<u8> info = *ep.Find("ACTRINFO.MNI");
+  const std::vector<u8> tiles = *ep.Find("ACTORS.MNI");
+  for (u16 sprite = 0; sprite < kActorTypes; ++sprite) {
+    SpriteFrameInfo first;
+    ASSERT_TRUE(LookupSpriteFrame(info, sprite, 0, &first));
+    const Image img = FramePicture(tiles, static_cast<size_t>(first.tileChunk) * kActorBlockSize, first);
+    // The number in the one colour on the badge that is not the badge's.
+    const u8 badge = img.at(3, 3);
+    u8 ink = badge;
+    for (int y = 5; y < 10; ++y) {
+      for (int x = 2; x < 14; ++x) ink = img.at(x, y) != badge ? img.at(x, y) : ink;
+    }
+    EXPECT_NE(ink, badge) << "sprite " << sprite;
+    const int width = static_cast<int>(std::to_string(sprite).size()) * 4 - 1;
+    EXPECT_TRUE(ShowsNumber(img, (16 - width) / 2, 5, sprite, 1, 1, ink, badge)) << "sprite " << sprite;
+    // Every frame of a sprite is the same picture (screens with animated
+    // actors read one picture per sprite).
+    for (u16 frame = 1; frame < kActorFramesPerType; ++frame) {
+      SpriteFrameInfo f;
+      ASSERT_TRUE(LookupSpriteFrame(info, sprite, frame, &f));
+      EXPECT_EQ(f.tileOffset, first.tileOffset);
+      EXPECT_EQ(f.tileChunk, first.tileChunk);
+    }
+  }
+}
+
+TEST(MkEpisode, NoDemoLeavesOnlyTheDemoOut) {
+  const fs::path with = fs::temp_directory_path() / ("velto-mkepisode-demo-" + std::to_string(::getpid()));
+  const fs::path without = fs::temp_directory_path() / ("velto-mkepisode-nodemo-" + std::to_string(::getpid()));
+  std::string error;
+  ASSERT_TRUE(WriteEpisodes(with.string(), &error)) << error;
+  EpisodeOptions options;
+  options.demo = false;
+  ASSERT_TRUE(WriteEpisodes(without.string(), &error, options)) << error;
+  for (int e : {3, 1}) {
+    const std::string d = std::to_string(e);
+    EXPECT_EQ(ReadAll(with / ("VELTO" + d + ".STN")), ReadAll(without / ("VELTO" + d + ".STN")));
+    const std::vector<u8> vol = ReadAll(with / ("VELTO" + d + ".VOL"));
+    const std::vector<u8> volWithout = ReadAll(without / ("VELTO" + d + ".VOL"));
+    std::vector<std::string> names, namesWithout;
+    for (const GroupDirEntry& g : DecodeGroupDirectory(vol)) names.push_back(g.name);
+    for (const GroupDirEntry& g : DecodeGroupDirectory(volWithout)) namesWithout.push_back(g.name);
+    ASSERT_NE(std::find(names.begin(), names.end(), "PREVDEMO.MNI"), names.end());
+    names.erase(std::find(names.begin(), names.end(), "PREVDEMO.MNI"));
+    EXPECT_EQ(names, namesWithout) << "episode " << e;
+    for (const GroupDirEntry& g : DecodeGroupDirectory(volWithout)) {
+      EXPECT_EQ(std::vector<u8>(volWithout.begin() + g.offset, volWithout.begin() + g.offset + g.length),
+                *Episode::FindIn(vol, g.name))
+          << g.name;
+    }
+  }
+  fs::remove_all(with);
+  fs::remove_all(without);
+}
+
+// The program itself: --no-demo before or after the folder; anything else is
+// a usage error.
+TEST(MkEpisode, CommandLine) {
+  // The build folder holds the program; this test runs from its tests/ folder.
+  const char* build = std::getenv("VELTO_BUILD_DIR");
+  const fs::path folder = build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+  const std::string program = (folder / "velto-mkepisode").string();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  const fs::path dir = fs::temp_directory_path() / ("velto-mkepisode-cli-" + std::to_string(::getpid()));
+  auto run = [&](const std::string& args) {
+    const int status = std::system((program + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto hasDemo = [&] {
+    for (const GroupDirEntry& g : DecodeGroupDirectory(ReadAll(dir / "VELTO3.VOL"))) {
+      if (g.name == "PREVDEMO.MNI") return true;
+    }
+    return false;
+  };
+  struct Case {
+    std::string args;
+    int status;
+    bool demo;
+  };
+  const Case cases[] = {
+      {dir.string(), 0, true},
+      {"--no-demo " + dir.string(), 0, false},
+      {dir.string() + " --no-demo", 0, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    EXPECT_EQ(run(c.args), c.status) << c.args;
+    EXPECT_EQ(hasDemo(), c.demo) << c.args;
+  }
+  for (const std::string& args : {std::string(""), std::string("--no-demo"), "--demo " + dir.string(),
+                                 dir.string() + " " + dir.string()}) {
+    EXPECT_EQ(run(args), 2) << args;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(MkEpisode, ReportsAFolderItCannotCreate) {

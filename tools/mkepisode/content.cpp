@@ -1,6 +1,9 @@
 #include "tools/mkepisode/content.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
 
 #include "tools/mkepisode/font.h"
 
@@ -57,6 +60,56 @@ Image PlatformTile(int part) {
   return t;
 }
 
+// A slope: the ground below a diagonal. rise: +1 rising east, -1 falling
+// east, 0 level; the edge line shows where the player walks.
+Image SlopeTile(int rise, u8 ground, u8 edge) {
+  Image t(8, 8, 0);
+  for (int x = 0; x < 8; ++x) {
+    const int top = rise > 0 ? 7 - x : rise < 0 ? x : 0;
+    for (int y = top; y < 8; ++y) t.at(x, y) = ground;
+    t.at(x, top) = edge;
+  }
+  return t;
+}
+
+// A slippery climbing wall: a climbing wall in ice colours, streaked.
+Image SlipperyClimbTile() {
+  Image t = ClimbTile(11);
+  for (int i = 0; i < 8; ++i) t.at(i, (i * 3) % 8) = 15;
+  return t;
+}
+
+// A block of a map's index digits: white with a grey rim, so that neighbours
+// join into one figure that stands out from every other tile.
+Image DigitTile() {
+  Image t(8, 8, 7);
+  t.FillRect(1, 1, 6, 6, 15);
+  return t;
+}
+
+// The foot switch's top (a grey plate under a yellow tread), the shaft it
+// leaves when it sinks (dark walls), and a closed door (a brown panel).
+Image SwitchTile(int tile) {
+  if (tile >= kTileSwitchTop && tile < kTileSwitchLeftLater) {
+    Image t(8, 8, 7);
+    t.FillRect(0, 0, 8, 2, 14);
+    t.FillRect(0, 7, 8, 1, 8);
+    return t;
+  }
+  if (tile == kTileDoor) {
+    Image t(8, 8, 6);
+    t.FillRect(0, 0, 1, 8, 14);
+    t.FillRect(7, 0, 1, 8, 14);
+    t.FillRect(3, 3, 2, 2, 14);
+    return t;
+  }
+  Image t(8, 8, 0);
+  t.FillRect(0, 0, 1, 8, 8);
+  t.FillRect(7, 0, 1, 8, 8);
+  if (tile < kTileSwitchTop) t.FillRect(1, 0, 6, 1, 8);  // the first press leaves a lip
+  return t;
+}
+
 Image SceneryTile(u8 colour, int variant) {
   Image t(8, 8, 0);
   for (int y = 0; y < 8; ++y) {
@@ -109,6 +162,13 @@ Image SolidTileImage(int tile) {
   if (tile < 700) return IceTile(tile == kTileIce ? 11 : RangeColour(tile));
   if (tile < 800) return LedgeTile(RangeColour(tile));
   if (tile >= kTilePlatformFirst && tile <= kTilePlatformLast) return PlatformTile(tile - kTilePlatformFirst);
+  if (tile >= 900 && tile < 950) {
+    return SlopeTile(tile == kTileSlopeUp ? 1 : tile == kTileSlopeDown ? -1 : 0, 6, 10);
+  }
+  if (tile >= 950 && tile < 1000) return SlopeTile(tile == kTileSlipperySlope ? -1 : 1, 3, 15);
+  if (tile >= 1000 && tile < 1050) return SlipperyClimbTile();
+  if (tile == kTileDigit) return DigitTile();
+  if (tile >= kTileSwitchLeftFirst && tile <= kTileDoor) return SwitchTile(tile);
   return SceneryTile(RangeColour(tile), tile);
 }
 
@@ -136,8 +196,26 @@ Image MaskedTileImage(int tile) {
 
 // --- Sprites -------------------------------------------------------------------------
 
-// An actor: a 2 x 2-tile badge in a colour of its type with the type's number
-// of fifteen shown as dots, so that types look apart.
+// The digits of n (at least minDigits of them) in the 3 x 5 digit shapes,
+// each pixel scale x scale, a blank column of scale pixels between digits,
+// from (x, y) rightwards.
+void DrawSmallNumber(Image& img, int x, int y, int n, int minDigits, u8 colour, int scale) {
+  std::string digits = std::to_string(n);
+  while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+  for (size_t i = 0; i < digits.size(); ++i) {
+    for (int row = 0; row < 5; ++row) {
+      const u8 bits = DigitRow(digits[i] - '0', row);
+      for (int col = 0; col < 3; ++col) {
+        if (bits & (4 >> col)) img.FillRect(x + (static_cast<int>(i) * 4 + col) * scale, y + row * scale, scale, scale, colour);
+      }
+    }
+  }
+}
+
+int SmallNumberWidth(int n, int scale) { return (static_cast<int>(std::to_string(n).size()) * 4 - 1) * scale; }
+
+// An actor: a 2 x 2-tile badge in a colour of its sprite number with that
+// number written on it, so that a screenshot tells the sprites apart.
 Image ActorImage(int type) {
   Image img(16, 16, kTransparent);
   const u8 colour = static_cast<u8>(1 + type % 15);
@@ -145,25 +223,27 @@ Image ActorImage(int type) {
   for (int i = 1; i < 15; ++i) {
     img.at(i, 1) = img.at(i, 14) = img.at(1, i) = img.at(14, i) = 0;
   }
-  const int pattern = type / 15 + 1;
-  for (int bit = 0; bit < 5; ++bit) {
-    if (pattern & (1 << bit)) img.FillRect(3 + (bit % 3) * 4, 4 + (bit / 3) * 5, 2, 2, colour == 15 ? 0 : 15);
-  }
+  const bool light = colour == 7 || colour >= 9;
+  DrawSmallNumber(img, (16 - SmallNumberWidth(type, 1)) / 2, 5, type, 1, light ? 0 : 15, 1);
   return img;
 }
 
-// The player: a 3 x 5-tile figure facing west or east in one of four strides.
-Image PlayerImage(bool east, int stride) {
+// The player: a 3 x 5-tile figure facing west or east in one of four
+// strides, its frame number written in two digits on a white patch on the body.
+Image PlayerImage(int frame) {
+  const bool east = frame >= 23;
+  const int spread = (frame % 23) % 4;
   Image img(24, 40, kTransparent);
   img.FillRect(7, 2, 10, 10, 14);           // head
   img.FillRect(east ? 13 : 8, 5, 3, 3, 0);  // eye on the facing side
   img.FillRect(5, 13, 14, 14, 2);           // body
   img.FillRect(east ? 19 : 1, 15, 4, 3, 2);  // arm reaching forward
-  const int spread = stride % 4;
   img.FillRect(7 - spread, 28, 4, 10, 9);   // legs
   img.FillRect(13 + spread, 28, 4, 10, 9);
   img.FillRect(6 - spread, 37, 6, 3, 4);    // shoes
   img.FillRect(12 + spread, 37, 6, 3, 4);
+  img.FillRect(4, 14, 16, 12, 15);          // the number patch
+  DrawSmallNumber(img, 5, 15, frame, 2, 0, 2);
   return img;
 }
 
@@ -243,7 +323,15 @@ const std::vector<TileRange>& SolidTileRanges() {
       {500, 599, kBlockAll | kClingable, "climbing walls"},
       {600, 699, kBlockAll | kSlippery, "ice"},
       {700, 799, kBlockSouth, "ledges"},
-      {800, 1977, 0, "scenery"},
+      {800, 899, 0, "scenery"},
+      {900, 949, kSloped | kBlockSouth, "slopes with a floor"},
+      {950, 999, kSloped | kSlippery, "slippery slopes without floor"},
+      {1000, 1049, kBlockAll | kSlippery | kClingable, "slippery climbing walls"},
+      {1050, 1964, 0, "scenery"},
+      {kTileSwitchLeftFirst, kTileSwitchTop - 1, 0, "foot switch: the row it leaves at its first press"},
+      {kTileSwitchTop, kTileSwitchLeftLater - 1, kBlockAll, "foot switch top; 1969 also the monument's column"},
+      {kTileSwitchLeftLater, kTileDoor - 1, 0, "foot switch: the rows it leaves at later presses"},
+      {kTileDoor, kTileDoor, kBlockAll, "closed door"},
       {kTilePlatformFirst, kTilePlatformLast, kBlockSouth, "moving platform (west to east)"},
       {1983, 1986, 0, "scenery"},
       {1987, 1999, 0, "user interface"},
@@ -335,20 +423,19 @@ SpriteSet MakeActorSprites() {
 }
 
 SpriteSet MakePlayerSprites() {
-  // Frames 0-22 face west, 23 onwards east; the stride follows the frame number.
+  // Frames 0-22 face west, 23 onwards east; the stride follows the frame
+  // number. Each of frames 0-47 has its own picture with its number; the
+  // table's later frames reuse them in turn.
   SpriteSet set;
-  std::vector<u16> poseOffset;
-  for (int east = 0; east < 2; ++east) {
-    for (int stride = 0; stride < 4; ++stride) {
-      poseOffset.push_back(static_cast<u16>(set.tiles.size()));
-      const std::vector<u8> tiles = EncodeMaskedTiles(PlayerImage(east != 0, stride));
-      set.tiles.insert(set.tiles.end(), tiles.begin(), tiles.end());
-    }
+  std::vector<u16> frameOffset;
+  for (int f = 0; f < kPlayerFramePictures; ++f) {
+    frameOffset.push_back(static_cast<u16>(set.tiles.size()));
+    const std::vector<u8> tiles = EncodeMaskedTiles(PlayerImage(f));
+    set.tiles.insert(set.tiles.end(), tiles.begin(), tiles.end());
   }
   std::vector<std::vector<SpriteFrameInfo>> table(1);
   for (int f = 0; f < kSpriteTableFrames; ++f) {
-    const int pose = (f >= 23 ? 4 : 0) + (f % 23) % 4;
-    table[0].push_back({5, 3, poseOffset[pose], 0});
+    table[0].push_back({5, 3, frameOffset[f % kPlayerFramePictures], 0});
   }
   set.info = EncodeSpriteInfoTable(table);
   return set;
@@ -419,7 +506,7 @@ std::vector<u8> MakeBackdrop(int number) {
 
 namespace {
 
-// What a map index holds beyond the plain room (tools/README.md lists it).
+// What a room map index holds beyond the plain room (tools/README.md lists it).
 struct LevelPlan {
   int width = 64;
   int hScroll = -1, vScroll = -1, rain = -1;  // -1: the room's rule
@@ -434,6 +521,8 @@ struct LevelPlan {
 LevelPlan PlanOf(int mapIndex) {
   LevelPlan p;
   switch (mapIndex) {
+    case kWalkMapIndex: p.width = kWalkMapWidth, p.startX = kWalkStartX, p.ice = false, p.prizes = false; break;
+    case kPickupMapIndex: p.width = kPickupMapWidth, p.ice = false, p.prizes = false; break;
     case 2:  // both ways, odd scroll in x and y; nothing moves in view
       p.width = 128, p.hScroll = 1, p.vScroll = 1, p.rain = 0, p.startX = 28, p.ice = false, p.prizes = false;
       break;
@@ -454,43 +543,73 @@ LevelPlan PlanOf(int mapIndex) {
 }
 
 constexpr u16 Marker(int direction) { return static_cast<u16>(direction * 8); }  // dir8 index 1 N, 3 E, 5 S, 7 W
-constexpr u16 kActorPrize = 1;          // a floating prize
+constexpr u16 kActorStar = 1;           // a floating star
 constexpr u16 kActorExitLine = 150;     // ends the level when the player walks past it
 constexpr u16 kActorPlatformSwitch = 59;
 constexpr u16 kActorLightSwitch = 120;
 constexpr u16 kObjectPlatform = 1;
+constexpr u16 kObjectFountain2 = 2;
 constexpr u16 kObjectLightWest = 6, kObjectLightMiddle = 7, kObjectLightEast = 8;
+constexpr int kFloorRow = 18;  // of every map with more than 19 rows
 
-}  // namespace
+void AddActor(LevelMap& map, int type, int x, int y) {
+  map.objects.push_back({static_cast<u16>(kObjectFirstActor + type), static_cast<u16>(x), static_cast<u16>(y)});
+}
 
-LevelMap MakeLevel(int episode, int mapIndex) {
-  // A room at the west end of the map: ceiling, floor and climbing walls, a
-  // brick step, a ledge, a stretch of ice, some scenery, a few prizes and
-  // the exit line at the east end of the room. The floor and ceiling run
-  // the whole width. Backdrop and music change from map to map; PlanOf adds
-  // the map's own features.
-  const LevelPlan plan = PlanOf(mapIndex);
-  const int width = plan.width;
-  const int room = width < 64 ? width : 64;
-  LevelMap map;
-  map.width = static_cast<u16>(width);
-  const int floorRow = map.Rows() > 19 ? 18 : map.Rows() - 1;
+u16 Brick(int x, int y) { return SolidCell(kTileBrick + (x + y) % 3); }
+
+// Flags from the map index and the plan: backdrop and music change from map
+// to map, bonus maps play songs 14 and 15.
+void SetFlags(LevelMap& map, int episode, int mapIndex, const LevelPlan& plan) {
   const bool bonus = mapIndex < 28 && mapIndex % 4 >= 2;
+  map.width = static_cast<u16>(plan.width);
   map.flags.backdrop = static_cast<u16>((mapIndex + (episode == 1 ? 13 : 0)) % 26);
   map.flags.hScrollBackdrop = plan.hScroll < 0 ? mapIndex % 2 == 1 : plan.hScroll == 1;
   map.flags.vScrollBackdrop = plan.vScroll < 0 ? bonus : plan.vScroll == 1;
   map.flags.rain = plan.rain < 0 ? mapIndex % 8 == 5 : plan.rain == 1;
   map.flags.music = static_cast<u16>(bonus ? 14 + mapIndex % 4 - 2 : mapIndex % 18);
   map.flags.paletteAnimation = plan.palette;
+}
 
+// Ceiling, floor (solid down to the last row) and climbing walls at both
+// ends and at eastWall.
+void BuildShell(LevelMap& map, int floorRow, int eastWall) {
+  const int width = map.width;
   for (int y = 0; y < map.Rows(); ++y) {
     for (int x = 0; x < width; ++x) {
       u16 v = 0;
-      if (y == 0 || y >= floorRow) v = SolidCell(kTileBrick + (x + y) % 3);
-      if (x == 0 || x == room - 1 || x == width - 1) v = SolidCell(kTileClimb);
+      if (y == 0 || y >= floorRow) v = Brick(x, y);
+      if (x == 0 || x == eastWall || x == width - 1) v = SolidCell(kTileClimb);
       map.Cell(x, y) = v;
     }
   }
+}
+
+// A column's ground: tile at (x, row) with bricks under it down to the floor.
+void Ground(LevelMap& map, int x, int row, int tile) {
+  map.Cell(x, row) = SolidCell(tile);
+  for (int y = row + 1; y < kFloorRow; ++y) map.Cell(x, y) = Brick(x, y);
+}
+
+void FillRow(LevelMap& map, int y, int x0, int x1, int tile) {
+  for (int x = x0; x <= x1; ++x) map.Cell(x, y) = SolidCell(tile);
+}
+
+void Clear(LevelMap& map, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) map.Cell(x, y) = 0;
+  }
+}
+
+// A room at the west end of the map: ceiling, floor and climbing walls, a
+// brick step, a ledge, a stretch of ice, some scenery, a few stars and the
+// exit line at the east end of the room. The floor and ceiling run the whole
+// width; PlanOf adds the map's own features.
+void BuildRoom(LevelMap& map, const LevelPlan& plan) {
+  const int width = plan.width;
+  const int room = width < 64 ? width : 64;
+  const int floorRow = map.Rows() > 19 ? kFloorRow : map.Rows() - 1;
+  BuildShell(map, floorRow, room - 1);
   auto put = [&](int x, int y, u16 v) {
     if (x > 0 && x < room - 1 && y > 0 && y < map.Rows()) map.Cell(x, y) = v;
   };
@@ -513,12 +632,11 @@ LevelMap MakeLevel(int episode, int mapIndex) {
   }
   map.objects.push_back({kObjectPlayerStart, plan.startX, startY});
   if (plan.prizes) {
-    for (u16 x : {31, 33, 35}) {
-      if (x < room - 1) map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPrize), x, 10});
+    for (int x : {31, 33, 35}) {
+      if (x < room - 1) AddActor(map, kActorStar, x, 10);
     }
   }
-  map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorExitLine),
-                         static_cast<u16>(room < 64 ? room - 6 : 58), static_cast<u16>(floorRow - 1)});
+  AddActor(map, kActorExitLine, room < 64 ? room - 6 : 58, floorRow - 1);
 
   switch (plan.feature) {
     case LevelPlan::kPlatforms:
@@ -552,37 +670,224 @@ LevelMap MakeLevel(int episode, int mapIndex) {
       break;
     case LevelPlan::kPlatformSwitch:
       // The foot switch starts the platform that swings between two markers.
-      map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorPlatformSwitch), 10, static_cast<u16>(floorRow - 1)});
+      AddActor(map, kActorPlatformSwitch, 10, floorRow - 1);
       map.Cell(44, 8) = Marker(3);
       map.Cell(45, 8) = Marker(7);
       map.objects.push_back({kObjectPlatform, 44, 8});
       break;
     case LevelPlan::kLightSwitch:
-      map.objects.push_back({static_cast<u16>(kObjectFirstActor + kActorLightSwitch), 10, static_cast<u16>(floorRow - 1)});
+      AddActor(map, kActorLightSwitch, 10, floorRow - 1);
       map.objects.push_back({kObjectLightMiddle, 32, static_cast<u16>(floorRow - 10)});
       break;
     case LevelPlan::kNone: break;
   }
+}
 
-  if (mapIndex == kActorMapIndex) {
-    // Below the room's floor (solid rock), open galleries between climbing
-    // walls, each with a floor of bricks and its actor types standing on it
-    // in type order.
-    for (int type = 0; type < kActorTypes; ++type) {
-      const int shelf = type / kActorsPerShelf;
-      const int row = kActorShelfFirstRow + shelf * kActorShelfSpacing;
-      const u16 x = static_cast<u16>(2 + (type % kActorsPerShelf) * 3);
-      if (type % kActorsPerShelf == 0) {
-        for (int cx = 0; cx < width; ++cx) map.Cell(cx, row) = SolidCell(kTileBrick + cx % 3);
-        for (int cy = row - kActorShelfSpacing + 1; cy < row; ++cy) {
-          for (int cx = 1; cx < width - 1; ++cx) map.Cell(cx, cy) = 0;
-          map.Cell(0, cy) = SolidCell(kTileClimb);
-          map.Cell(width - 1, cy) = SolidCell(kTileClimb);
-        }
+// Map 0: a walk east from the start that needs no jump, and a shaft west of
+// it (constants in content.h). The player walks on row 17 over the floor
+// row 18; everything above row 12 is off the walk.
+void BuildWalk(LevelMap& map) {
+  BuildShell(map, kFloorRow, map.width - 1);
+  Clear(map, kWalkShaftFirst, kFloorRow, kWalkShaftLast, map.Rows() - 1);
+  // A hill of slopes: up three rows, a level top, down again.
+  Ground(map, 24, 17, kTileSlopeUp);
+  Ground(map, 25, 16, kTileSlopeUp);
+  Ground(map, 26, 15, kTileSlopeUp);
+  for (int x = 27; x <= 30; ++x) Ground(map, x, 15, kTileSlopeFlat);
+  Ground(map, 31, 16, kTileSlopeDown);
+  Ground(map, 32, 17, kTileSlopeDown);
+  // A hill up four rows whose east side is a slippery slope without floor:
+  // the player slides down it.
+  Ground(map, 40, 17, kTileSlopeUp);
+  Ground(map, 41, 16, kTileSlopeUp);
+  Ground(map, 42, 15, kTileSlopeUp);
+  Ground(map, 43, 14, kTileSlopeUp);
+  for (int x = 44; x <= 46; ++x) Ground(map, x, 14, kTileSlopeFlat);
+  Ground(map, 47, 15, kTileSlipperySlope);
+  Ground(map, 48, 16, kTileSlipperySlope);
+  Ground(map, 49, 17, kTileSlipperySlope);
+  // A low ceiling just over the player's head.
+  for (int y = 11; y <= 12; ++y) FillRow(map, y, 56, 63, kTileBrick);
+  // A bridge of ledge tiles over a pit four rows deep.
+  FillRow(map, kFloorRow, 70, 76, kTileLedge);
+  Clear(map, 70, kFloorRow + 1, 76, kFloorRow + 4);
+  // Ice on the floor.
+  FillRow(map, kFloorRow, 82, 89, kTileIce);
+  // A slippery clingable wall hanging from the ceiling, its foot a row above
+  // the head of a walking player and within a jump's reach.
+  for (int y = 1; y <= 3; ++y) map.Cell(kWalkClimbWallX, y) = Brick(kWalkClimbWallX, y);
+  for (int y = 4; y <= 11; ++y) map.Cell(kWalkClimbWallX, y) = SolidCell(kTileSlipperyClimb);
+  // A fountain on a shelf and a platform swinging between two markers, both
+  // over the walk and reachable by a jump.
+  FillRow(map, 10, 103, 109, kTileBrick);
+  map.objects.push_back({kObjectFountain2, 106, 10});
+  map.Cell(114, 10) = Marker(3);
+  map.Cell(115, 10) = Marker(7);
+  map.objects.push_back({kObjectPlatform, 114, 10});
+
+  map.objects.push_back({kObjectPlayerStart, kWalkStartX, kFloorRow - 1});
+  AddActor(map, 94, kWalkPrizeX, kFloorRow - 1);  // the 400-point prize
+  AddActor(map, 57, kWalkBombX, kFloorRow - 1);   // a bomb to pick up
+  AddActor(map, kActorExitLine, kWalkExitX, kFloorRow - 1);
+}
+
+// A foot switch sitting in the floor row at column x with function type, and
+// east of it a notch whose slopes lead back up out of the shaft it sinks into.
+void FootSwitchWithWayOut(LevelMap& map, int type, int x) {
+  AddActor(map, type, x, kFloorRow);
+  const int bottom = kFloorRow + 3;  // the player's row once the switch has sunk four rows
+  for (int i = 0; i < 4; ++i) {
+    Clear(map, x + 4 + i, kFloorRow, x + 4 + i, bottom - i - 1);
+    map.Cell(x + 4 + i, bottom - i) = SolidCell(kTileSlopeUp);
+  }
+}
+
+// Map 1: one of each pickup, switch, door, pipe, exit and bomb kind on a walk
+// east from the start (all on rows the walking player passes through, unless
+// said), 25 stars, and the exit line at the east end. tools/README.md lists
+// the columns.
+void BuildPickups(LevelMap& map) {
+  BuildShell(map, kFloorRow, map.width - 1);
+  const int walk = kFloorRow - 1;  // the walking player's row, and the floor items'
+  const int head = walk - 3;       // floating items, at the player's head
+  map.objects.push_back({kObjectPlayerStart, 2, static_cast<u16>(walk)});
+
+  // Stars and prizes: weighted ones on the floor, the others floating (the
+  // constructor moves types 85, 141 and 146 two rows down, 223 and 252 one).
+  // One actor every 2 columns from column x on, at row y.
+  auto row = [&](int x, int y, std::initializer_list<int> types) {
+    for (int type : types) AddActor(map, type, x, y), x += 2;
+    return x;
+  };
+  row(8, walk, {264, 94, 153, 154, 155, 174, 176, 194, 196, 198, 200, 32, 34, 36, 38,
+                134, 135, 136, 137, 138, 139, 140, 147, 168, 170, 172, 220, 226, 229, 232});
+  int x = 8;
+  for (int i = 0; i < kPickupStars - 1; ++i, x += 2) AddActor(map, kActorStar, x, head);
+  x = row(x, head, {213, 214, 215, 216});
+  AddActor(map, 252, x, head - 1);
+
+  // Every barrel and basket, with the floating passive objects over them.
+  row(70, walk, {0,  31, 33, 52,  53,  81,  93,  115, 116, 119, 148, 167, 169, 171, 224, 227, 230, 29,
+                 35, 37, 56, 58, 100, 117, 142, 156, 157, 158, 173, 175, 193, 195, 197, 199, 218});
+  x = row(70, head - 2, {146, 85, 141});
+  x = row(x, head, {159, 160, 161, 219, 225, 228, 231, 247, 221});
+  AddActor(map, 223, x, head - 1);
+
+  // Health: the health item (and its standing twin), the health cell.
+  AddActor(map, 28, 144, walk);
+  AddActor(map, 263, 146, walk);
+  AddActor(map, 82, 148, walk);
+  // Idle bombs in a row, close enough for one's explosion to reach the next.
+  for (int bx : {154, 156, 158}) AddActor(map, 57, bx, walk);
+
+  // Foot switches of the four functions; a platform for the platform switch
+  // and a lamp over the light switch.
+  FootSwitchWithWayOut(map, 59, 166);
+  FootSwitchWithWayOut(map, 61, 176);
+  FootSwitchWithWayOut(map, 120, 186);
+  FootSwitchWithWayOut(map, 121, 196);
+  map.Cell(168, 8) = Marker(3);
+  map.Cell(169, 8) = Marker(7);
+  map.objects.push_back({kObjectPlatform, 168, 8});
+  map.objects.push_back({kObjectLightMiddle, 187, 8});
+
+  // A head switch hanging from a low ceiling where the walking player's head
+  // touches it, and two doors of its colour in walls down from the ceiling.
+  FillRow(map, 11, 207, 210, kTileBrick);
+  AddActor(map, 7, 208, walk - 5);  // the constructor puts it a row lower, at the head's row
+  for (int door : {214, 219}) {
+    AddActor(map, 11, door, walk);
+    for (int y = 1; y <= walk - 5; ++y) map.Cell(door + 1, y) = Brick(door + 1, y);
+  }
+
+  // A pipe: its mouth over column 228 (jump up into it), corners north,
+  // east, south and west, the exit mouth it drops the player from.
+  AddActor(map, 105, 229, 10);
+  AddActor(map, 70, 228, 10);
+  AddActor(map, 73, 228, 3);
+  AddActor(map, 71, 238, 3);
+  AddActor(map, 72, 238, 13);
+  AddActor(map, 104, 234, 9);
+
+  AddActor(map, 186, 246, walk);  // the exit plant (it takes a falling player)
+  // A ledge shelf over the walk, reached by a jump: the hurting prize and
+  // the exit monster on it.
+  FillRow(map, 12, 252, 270, kTileLedge);
+  AddActor(map, 202, 256, 9);
+  AddActor(map, 149, 268, 11);
+
+  AddActor(map, 125, 278, walk);  // the hint globe
+  AddActor(map, 189, 284, head);  // the invincibility orb
+  // The rocket under a low ceiling, away from everything its burst reaches.
+  FillRow(map, 12, 291, 301, kTileBrick);
+  AddActor(map, 188, 296, walk);
+  AddActor(map, kActorExitLine, kPickupExitX, walk);
+}
+
+// The map index in digits of kTileDigit cells near the player start.
+void DrawIndexDigits(LevelMap& map, int mapIndex) {
+  const MapObject* start = nullptr;
+  for (const MapObject& o : map.objects) {
+    if (o.code == kObjectPlayerStart) start = &o;
+  }
+  if (start == nullptr) return;
+  const std::string digits = std::to_string(mapIndex);
+  const int top = std::max(1, start->y - kDigitRowsAboveStart);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const int x = start->x + 1 + static_cast<int>(i) * 4 + col;
+        if ((DigitRow(digits[i] - '0', row) & (4 >> col)) && x < map.width - 1) map.Cell(x, top + row) = SolidCell(kTileDigit);
       }
-      map.objects.push_back({static_cast<u16>(kObjectFirstActor + type), x, static_cast<u16>(row - 1)});
     }
   }
+}
+
+// Below the room's floor (solid rock), open galleries between climbing
+// walls, each with a floor of bricks and its actor types standing on it in
+// type order.
+void BuildGalleries(LevelMap& map) {
+  const int width = map.width;
+  for (int type = 0; type < kActorTypes; ++type) {
+    const int shelf = type / kActorsPerShelf;
+    const int row = kActorShelfFirstRow + shelf * kActorShelfSpacing;
+    const int x = 2 + (type % kActorsPerShelf) * 3;
+    if (type % kActorsPerShelf == 0) {
+      for (int cx = 0; cx < width; ++cx) map.Cell(cx, row) = Brick(cx, 0);
+      for (int cy = row - kActorShelfSpacing + 1; cy < row; ++cy) {
+        for (int cx = 1; cx < width - 1; ++cx) map.Cell(cx, cy) = 0;
+        map.Cell(0, cy) = SolidCell(kTileClimb);
+        map.Cell(width - 1, cy) = SolidCell(kTileClimb);
+      }
+    }
+    AddActor(map, type, x, row - 1);
+  }
+}
+
+}  // namespace
+
+u8 DigitRow(int digit, int row) {
+  static constexpr u8 kDigits[10][5] = {
+      {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+      {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+  };
+  if (digit < 0 || digit > 9 || row < 0 || row > 4) return 0;
+  return kDigits[digit][row];
+}
+
+LevelMap MakeLevel(int episode, int mapIndex) {
+  const LevelPlan plan = PlanOf(mapIndex);
+  LevelMap map;
+  SetFlags(map, episode, mapIndex, plan);
+  if (mapIndex == kWalkMapIndex) {
+    BuildWalk(map);
+  } else if (mapIndex == kPickupMapIndex) {
+    BuildPickups(map);
+  } else {
+    BuildRoom(map, plan);
+  }
+  DrawIndexDigits(map, mapIndex);
+  if (mapIndex == kActorMapIndex) BuildGalleries(map);
   return map;
 }
 

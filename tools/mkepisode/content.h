@@ -30,6 +30,7 @@ inline constexpr u8 kBlockEast = 0x08;
 inline constexpr u8 kBlockAll = 0x0F;
 inline constexpr u8 kSlippery = 0x10;
 inline constexpr u8 kInFront = 0x20;
+inline constexpr u8 kSloped = 0x40;
 inline constexpr u8 kClingable = 0x80;
 
 // The solid tile store is laid out in ranges of one kind each; the first tile
@@ -48,6 +49,16 @@ inline constexpr int kTileClimb = 500;    // solid, clingable
 inline constexpr int kTileIce = 600;      // solid, slippery
 inline constexpr int kTileLedge = 700;    // stands on it from above only
 inline constexpr int kTileScenery = 800;  // no attributes
+inline constexpr int kTileSlopeUp = 900;     // a slope with a floor, rising east
+inline constexpr int kTileSlopeDown = 901;   // the same, falling east
+inline constexpr int kTileSlopeFlat = 902;   // the same, level (the top of a hill)
+inline constexpr int kTileSlipperySlope = 950;  // a slippery slope without floor, falling east
+inline constexpr int kTileSlipperyClimb = 1000;  // solid, clingable and slippery
+inline constexpr int kTileDigit = 1050;      // scenery: the blocks of a map's index digits
+inline constexpr int kTileSwitchLeftFirst = 1965;  // 1965-1968: what a foot switch leaves at its first press
+inline constexpr int kTileSwitchTop = 1969;        // 1969-1972: a foot switch's top (1969 also the monument column)
+inline constexpr int kTileSwitchLeftLater = 1973;  // 1973-1976: what it leaves at later presses
+inline constexpr int kTileDoor = 1977;             // a closed door
 inline constexpr int kTilePlatformFirst = 1978;  // 1978-1982: the moving platform, floor
 inline constexpr int kTilePlatformLast = 1982;
 inline constexpr int kMaskedCrate = 0;    // masked, solid on every side
@@ -66,6 +77,7 @@ inline constexpr int kActorTypes = 266;
 inline constexpr int kActorFramesPerType = 16;
 inline constexpr int kSpriteTableFrames = 256;  // player and cartoon frame numbers are taken modulo 256
 inline constexpr int kCartoonPictures = 24;
+inline constexpr int kPlayerFramePictures = 48;  // player frames 0-47 each show their number
 struct SpriteSet {
   std::vector<u8> tiles;
   std::vector<u8> info;
@@ -86,10 +98,39 @@ std::vector<u8> MakeBackdrop(int number);
 // The map at index mapIndex (0-29) of the episode's level list.
 LevelMap MakeLevel(int episode, int mapIndex);
 
+// Every map shows its index near the player start in digits of 3 x 5
+// kTileDigit cells (one cell a digit's pixel, a blank column between two
+// digits): the top row kDigitRowsAboveStart rows above the start's row
+// (at least row 1), the first column one east of the start's column.
+inline constexpr int kDigitRowsAboveStart = 10;
+// Row r (0 top) of digit d as three bits, bit 2 the west column.
+u8 DigitRow(int digit, int row);
+
+// Map 0: the walk east (no jump needed) over a hill of slopes, a hill with
+// a slippery slope without floor, under a low ceiling, over a ledge bridge
+// and ice, past a slippery clingable wall hanging within a jump's reach, a
+// fountain on a shelf and a platform, to a 400-point prize, a bomb and the
+// exit line; west of the start a shaft open down through the last row.
+inline constexpr int kWalkMapIndex = 0;
+inline constexpr int kWalkMapWidth = 512;
+inline constexpr int kWalkStartX = 14;
+inline constexpr int kWalkShaftFirst = 5;  // columns 5-8, from the floor row down
+inline constexpr int kWalkShaftLast = 8;
+inline constexpr int kWalkClimbWallX = 96;  // rows 4-11 (rows 1-3 bricks hold it)
+inline constexpr int kWalkPrizeX = 126;
+inline constexpr int kWalkBombX = 132;
+inline constexpr int kWalkExitX = 140;
+
+// Map 1: the pickups walk (tools/README.md lists what stands where); the
+// exit line at kPickupExitX ends it.
+inline constexpr int kPickupMapIndex = 1;
+inline constexpr int kPickupMapWidth = 512;
+inline constexpr int kPickupStars = 25;
+inline constexpr int kPickupExitX = 312;
+
 // The map that also holds one object of every actor code 31..296 (actor
-// types 0..265), on shelves of floor below the room: index 1 (the second
-// regular map of both episodes).
-inline constexpr int kActorMapIndex = 1;
+// types 0..265), in galleries below the room's floor.
+inline constexpr int kActorMapIndex = 24;
 inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...
 inline constexpr int kActorShelfSpacing = 5;
 inline constexpr int kActorsPerShelf = 20;      // at columns 2, 5, ..., 59

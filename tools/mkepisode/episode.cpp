@@ -71,7 +71,7 @@ const std::vector<std::string>& BackdropNames() {
   return names;
 }
 
-std::vector<EpisodeEntry> EpisodeEntries(int episode) {
+std::vector<EpisodeEntry> EpisodeEntries(int episode, const EpisodeOptions& options) {
   if (episode != 1 && episode != 3) throw std::invalid_argument("no such episode");
   const std::string d(1, Digit(episode));
   const GroupFile stn = GroupFile::kStn;
@@ -108,9 +108,9 @@ std::vector<EpisodeEntry> EpisodeEntries(int episode) {
       {"BONUS.MNI", stn, kPictureSize, [] { return MakePicture("BONUS", "Bonus stage ahead", 6, 13); }},
       {"END" + d + ".MNI", stn, kPictureSize, [] { return MakePicture("THE END", "Journey complete", 4, 2); }},
       {"ONEMOMNT.MNI", stn, kPictureSize, [] { return MakePicture("ONE MOMENT", "Getting ready", 0, 9); }},
-      // The demo played from the title.
-      {"PREVDEMO.MNI", vol, 2, MakeDemo},
   };
+  // The demo played from the title.
+  if (options.demo) e.push_back({"PREVDEMO.MNI", vol, 2, MakeDemo});
   for (size_t m = 0; m < MusicNames().size(); ++m) {
     e.push_back({MusicNames()[m], stn, 4, [m] { return MakeSong(static_cast<int>(m)); }});
   }
@@ -127,15 +127,15 @@ std::vector<EpisodeEntry> EpisodeEntries(int episode) {
   return e;
 }
 
-std::vector<GroupEntrySource> BuildGroupFile(int episode, GroupFile file) {
+std::vector<GroupEntrySource> BuildGroupFile(int episode, GroupFile file, const EpisodeOptions& options) {
   std::vector<GroupEntrySource> out;
-  for (const EpisodeEntry& entry : EpisodeEntries(episode)) {
+  for (const EpisodeEntry& entry : EpisodeEntries(episode, options)) {
     if (entry.file == file) out.push_back({entry.name, entry.make()});
   }
   return out;
 }
 
-bool WriteEpisodes(const std::string& dir, std::string* error) {
+bool WriteEpisodes(const std::string& dir, std::string* error, const EpisodeOptions& options) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
@@ -147,7 +147,7 @@ bool WriteEpisodes(const std::string& dir, std::string* error) {
       const std::string path = (std::filesystem::path(dir) / GroupFileName(episode, file)).string();
       std::vector<u8> bytes;
       try {
-        bytes = EncodeGroupFile(BuildGroupFile(episode, file));
+        bytes = EncodeGroupFile(BuildGroupFile(episode, file, options));
       } catch (const std::exception& ex) {
         *error = "cannot build " + GroupFileName(episode, file) + ": " + ex.what();
         return false;

@@ -20,8 +20,13 @@ struct EpisodeEntry {
   std::function<std::vector<u8>()> make;
 };
 
+// What may be left out of the episode.
+struct EpisodeOptions {
+  bool demo = true;  // false: no PREVDEMO.MNI entry
+};
+
 // The entries of episode 1 or 3, in directory order.
-std::vector<EpisodeEntry> EpisodeEntries(int episode);
+std::vector<EpisodeEntry> EpisodeEntries(int episode, const EpisodeOptions& options = {});
 
 // Group file names of an episode: "VELTO3.STN" / "VELTO3.VOL" and so on.
 std::string GroupFileName(int episode, GroupFile file);
@@ -33,10 +38,10 @@ const std::vector<std::string>& MusicNames();
 const std::vector<std::string>& BackdropNames();
 
 // Builds the entries of one of the episode's group files.
-std::vector<GroupEntrySource> BuildGroupFile(int episode, GroupFile file);
+std::vector<GroupEntrySource> BuildGroupFile(int episode, GroupFile file, const EpisodeOptions& options = {});
 
 // Writes both group files of both episodes into dir (created when missing).
 // On failure returns false and puts a message into *error.
-bool WriteEpisodes(const std::string& dir, std::string* error);
+bool WriteEpisodes(const std::string& dir, std::string* error, const EpisodeOptions& options = {});
 
 }  // namespace mkepisode
