@@ -14,8 +14,9 @@ import harness
 import map_cells
 from test_startup import group_entry
 
-SHOT_MS = 10000
-SCRIPT = "4000 tap space\n11000 down esc\n"
+# After the blinking of the player that follows a level start.
+SHOT_MS = 12000
+SCRIPT = "4000 tap space\n13000 down esc\n"
 BACKDROP_NAMES = [
     "bdblank.mni", "bdpipe.MNI", "bdredsky.MNI", "bdrocktk.MNI", "bdjungle.MNI", "bdstar.MNI", "bdwierd.mni",
     "bdcave.mni", "bdice.mni", "bdshrum.mni", "bdtechms.mni", "bdnewsky.mni", "bdstar2.mni", "bdstar3.mni",

@@ -28,22 +28,23 @@ VIEW_X_LIMIT = 160  # the walk stays in the map's first 160 columns
 RGB_TO_INDEX = {map_cells.standard_rgb(i): i for i in range(16)}
 
 # The credits box ends at 4 s and the level's frames run from about 7 s;
-# after a level start the player blinks for 40 frames (about 3.7 s).
+# after a level start the player blinks for 40 frames (about 3.7 s), so the
+# shots of the player come later.
 # East for 2 s stops on the level ground before the second hill (its far
 # side is a slippery slope that cannot be walked back up); west from there
 # reaches the shaft.
-START_SHOT = 11000
-WALK_SHOT = 13100
-LOOK_SHOT = 14500
-RESTART_SHOT = 30000
+START_SHOT = 12000
+WALK_SHOT = 14100
+LOOK_SHOT = 15500
+RESTART_SHOT = 31000
 SCRIPT = """4000 tap space
-11200 down right
-13200 up right
-13500 down up
-14700 up up
-15000 down left
-19500 up left
-31000 down esc
+12200 down right
+14200 up right
+14500 down up
+15700 up up
+16000 down left
+20500 up left
+32000 down esc
 """
 
 
