@@ -19,8 +19,6 @@
 #include "game/session/level_load.h"
 #include "game/session/startup.h"
 #include "platform/pc/game_entry.h"
-#include "platform/pc/interrupts.h"
-#include "platform/pc/ports.h"
 
 int InnerMain(int argc, char* argv[]) {
     writePath = argc == 2 ? argv[1] : "";
