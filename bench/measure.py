@@ -2,7 +2,10 @@
 and measures each state the game has, in one run per build and round:
 
   credits  the credits box (2 s to 6 s after start)
-  keywait  the key wait after it (from 7 s, BENCH_KEYWAIT_S seconds, default 30)
+  idle     the game on map 0 with no key down (from 11 s, BENCH_IDLE_S seconds,
+           default 30)
+  play     the same game with a scripted walk east and back (from 1 s after
+           idle, BENCH_PLAY_S seconds, default 20)
 
 For each state: CPU seconds per wall second (user, system; all threads),
 peak resident memory (and the anonymous part, the program's own, against the
@@ -20,7 +23,28 @@ import threading
 import time
 
 PIT_HZ = 1193181.8181818
-STATES = (("credits", 2.0, 4.0), ("keywait", 7.0, None))
+STATES = ("credits", "idle", "play")
+WALK_S = 2.0  # each leg of the walk: east, then west
+
+
+def windows(idle_s, play_s):
+    """(state, start, length) in seconds after the program starts."""
+    return (("credits", 2.0, 4.0), ("idle", 11.0, idle_s), ("play", 12.0 + idle_s, play_s))
+
+
+def walk_script(start_s, length_s):
+    """Key script: east and west in turn, WALK_S each, over the play window."""
+    lines = []
+    t = start_s
+    keys = ("right", "left")
+    leg = 0
+    while t < start_s + length_s:
+        key = keys[leg % 2]
+        lines.append(f"{int(t * 1000)} down {key}")
+        lines.append(f"{int((t + WALK_S) * 1000) - 50} up {key}")
+        t += WALK_S
+        leg += 1
+    return "\n".join(lines) + "\n"
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -86,7 +110,7 @@ class StatusReader(threading.Thread):
             return [entry for entry in self.lines if start <= entry[0] <= end]
 
 
-def measure(build, keywait_s):
+def measure(build, idle_s, play_s):
     build = os.path.abspath(build)
     program = os.path.join(build, "velto3")
     episode = os.path.join(build, "episode")
@@ -95,10 +119,15 @@ def measure(build, keywait_s):
         home = os.path.join(root, "home")
         os.makedirs(home)
         shutil.copytree(episode, data)
+        states = windows(idle_s, play_s)
+        script = os.path.join(root, "walk.txt")
+        with open(script, "w") as f:
+            f.write(walk_script(states[2][1], play_s))
         env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_")}
         env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
                    SDL_FRAMEBUFFER_ACCELERATION="0", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"),
-                   VELTO_DATA_DIR=data, VELTO_DEBUG="1", VELTO_LOG="/proc/self/fd/2")
+                   VELTO_DATA_DIR=data, VELTO_DEBUG="1", VELTO_LOG="/proc/self/fd/2",
+                   VELTO_LEVEL="0", VELTO_SCRIPT=script)
         proc = subprocess.Popen([program, root], env=env, cwd=root, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         reader = StatusReader(proc.stderr)
@@ -106,8 +135,7 @@ def measure(build, keywait_s):
         t0 = time.monotonic()
         results = {}
         try:
-            for name, start, length in STATES:
-                length = keywait_s if length is None else length
+            for name, start, length in states:
                 time.sleep(max(0.0, t0 + start - time.monotonic()))
                 if proc.poll() is not None:
                     raise RuntimeError(f"{program} ended early with status {proc.returncode}")
@@ -164,14 +192,15 @@ def average(runs):
 
 def main(builds):
     rounds = int(os.environ.get("BENCH_ROUNDS", "1"))
-    keywait_s = float(os.environ.get("BENCH_KEYWAIT_S", "30"))
+    idle_s = float(os.environ.get("BENCH_IDLE_S", "30"))
+    play_s = float(os.environ.get("BENCH_PLAY_S", "20"))
     collected = {b: [] for b in builds}
     for _ in range(rounds):
         for build in builds:  # interleaved, so machine noise falls on both alike
-            collected[build].append(measure(build, keywait_s))
-    print(f"velto3 headless, {rounds} round(s), key wait measured for {keywait_s:g} s")
+            collected[build].append(measure(build, idle_s, play_s))
+    print(f"velto3 headless, {rounds} round(s), idle measured for {idle_s:g} s, play for {play_s:g} s")
     width = 26
-    for name, _, _ in STATES:
+    for name in STATES:
         print(f"\n== {name}")
         header = "".join(f"{os.path.basename(os.path.normpath(b)) or b:>22}" for b in builds)
         print(f"{'':<{width}}{header}")

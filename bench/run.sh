@@ -7,7 +7,7 @@
 #
 #   sh bench/run.sh                      # build/ (built first)
 #   sh bench/run.sh BUILD_A BUILD_B      # two builds, e.g. this commit and the one before
-#   BENCH_ROUNDS=3 BENCH_KEYWAIT_S=30 sh bench/run.sh ...
+#   BENCH_ROUNDS=3 BENCH_IDLE_S=30 BENCH_PLAY_S=20 sh bench/run.sh ...
 #
 # It judges nothing and exits 0 when the runs could be made.
 set -eu

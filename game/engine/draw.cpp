@@ -23,10 +23,7 @@ const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT] = {
     "BONUS.MNI",    episode::settings.endImageName,   "ONEMOMNT.MNI"};
 
 void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) = nullptr;
-// Parked here until the player modules exist (listed in hooks.h).
-u16 playerPushForceFrame = 0;
-u16 playerHurtCooldown = 0;
-u16 activeTransporter = 0;
+void (*drawPlayerTrace)(u16 frame, u16 x, u16 y, u16 mode) = nullptr;
 
 namespace {
 
@@ -200,6 +197,7 @@ void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
 }
 
 void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode) {
+    if (drawPlayerTrace != nullptr) drawPlayerTrace(frame, x, y, mode);
     if (mode == DRAW_MODE_HIDDEN || mode == DRAW_MODE_FLIPPED || mode > DRAW_MODE_ABSOLUTE) return;
     if (mode != DRAW_MODE_ABSOLUTE &&
         (playerPushForceFrame == 255 || (playerHurtCooldown & 1) != 0 || activeTransporter != 0 ||
@@ -314,7 +312,5 @@ void ResetDrawGlobals() {
     nextDrawMode = DRAW_MODE_NORMAL;
     isCartoonDataLoaded = 0;
     drawSpriteTrace = nullptr;
-    playerPushForceFrame = 0;
-    playerHurtCooldown = 0;
-    activeTransporter = 0;
+    drawPlayerTrace = nullptr;
 }

@@ -57,8 +57,10 @@ extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
 // Tests only: when set, DrawSprite reports every call here first (null in
 // the game).
 extern void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode);
-// Player state DrawPlayer tests. Parked here until the player modules
-// exist (listed in hooks.h).
+// Tests only: the same for every DrawPlayer call, blinking or not.
+extern void (*drawPlayerTrace)(u16 frame, u16 x, u16 y, u16 mode);
+// Player state DrawPlayer tests (the player module, game/gameplay/player.cpp,
+// defines them).
 extern u16 playerPushForceFrame;  // 255: draw nothing
 extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
 extern u16 activeTransporter;     // nonzero: the player is in transport

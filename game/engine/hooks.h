@@ -9,31 +9,25 @@
 //
 // | Global                | Parked in              | Owner                                  |
 // |-----------------------|------------------------|----------------------------------------|
-// | playerPushForceFrame  | game/engine/draw.cpp   | the player modules; stays while the    |
-// |                       |                        | engine's DrawPlayer reads it           |
-// | playerHurtCooldown    | game/engine/draw.cpp   | the player modules; as above           |
-// | activeTransporter     | game/engine/draw.cpp   | the player modules (transporters); as  |
-// |                       |                        | above                                  |
-// | winLevel              | game/engine/input.cpp  | the frame loop (game/session)          |
-// | winGame               | game/engine/input.cpp  | the frame loop (game/session)          |
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
-//
-// playerPushForceFrame, playerHurtCooldown and activeTransporter are the
-// player's (game/gameplay/player.cpp); draw.h declares them as well, for
-// DrawPlayer in this layer.
+// | pounceHintState       | game/engine/hooks.cpp  | the hints (game/frontend); the saved   |
+// |                       |                        | games below keep it                    |
 #pragma once
 
 #include "platform/pc/types.h"
 
 // 1 while a game runs, 0 in the title and menus. Set by the session driver.
 extern u16 isInGame;
+// The pounce hint: 0 not shown yet, 1 show it at the end of this frame, 2
+// shown. Kept in saved games.
+extern u16 pounceHintState;
 
 // The in-game keys of a normal or recording frame, run first by
 // ProcessGameInput: the hidden developer combinations, the cheat, sound,
 // music, quit, the help menu and pause. Returns 0 to go on with the
 // commands, 1 when the game ends (quit confirmed), 2 when a level was
-// (re)started (warp, restore). Empty for now: returns 0.
+// (re)started (warp, restore). For now only quit: 1 while Esc is held, else 0.
 u8 ProcessInGameKeys();
 
 // The one-time box that says power-up modules raise health; the caller
@@ -45,9 +39,12 @@ void MovePlayerScooter();
 // The one-time box that says no bombs were found yet; the caller sets
 // sawBombHint first. Empty for now: nothing.
 void ShowBombHint();
-// Writes the saved game of slot character `slot` ('T': the level start).
-// Empty for now.
+// Saved games. For now only the level-start slot 'T', kept in memory:
+// SaveGameState('T') records the values of the game (health, health cells,
+// bombs, score, stars, level number, pounce hint) and LoadGameState('T')
+// puts them back and answers 1. Other slots: nothing saved, 0.
 void SaveGameState(char slot);
+u8 LoadGameState(char slot);
 // The level intro box of map index `level`, drawn between the loader's
 // fade-in and its wait. Empty for now.
 void ShowLevelIntro(u16 level);
@@ -61,6 +58,11 @@ void ShowE1CliffhangerMessage(u16 message);
 // (null in the game).
 extern void (*showHintGlobeMessageTrace)(i16 message);
 extern void (*showE1CliffhangerMessageTrace)(u16 message);
+// The pounce hint box, shown once after the frame that set pounceHintState
+// to 1. Empty for now.
+void ShowPounceHint();
+// The ending of the episode, after the frame that set winGame. Empty for now.
+void ShowEnding();
 
 // Tests only: when set, the hooks above report each call here first (null
 // in the game).

@@ -7,6 +7,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/hooks.h"
+#include "game/engine/level.h"
 #include "game/engine/scancodes.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
@@ -44,10 +45,6 @@ int (*joystickPortRead)(int port) = inportb;
 u8 demoState = DEMO_STATE_NONE;
 u16 demoDataPos = 0;
 u16 demoDataLength = 0;
-
-// Parked here until the frame loop module exists (listed in hooks.h).
-u16 winLevel = 0;
-u16 winGame = 0;
 
 namespace {
 
@@ -269,6 +266,4 @@ void ResetInputGlobals() {
     demoState = DEMO_STATE_NONE;
     demoDataPos = 0;
     demoDataLength = 0;
-    winLevel = 0;
-    winGame = 0;
 }

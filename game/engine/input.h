@@ -145,11 +145,7 @@ extern u8 demoState;        // DEMO_STATE_NONE / _RECORD / _PLAY (the session dr
 extern u16 demoDataPos;     // next command byte to play or record (index into miscData)
 extern u16 demoDataLength;  // bytes recorded, or available for playback
 
-// Level-end flag of the frame (actors, the input step and the demo set it).
-// Parked here until the frame loop module exists (listed in hooks.h).
-extern u16 winLevel;
-// Game-won flag (the boss and the last exit set it); parked with winLevel.
-extern u16 winGame;
+// The demo's level-end bit sets winLevel (game/engine/level.h).
 
 // ---- Interfaces -------------------------------------------------------------
 

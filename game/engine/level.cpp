@@ -29,6 +29,8 @@ u16 areForceFieldsActive = 1;
 u16 mysteryWallTime = 0;
 u16 numBarrels = 0;
 u16 numEyePlants = 0;
+u16 winLevel = 0;
+u16 winGame = 0;
 
 // Index of cell (x, y) in mapData, or MAP_CELL_COUNT when it lies outside
 // the map. The row limit follows mapYPower and the index is checked on its
@@ -57,6 +59,8 @@ u8 TileAttribute(u16 value) {
 }
 
 void ResetLevelGlobals() {
+    winLevel = 0;
+    winGame = 0;
     mapWidth = 32;
     mapYPower = 5;
     maxScrollY = 0;

@@ -72,6 +72,12 @@ extern u16 mysteryWallTime;
 extern u16 numBarrels;
 // Eye plants built in this level, counted up to 15.
 extern u16 numEyePlants;
+// The level is won (actors, the input step and the demo set it; the frame
+// loop starts the next level and clears it; every level start clears it).
+extern u16 winLevel;
+// The episode is won (the boss and the last exit set it; the frame loop
+// shows the ending).
+extern u16 winGame;
 
 // The cell at column x, row y; 0 outside the map or without map data.
 u16 GetMapTile(u16 x, u16 y);

@@ -59,6 +59,7 @@ std::atomic<u16> isNewSound{0};
 std::atomic<u16> enableSpeaker{0};
 std::atomic<u16> isSoundEnabled{1};
 void (*startSoundTrace)(u16 n) = nullptr;
+void (*waitHardTrace)(u16 ticks) = nullptr;
 
 // Handler-side state: divides the music rate by four for the speaker
 // service; the next word of the effect; where each sound's bank ends (the
@@ -259,6 +260,7 @@ void LoadSoundData(const char* name, u8* bank, u16 first) {
 }
 
 void WaitHard(u16 ticks) {
+    if (waitHardTrace != nullptr) waitHardTrace(ticks);
     gameTickCount = 0;
     while (gameTickCount < ticks) cpu_halt();
 }
@@ -276,6 +278,7 @@ int WaitSoft(u16 ticks) {
 
 void ResetTimerGlobals() {
     startSoundTrace = nullptr;
+    waitHardTrace = nullptr;
     gameTickCount = 0;
     pit0Value = 0;
     timerTickCount = 0;

@@ -1,6 +1,8 @@
 // The player's state and its program-start values.
 #include "game/gameplay/player.h"
 
+#include "game/engine/draw.h"
+
 const i32 jumptable[JUMP_TABLE_SIZE] = {-2, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 u16 playerX = 0;
@@ -46,6 +48,9 @@ u16 sawBombHint = 0;
 u16 transporterTimeLeft = 0;
 u16 isPlayerInPipe = 0;
 u16 isPlayerInvincible = 0;
+u16 playerPushForceFrame = 0;
+u16 playerHurtCooldown = 0;
+u16 activeTransporter = 0;
 u16 sawHurtBubble = 0;
 u16 sawHamburgerBubble = 0;
 u16 sawTulipLauncherBubble = 0;
@@ -83,6 +88,9 @@ void ResetPlayerGlobals() {
     transporterTimeLeft = 0;
     isPlayerInPipe = 0;
     isPlayerInvincible = 0;
+    playerPushForceFrame = 0;
+    playerHurtCooldown = 0;
+    activeTransporter = 0;
     sawHurtBubble = 0;
     sawHamburgerBubble = 0;
     sawTulipLauncherBubble = 0;

@@ -8,8 +8,9 @@
 // the feet). Positions and their differences are u16 and wrap; map cells
 // outside the map read as open air. The level loader sets the start values.
 //
-// Player state parked elsewhere because the engine's DrawPlayer reads it:
-// playerPushForceFrame, playerHurtCooldown, activeTransporter (draw.h).
+// Player state declared in game/engine/draw.h, because the engine's
+// DrawPlayer reads it, and defined here: playerPushForceFrame,
+// playerHurtCooldown, activeTransporter.
 #pragma once
 
 #include "platform/pc/types.h"

@@ -1,10 +1,12 @@
 """Levels opened directly (VELTO_LEVEL) headless on the generated episode: a
-key ends the credits box, the level loads and its frames run; a screenshot
-after the fade-in is checked cell by cell against the episode's own tiles
-(map_cells.py): every play-window cell over the backdrop copy its scroll
-flags and the odd view choose, the status bar's tiles, a still platform's
-five tiles, and a lamp's beam brightening the cells down to its floor. A
-second key ends the program with status 0."""
+key ends the credits box, the level loads and the game's frames run; a
+screenshot after the fade-in is checked cell by cell against the episode's
+own tiles (map_cells.py): every play-window cell over the backdrop copy its
+scroll flags and the odd view choose, the status bar's tiles, a still
+platform's five tiles, and a lamp's beam brightening the cells down to its
+floor. The player, standing at its start, covers its own box of 3 x 5 cells:
+those are left out of the map check and must differ from the map. Esc ends
+the game and the program with status 0."""
 import os
 import unittest
 
@@ -12,8 +14,9 @@ import harness
 import map_cells
 from test_startup import group_entry
 
-SHOT_MS = 10000
-SCRIPT = "4000 tap space\n11000 tap space\n"
+# After the blinking of the player that follows a level start.
+SHOT_MS = 12000
+SCRIPT = "4000 tap space\n13000 down esc\n"
 BACKDROP_NAMES = [
     "bdblank.mni", "bdpipe.MNI", "bdredsky.MNI", "bdrocktk.MNI", "bdjungle.MNI", "bdstar.MNI", "bdwierd.mni",
     "bdcave.mni", "bdice.mni", "bdshrum.mni", "bdtechms.mni", "bdnewsky.mni", "bdstar2.mni", "bdstar3.mni",
@@ -41,6 +44,14 @@ class LevelViewTest(unittest.TestCase):
         return all(pixel(s * 8 + x, r * 8 + y) == map_cells.standard_rgb(cell[y][x])
                    for y in range(8) for x in range(8))
 
+    def take_player_box(self, lvl, window, pixel, sx, sy):
+        """Removes the start box of the player (columns x .. x + 2, rows
+        y - 4 .. y) from window and checks that the player is drawn there."""
+        (x, y), = lvl.objects_of(0)
+        box = [(x + c - sx + 1, y - r - sy + 1) for c in range(3) for r in range(5)]
+        covered = [key for key in box if key in window and not self.cell_matches(window.pop(key), pixel, *key)]
+        self.assertGreaterEqual(len(covered), 10, "the player is drawn over its start box")
+
     def check_cells(self, expected, pixel, what):
         """Every pixel of the expected cells shows its colour under the standard palette."""
         wrong = [key for key, cell in sorted(expected.items()) if not self.cell_matches(cell, pixel, *key)]
@@ -53,11 +64,12 @@ class LevelViewTest(unittest.TestCase):
         sx, sy = lvl.start_view()
         self.assertEqual((sx % 2, sy % 2), (1, 1), "the start gives an odd view both ways")
         window = episode.play_window(lvl, BACKDROP_NAMES[lvl.backdrop], sx, sy)
-        colours = self.check_cells(window, pixel, "play-window cells that differ from map and backdrop")
-        self.assertGreaterEqual(len(colours), 4)
         # The same window over the unshifted copy would not match: the shift shows.
         plain = episode.play_window(lvl, BACKDROP_NAMES[lvl.backdrop], sx - 1, sy - 1)
         self.assertNotEqual(window, plain)
+        self.take_player_box(lvl, window, pixel, sx, sy)
+        colours = self.check_cells(window, pixel, "play-window cells that differ from map and backdrop")
+        self.assertGreaterEqual(len(colours), 4)
 
         status = episode.status_cells()
         matching = [key for key, cell in status.items() if self.cell_matches(cell, pixel, *key)]
@@ -94,6 +106,7 @@ class LevelViewTest(unittest.TestCase):
         for x, y in lit:
             key = (x - sx + 1, y - sy + 1)
             window[key] = map_cells.lightened(window[key])
+        self.take_player_box(lvl, window, pixel, sx, sy)
         self.check_cells(window, pixel, "play-window cells that differ from map, platform and beam")
         # Spelled out: the floor under the beam stays dark, the beam's cells are brighter.
         below = (lx - sx + 1, ly + len(lit) - sy + 1)

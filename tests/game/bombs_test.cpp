@@ -434,7 +434,9 @@ TEST_F(RocketTest, ClimbsUntilTheFirstCeilingAndBursts) {
             EXPECT_EQ(r.dead, burst);
             std::vector<DrawCall> draws;
             if (t >= 6) draws.push_back({188, static_cast<u16>(t % 2 == 0 ? 5 : 4), X, static_cast<u16>(r.y + 6), DRAW_MODE_NORMAL});
-            draws.push_back({188, 0, X, r.y, burst ? DRAW_MODE_WHITE : DRAW_MODE_NORMAL});
+            // Bursting, it stands in its own explosions: the actor pass
+            // destroys it (a shard of frame 0) instead of drawing it.
+            if (!burst) draws.push_back({188, 0, X, r.y, DRAW_MODE_NORMAL});
             EXPECT_EQ(r.draws, draws);
             // Sound 49 for the launch (first three ticks) and for being in view; 10 per explosion.
             std::vector<u16> sounds;
@@ -443,7 +445,8 @@ TEST_F(RocketTest, ClimbsUntilTheFirstCeilingAndBursts) {
             for (int k = 0; burst && k < 2; ++k) sounds.push_back(10);
             EXPECT_EQ(r.sounds, sounds);
             if (burst) {
-                EXPECT_EQ(r.shards, (std::vector<ShardRecord>{{188, 1, X, r.y}, {188, 2, X + 1, r.y}, {188, 3, X + 2, r.y}}));
+                EXPECT_EQ(r.shards, (std::vector<ShardRecord>{
+                                        {188, 1, X, r.y}, {188, 2, X + 1, r.y}, {188, 3, X + 2, r.y}, {188, 0, X, r.y}}));
                 EXPECT_EQ(r.explosions, (std::vector<ExplosionRecord>{{1, X - 4, static_cast<u16>(r.y + 2)},
                                                                       {1, X + 1, static_cast<u16>(r.y + 2)}}));
             } else {

@@ -14,6 +14,7 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
+#include "game/engine/level.h"
 #include "game/engine/scancodes.h"
 #include "game/frontend/config.h"
 #include "game/session/startup.h"
@@ -36,6 +37,7 @@ protected:
         interrupts_init();
         hardware_init();
         ResetInputGlobals();
+        ResetLevelGlobals();  // the demo's level-end flag
         ResetDrawGlobals();
         ResetConfigGlobals();
         misc_.assign(MISC_DATA_SIZE, 0);
@@ -47,6 +49,7 @@ protected:
         miscData = nullptr;
         savedInt9 = nullptr;
         ResetInputGlobals();
+        ResetLevelGlobals();
         ResetDrawGlobals();
     }
 

@@ -29,7 +29,6 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/world_objects.h"
-#include "game/session/dev_actors.h"
 #include "game/session/session.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
@@ -406,12 +405,12 @@ TEST(LevelDeveloperOptionTest, AcceptsOnlyAMapIndex) {
         SCOPED_TRACE(c.value);
         setenv("VELTO_LEVEL", c.value, 1);
         u16 level = 0;
-        EXPECT_EQ(LevelDeveloperViewWanted(level), c.accepted);
+        EXPECT_EQ(StartLevelWanted(level), c.accepted);
         EXPECT_EQ(level, c.level);
     }
     unsetenv("VELTO_LEVEL");
     u16 level = 7;
-    EXPECT_FALSE(LevelDeveloperViewWanted(level));
+    EXPECT_FALSE(StartLevelWanted(level));
     EXPECT_EQ(level, 7);
 }
 

@@ -20,7 +20,7 @@
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
 #include "game/gameplay/world_objects.h"
-#include "game/engine/hooks.h"
+#include "game/session/frame_loop.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -52,6 +52,7 @@ void ResetGameplayModules() {
     ResetStatusBarGlobals();
     ResetWorldObjectGlobals();
     ResetHookGlobals();
+    ResetFrameLoopGlobals();
 }
 
 void PutWord(std::vector<u8>& table, std::size_t word, u16 value) {
@@ -227,66 +228,7 @@ void GameplayKit::InstallSprites() {
     playerTileDataSize = static_cast<u32>(playerTiles_.size());
 }
 
-namespace {
-
-// A floor cell (sloped or blocking the way down) among columns x .. x+w-1 of row y.
-bool FloorInRow(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (CellAttribute(static_cast<u16>(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) return true;
-    }
-    return false;
-}
-
-// The frame loop's gravity of a weighted actor, measured with frame 0's
-// width: lifted out of a floor one row a frame, standing on one, or falling
-// (a frame's pause, one row a frame for three frames, then two).
-void ApplyGravity(Actor& a) {
-    u16 w = ActorFrameSize(a.sprite, 0).width;
-    if (FloorInRow(a.x, a.y, w)) {
-        a.fallTime = 0;
-        a.y = static_cast<u16>(a.y - 1);
-        return;
-    }
-    if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) {
-        a.fallTime = 0;
-        return;
-    }
-    if (a.fallTime == 0) {
-        a.fallTime = 1;
-    } else if (a.fallTime <= 3) {
-        a.fallTime = static_cast<u16>(a.fallTime + 1);
-        a.y = static_cast<u16>(a.y + 1);
-    } else if (a.fallTime <= 5) {
-        a.fallTime = 5;
-        a.y = static_cast<u16>(a.y + 1);
-        if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) a.fallTime = 0;
-        else a.y = static_cast<u16>(a.y + 1);
-    }
-}
-
-}  // namespace
-
-void GameplayKit::ActorPass() {
-    for (u16 i = 0; i < numActors; ++i) {
-        Actor& a = actors[i];
-        if (a.dead != 0) continue;
-        nextDrawMode = DRAW_MODE_NORMAL;
-        if (a.hurtCooldown > 0) a.hurtCooldown = static_cast<u8>(a.hurtCooldown - 1);
-        if (IsSpriteVisible(a.sprite, a.frame, a.x, a.y)) {
-            if (a.stayActive != 0) a.forceActive = 1;
-        } else {
-            if (a.forceActive == 0) continue;
-            nextDrawMode = DRAW_MODE_HIDDEN;
-        }
-        if (a.weighted != 0) {
-            ApplyGravity(a);
-            if (IsSpriteVisible(a.sprite, a.frame, a.x, a.y)) nextDrawMode = DRAW_MODE_NORMAL;
-        }
-        if (a.tick != nullptr) a.tick(i);
-        if (InteractPlayer(i, a.sprite, a.frame, a.x, a.y) == 0 && nextDrawMode != DRAW_MODE_HIDDEN)
-            DrawSprite(a.sprite, a.frame, a.x, a.y, nextDrawMode);
-    }
-}
+void GameplayKit::ActorPass() { ProcessActors(); }
 
 void GameplayKit::Step(const FrameCommands& commands) {
     cmdWest = commands.west;

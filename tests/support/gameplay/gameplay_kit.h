@@ -81,13 +81,9 @@ public:
     // while scooterMounted); the actor pass, the mystery wall's reset,
     // shards, spawners, explosions, decorations.
     void Step(const FrameCommands& commands = {});
-    // The actor pass alone: every live actor that is on screen or forced
-    // active is ticked (nextDrawMode reset first, hurtCooldown counted
-    // down, stayActive turned into forceActive when seen, gravity applied
-    // to a weighted one, which is drawn normally when it falls into view)
-    // then met by the player (InteractPlayer) and drawn in nextDrawMode
-    // unless hidden or InteractPlayer answered 1; numActors is read afresh
-    // for every slot. Explosion hits are not part of it yet.
+    // The actor pass alone: the frame loop's own (ProcessActors): every live
+    // actor on screen or forced active has its gravity applied and is
+    // ticked, hit by explosions, met by the player and drawn.
     void ActorPass();
 
     // Every DrawSprite and StartSound call since the kit was made or the
