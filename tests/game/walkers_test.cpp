@@ -239,6 +239,22 @@ TEST_F(WalkersTest, PinkWormEastIntoAWallTurnsWest) {
     EXPECT_EQ(PoseOf(slot), (Pose{1, 11, 14}));
 }
 
+TEST_F(WalkersTest, PinkWormEastPauseShowsItsLookFrameOnlyWhenUnstretched) {
+    FloorMap();
+    for (u16 data2 : {0, 1}) {
+        SCOPED_TRACE("data2 " + std::to_string(data2));
+        u16 slot = Place(124, 10, 14);
+        actors[slot].data1 = 1;
+        actors[slot].data2 = data2;
+        actors[slot].data3 = 3;
+        actors[slot].data4 = 1;
+        actors[slot].frame = 4;
+        ActPinkWorm(slot);
+        EXPECT_EQ(actors[slot].data3, 2);
+        EXPECT_EQ(actors[slot].frame, data2 == 0 ? 5 : 4);
+    }
+}
+
 TEST_F(WalkersTest, PinkWormSlimeWaitsThreeTicksThenLoopsFramesTwoToEight) {
     u16 slot = Place(128, 10, 14);
     std::vector<u16> frames;
@@ -650,6 +666,18 @@ TEST_F(WalkersTest, RedJumperSidestepBlockedByAWallAndLandingOutOfViewIsSilent) 
     EXPECT_EQ(actors[slot].data2, 0);
     EXPECT_TRUE(kit.sounds().empty());
     scrollX = 0;
+}
+
+TEST_F(WalkersTest, RedJumperOddStepReadsInsideItsTable) {
+    // data2 is always even in play; an odd one (39, the last before the
+    // fall) still reads elements 39 and 40 of the table.
+    FloorMap();
+    u16 slot = Place(101, 10, 14);
+    actors[slot].data1 = 3;
+    actors[slot].data2 = 39;
+    ActRedJumper(slot);
+    EXPECT_EQ(PoseOf(slot), (Pose{4, 10, 14}));  // past step 38: no side step; on the floor
+    EXPECT_EQ(actors[slot].data2, 41);
 }
 
 // ---- Baby ghost ------------------------------------------------------------------------
