@@ -44,8 +44,7 @@ namespace {
 class EpisodeFolder {
 public:
     explicit EpisodeFolder(const std::string& tag) {
-        const char* episode = std::getenv("VELTO_EPISODE_DIR");
-        source_ = episode ? episode : "";
+        source_ = VELTO_TEST_EPISODE_DIR;
         dir_ = fs::temp_directory_path() / ("velto-" + tag + "-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -132,7 +131,7 @@ protected:
         started_ = false;
     }
     void SetUp() override {
-        if (!started_) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+        if (!started_) GTEST_FAIL() << "no generated episode in " VELTO_TEST_EPISODE_DIR;
     }
 
     static inline EpisodeFolder* folder_ = nullptr;
@@ -265,7 +264,7 @@ TEST_F(StartupTest, CreditsBoxIsLeftOnPageZero) {
 // picture and overrides the sound switch that the keyboard hook set.
 TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EpisodeFolder folder("startup-config");
-    if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    if (!folder.HasEpisode()) GTEST_FAIL() << "no generated episode in " VELTO_TEST_EPISODE_DIR;
     ResetGame();
     const std::string& saveFolder = UseSaveFolder(folder);
     std::ofstream(fs::path(saveFolder) / CONFIG_FILE_NAME, std::ios::binary)
@@ -329,7 +328,7 @@ TEST(StartupWithoutDescriptorsTest, NullStreamsAreReadAsEmptyAndNotClosed) {
 
 TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZero) {
     EpisodeFolder folder("exit");
-    if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    if (!folder.HasEpisode()) GTEST_FAIL() << "no generated episode in " VELTO_TEST_EPISODE_DIR;
     ResetGame();
     const std::string& saveFolder = UseSaveFolder(folder);
     std::ofstream(fs::path(saveFolder) / LEVEL_START_SAVE_NAME) << "level start";
@@ -424,7 +423,7 @@ void Report(int status) {
 
 TEST(ExitCleanTest, SavesFirstThenPutsBackKeyboardFadesSilencesStopsTheTimerAndRemovesTheSave) {
     EpisodeFolder folder("exit-order");
-    if (!folder.HasEpisode()) GTEST_SKIP() << "no generated episode in VELTO_EPISODE_DIR";
+    if (!folder.HasEpisode()) GTEST_FAIL() << "no generated episode in " VELTO_TEST_EPISODE_DIR;
     ResetGame();
     const std::string& saveFolder = UseSaveFolder(folder);
     exit_order::levelSavePath = (fs::path(saveFolder) / LEVEL_START_SAVE_NAME).string();

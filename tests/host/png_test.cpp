@@ -207,7 +207,7 @@ TEST_F(PngTest, ScreenshotRepeatsDisplayedPixels) {
 
 // The same files through Python's zlib, an independent inflater.
 TEST_F(PngTest, StandardReaderAccepts) {
-    if (std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    if (std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0) GTEST_FAIL() << "python3 with zlib is needed to decode the PNG";
     const fs::path checker = fs::path(__FILE__).parent_path().parent_path() / "e2e" / "png_check.py";
     ASSERT_TRUE(fs::exists(checker));
     ega_init();

@@ -407,8 +407,7 @@ TEST(MkEpisode, NoDemoLeavesOnlyTheDemoOut) {
 // a usage error.
 TEST(MkEpisode, CommandLine) {
   // The build folder holds the program; this test runs from its tests/ folder.
-  const char* build = std::getenv("VELTO_BUILD_DIR");
-  const fs::path folder = build ? fs::path(build) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+  const fs::path folder = VELTO_TEST_BUILD_DIR;
   const std::string program = (folder / "velto-mkepisode").string();
   ASSERT_TRUE(fs::exists(program)) << program;
   const fs::path dir = fs::temp_directory_path() / ("velto-mkepisode-cli-" + std::to_string(::getpid()));
