@@ -16,18 +16,12 @@ void MovePlayerScooter() {}
 
 void ShowBombHint() {}
 
-void (*saveGameStateTrace)(char) = nullptr;
 void (*showLevelIntroTrace)(u16) = nullptr;
-
-void SaveGameState(char slot) {
-    if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
-}
 
 void ShowLevelIntro(u16 level) {
     if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
 }
 
 void ResetHookGlobals() {
-    saveGameStateTrace = nullptr;
     showLevelIntroTrace = nullptr;
 }

@@ -18,6 +18,7 @@
 // | winGame               | game/engine/input.cpp  | the frame loop (game/session)          |
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
+// | usedCheatCode         | game/session/saves.cpp | the in-game keys (game/session)        |
 //
 // playerPushForceFrame, playerHurtCooldown and activeTransporter are the
 // player's (game/gameplay/player.cpp); draw.h declares them as well, for
@@ -51,16 +52,12 @@ void MovePlayerScooter();
 // The one-time box that says no bombs were found yet; the caller sets
 // sawBombHint first. Empty for now: nothing.
 void ShowBombHint();
-// Writes the saved game of slot character `slot` ('T': the level start).
-// Empty for now.
-void SaveGameState(char slot);
 // The level intro box of map index `level`, drawn between the loader's
 // fade-in and its wait. Empty for now.
 void ShowLevelIntro(u16 level);
 
 // Tests only: when set, the hooks above report each call here first (null
 // in the game).
-extern void (*saveGameStateTrace)(char slot);
 extern void (*showLevelIntroTrace)(u16 level);
 
 // Program-start values of the hooks' traces and parked globals (tests).
