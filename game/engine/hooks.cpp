@@ -8,8 +8,6 @@
 
 // Parked here: the session driver owns it (see hooks.h).
 u16 isInGame = 0;
-// Parked here: the hints own it (see hooks.h).
-u16 pounceHintState = 0;
 
 u8 ProcessInGameKeys() { return isKeyDown[SCANCODE_ESC].load(std::memory_order_relaxed) != 0 ? 1 : 0; }
 
@@ -17,7 +15,6 @@ void MovePlayerScooter() {}
 
 void ShowBombHint() {}
 
-void (*saveGameStateTrace)(char) = nullptr;
 void (*showLevelIntroTrace)(u16) = nullptr;
 void (*showHealthHintTrace)() = nullptr;
 
@@ -25,42 +22,6 @@ void ShowHealthHint() {
     if (showHealthHintTrace != nullptr) showHealthHintTrace();
 }
 
-// ---- Saved games: the level-start slot in memory ------------------------------
-
-namespace {
-
-struct SavedGame {
-    bool saved;
-    u16 health, healthCells, bombs;
-    u32 score, stars;
-    u16 level, pounceHint;
-};
-SavedGame levelStartSave{};
-
-}  // namespace
-
-void SaveGameState(char slot) {
-    if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
-    if (slot != 'T') return;
-    levelStartSave = {true, playerHealth, playerHealthCells, playerBombs, gameScore, gameStars, levelNum,
-                      pounceHintState};
-}
-
-u8 LoadGameState(char slot) {
-    if (slot != 'T') return 0;
-    if (levelStartSave.saved) {
-        playerHealth = levelStartSave.health;
-        playerHealthCells = levelStartSave.healthCells;
-        playerBombs = levelStartSave.bombs;
-        gameScore = levelStartSave.score;
-        gameStars = levelStartSave.stars;
-        levelNum = levelStartSave.level;
-        pounceHintState = levelStartSave.pounceHint;
-    }
-    return 1;
-}
-
-// ---------------------------------------------------------------------------------
 
 void ShowLevelIntro(u16 level) {
     if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
@@ -82,9 +43,6 @@ void ShowPounceHint() {}
 void ShowEnding() {}
 
 void ResetHookGlobals() {
-    pounceHintState = 0;
-    levelStartSave = {};
-    saveGameStateTrace = nullptr;
     showLevelIntroTrace = nullptr;
     showHealthHintTrace = nullptr;
     showHintGlobeMessageTrace = nullptr;

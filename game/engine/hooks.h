@@ -11,17 +11,17 @@
 // |-----------------------|------------------------|----------------------------------------|
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
-// | pounceHintState       | game/engine/hooks.cpp  | the hints (game/frontend); the saved   |
-// |                       |                        | games below keep it                    |
+// | usedCheatCode         | game/session/saves.cpp | the in-game keys (game/session)        |
+//
+// playerPushForceFrame, playerHurtCooldown and activeTransporter are the
+// player's (game/gameplay/player.cpp); draw.h declares them as well, for
+// DrawPlayer in this layer.
 #pragma once
 
 #include "platform/pc/types.h"
 
 // 1 while a game runs, 0 in the title and menus. Set by the session driver.
 extern u16 isInGame;
-// The pounce hint: 0 not shown yet, 1 show it at the end of this frame, 2
-// shown. Kept in saved games.
-extern u16 pounceHintState;
 
 // The in-game keys of a normal or recording frame, run first by
 // ProcessGameInput: the hidden developer combinations, the cheat, sound,
@@ -39,12 +39,6 @@ void MovePlayerScooter();
 // The one-time box that says no bombs were found yet; the caller sets
 // sawBombHint first. Empty for now: nothing.
 void ShowBombHint();
-// Saved games. For now only the level-start slot 'T', kept in memory:
-// SaveGameState('T') records the values of the game (health, health cells,
-// bombs, score, stars, level number, pounce hint) and LoadGameState('T')
-// puts them back and answers 1. Other slots: nothing saved, 0.
-void SaveGameState(char slot);
-u8 LoadGameState(char slot);
 // The level intro box of map index `level`, drawn between the loader's
 // fade-in and its wait. Empty for now.
 void ShowLevelIntro(u16 level);
@@ -66,7 +60,6 @@ void ShowEnding();
 
 // Tests only: when set, the hooks above report each call here first (null
 // in the game).
-extern void (*saveGameStateTrace)(char slot);
 extern void (*showLevelIntroTrace)(u16 level);
 extern void (*showHealthHintTrace)();
 

@@ -11,6 +11,7 @@ inline constexpr Settings episodeOne = {
     .configFileName = "VELTO1.CFG",
     .levelStartSaveName = "VELTO1.SVT",
     .exitTextScreenName = "VELTO1.MNI",
+    .saveNameTemplate = "VELTO1.SV ",
     .titleImageName = "TITLE1.MNI",
     .endImageName = "END1.MNI",
     .mapNames = {"A1.MNI", "A2.MNI", "bonus1.mni", "bonus2.mni",

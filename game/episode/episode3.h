@@ -11,6 +11,7 @@ inline constexpr Settings episodeThree = {
     .configFileName = "VELTO3.CFG",
     .levelStartSaveName = "VELTO3.SVT",
     .exitTextScreenName = "VELTO3.mni",  // kept: this episode's entry name is in lower case
+    .saveNameTemplate = "VELTO3.SV ",
     .titleImageName = "TITLE3.MNI",
     .endImageName = "END3.MNI",
     .mapNames = {"C1.MNI", "C2.MNI", "bonus5.mni", "bonus6.mni",

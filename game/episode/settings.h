@@ -15,6 +15,9 @@ struct Settings {
     // the text screen it shows last.
     const char* levelStartSaveName;
     const char* exitTextScreenName;
+    // The saved games' file name (save folder), the slot character ('1' to
+    // '9', 'T' for the level start) going in place of its last character.
+    const char* saveNameTemplate;
     // Full-screen pictures 1 (title) and 4 (ending).
     const char* titleImageName;
     const char* endImageName;

@@ -20,3 +20,17 @@ void ShowCopyright() {
     while (gameTickCount < CREDITS_BOX_TICKS && (inportb(0x60) & 0x80) != 0) cpu_halt();
     FadeOut();
 }
+
+void ShowRestoreGameError() {
+    UnfoldTextFrame(5, 4, 20, "", "");
+    DrawTextLine(13, 6, "Can't find that");
+    DrawTextLine(12, 7, "game to restore! ");
+    WaitSpinner(28, 7);
+}
+
+void ShowAlteredFileError() {
+    UnfoldTextFrame(2, 4, 28, "", "");
+    DrawTextLine(10, 3, "Altered file error!!");
+    DrawTextLine(12, 4, "Now exiting game!");
+    WaitSpinner(32, 4);
+}

@@ -45,6 +45,8 @@ u16 scooterMounted = 0;
 u16 isPlayerNearTransporter = 0;
 u16 isPlayerNearHintGlobe = 0;
 u16 sawBombHint = 0;
+u16 sawHealthHint = 0;
+u16 pounceHintState = 0;
 u16 transporterTimeLeft = 0;
 u16 isPlayerInPipe = 0;
 u16 isPlayerInvincible = 0;
@@ -85,6 +87,7 @@ void ResetPlayerGlobals() {
     playerDeadTime = 0;
     playerFallDeadTime = 0;
     scooterMounted = isPlayerNearTransporter = isPlayerNearHintGlobe = sawBombHint = 0;
+    sawHealthHint = pounceHintState = 0;
     transporterTimeLeft = 0;
     isPlayerInPipe = 0;
     isPlayerInvincible = 0;

@@ -86,6 +86,8 @@ extern u16 scooterMounted;     // 0 on foot, 1 riding, 2-4 the take-off countdow
 extern u16 isPlayerNearTransporter;  // north starts the transporter, not a look up
 extern u16 isPlayerNearHintGlobe;    // north reads the globe, not a look up
 extern u16 sawBombHint;              // the no-bombs hint was shown (kept in saved games)
+extern u16 sawHealthHint;            // the health-item hint was shown (kept in saved games)
+extern u16 pounceHintState;          // pounce hint: 0 not yet due, 1 due this frame, 2 done
 
 // ---- Interfaces -------------------------------------------------------------------
 

@@ -15,7 +15,6 @@
 
 u16 isPounceReady = 0;
 u16 lastrecoil = 0;
-u16 sawHealthHint = 0;
 u16 isGodMode = 0;
 
 namespace {

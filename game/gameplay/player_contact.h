@@ -18,8 +18,6 @@
 extern u16 isPounceReady;
 // The bounce length TryPounce gave last (kept from pounce to pounce).
 extern u16 lastrecoil;
-// The power-up hint was shown in this game (kept in saved games).
-extern u16 sawHealthHint;
 // The hidden no-hurt toggle of the debug menu.
 extern u16 isGodMode;
 

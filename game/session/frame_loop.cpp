@@ -14,6 +14,7 @@
 #include "game/gameplay/player_contact.h"
 #include "game/gameplay/world_objects.h"
 #include "game/session/level_load.h"
+#include "game/session/saves.h"
 #include "game/session/session.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"

@@ -21,6 +21,7 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/world_objects.h"
+#include "game/session/saves.h"
 #include "game/session/session.h"
 
 namespace {
@@ -270,7 +271,7 @@ void InitializeLevel(u16 level) {
     activePage = static_cast<u16>(1 - activePage);
     SelectActivePage(static_cast<u8>(activePage));
 
-    SaveGameState('T');
+    SaveGameState(LEVEL_START_SLOT);  // a failed write is logged; the record stays in memory
     StartGameMusic(musicNum);
 
     if (isAdLibPresent == 0 && miscData != nullptr) {

@@ -10,6 +10,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/frontend/config.h"
+#include "game/session/saves.h"
 #include "game/session/startup.h"
 
 namespace {
@@ -30,6 +31,7 @@ const Row rows[] = {
     {"configuration file", &Settings::configFileName, "VELTO1.CFG", "VELTO3.CFG"},
     {"level-start save", &Settings::levelStartSaveName, "VELTO1.SVT", "VELTO3.SVT"},
     {"exit text screen", &Settings::exitTextScreenName, "VELTO1.MNI", "VELTO3.mni"},
+    {"saved-game name", &Settings::saveNameTemplate, "VELTO1.SV ", "VELTO3.SV "},
     {"title picture", &Settings::titleImageName, "TITLE1.MNI", "TITLE3.MNI"},
     {"ending picture", &Settings::endImageName, "END1.MNI", "END3.MNI"},
 };
@@ -103,6 +105,7 @@ TEST(EpisodeSettingsTest, TheGameUsesTheBuildsNames) {
         {"configuration", CONFIG_FILE_NAME, &Settings::configFileName},
         {"level-start save removed at exit", LEVEL_START_SAVE_NAME, &Settings::levelStartSaveName},
         {"exit text screen", EXIT_TEXT_SCREEN_NAME, &Settings::exitTextScreenName},
+        {"saved games", SAVE_NAME_TEMPLATE, &Settings::saveNameTemplate},
         {"full-screen picture 1", fullscreenImageNames[1], &Settings::titleImageName},
         {"full-screen picture 4", fullscreenImageNames[4], &Settings::endImageName},
     };

@@ -23,6 +23,7 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/session/level_load.h"
+#include "game/session/saves.h"
 #include "game/session/session.h"
 #include "platform/pc/interrupts.h"
 #include "tests/support/gameplay/gameplay_kit.h"
@@ -126,6 +127,7 @@ protected:
         ticked = nullptr;
         if (entered_) folder_.Leave();
         ResetLevelLoadGlobals();
+        ResetSavesGlobals();
         ResetSessionGlobals();
         ResetGroupFilesGlobals();
         // The kit resets the frame loop, the traces and the gameplay modules.

@@ -29,7 +29,9 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/world_objects.h"
+#include "game/session/saves.h"
 #include "game/session/session.h"
+#include "game/session/startup.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
@@ -46,8 +48,8 @@ using mkepisode::MapObject;
 
 void CountTick() { gameTickCount.fetch_add(1); }
 
-std::vector<char> saves;
-void TraceSave(char slot) { saves.push_back(slot); }
+// The level word of each level-start save a load wrote (-1: none written).
+std::vector<int> savedLevels;
 std::vector<u16> intros;
 void TraceIntro(u16 level) { intros.push_back(level); }
 
@@ -72,6 +74,7 @@ void ResetAll() {
     ResetStatusBarGlobals();
     ResetTextUiGlobals();
     ResetMusicGlobals();
+    ResetSavesGlobals();
 }
 
 class LevelLoadTest : public ::testing::Test {
@@ -88,9 +91,8 @@ protected:
         maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
         fontTileData = AllocateBuffer(FONT_TILE_DATA_SIZE);
         setvect(8, CountTick);
-        saves.clear();
+        savedLevels.clear();
         intros.clear();
-        saveGameStateTrace = TraceSave;
         showLevelIntroTrace = TraceIntro;
         demoState = DEMO_STATE_PLAY;  // no intros unless a test asks for them
         std::vector<u8> attributes(TILE_ATTRIBUTE_DATA_SIZE, 0);
@@ -99,7 +101,7 @@ protected:
     void TearDown() override {
         setvect(8, nullptr);
         ResetAll();
-        saves.clear();
+        savedLevels.clear();
         intros.clear();
         folder_.Leave();
     }
@@ -112,9 +114,17 @@ protected:
         map.objects = std::move(objects);
         return map;
     }
+    // Loads the level and notes the level word of the level-start save it wrote.
     void Load(u16 level) {
-        InterruptPump pump(8, 0);
-        InitializeLevel(level);
+        std::remove(LEVEL_START_SAVE_NAME);
+        {
+            InterruptPump pump(8, 0);
+            InitializeLevel(level);
+        }
+        const std::string record = velto_test::ReadFile(LEVEL_START_SAVE_NAME);
+        savedLevels.push_back(record.size() == SAVE_RECORD_SIZE
+                                  ? static_cast<u8>(record[8]) | static_cast<u8>(record[9]) << 8
+                                  : -1);
     }
     TempWorkingFolder folder_;
 };
@@ -306,7 +316,12 @@ TEST_F(LevelLoadTest, IntroShowsForItsLevelsAndNeverInADemo) {
         for (u16 level = 0; level < LEVEL_COUNT; ++level) Load(level);
     }
     EXPECT_TRUE(intros.empty());
-    EXPECT_EQ(saves, std::vector<char>(2 * LEVEL_COUNT + 1 + LEVEL_COUNT, 'T')) << "'T' at every start";
+    std::vector<int> everyLevel;
+    for (int level = 0; level < LEVEL_COUNT; ++level) everyLevel.push_back(level);
+    std::vector<int> expectedSaves = everyLevel;
+    expectedSaves.push_back(4);
+    for (int demo = 0; demo < 2; ++demo) expectedSaves.insert(expectedSaves.end(), everyLevel.begin(), everyLevel.end());
+    EXPECT_EQ(savedLevels, expectedSaves) << "the level-start save at every start, demos included";
 
     // A new game's first level: the one-moment picture, then isNewGame ends.
     isNewGame = 1;

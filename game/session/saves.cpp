@@ -1,0 +1,247 @@
+// Saved games.
+//
+// Departures from the naive form, all where a save could be lost or a load
+// go wrong:
+// - a save goes through WriteFileReplacing: an open, write, close or rename
+//   that fails keeps the old file and is reported, and the dialog says so
+//   instead of "Game Saved.";
+// - the level-start record is kept in memory too; after its write failed,
+//   a restart reads that copy instead of the previous level's file;
+// - a record naming a level past the level list is refused like one that
+//   fails its checksum, and a refused record changes no live value;
+// - the help menu's save puts back the cheat flag and the stars at full
+//   width as well, not only the other five values.
+#include "game/session/saves.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/atomic_file.h"
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/level.h"
+#include "game/engine/scancodes.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
+#include "game/frontend/screens.h"
+#include "game/gameplay/player.h"
+#include "game/session/level_load.h"
+#include "game/session/startup.h"
+#include "platform/pc/dos_compat.h"
+
+u16 usedCheatCode = 0;
+
+namespace {
+
+constexpr int RECORD_WORDS = SAVE_RECORD_SIZE / 2;
+constexpr u16 HINT_SEEN = 1;
+constexpr u16 POUNCE_HINT_DONE = 2;
+constexpr int NAME_SIZE = 11;
+
+// The record's fields in file order.
+struct SaveRecord {
+    u16 health;
+    u32 score;
+    u16 stars;
+    u16 level;
+    u16 bombs;
+    u16 cells;
+    u16 cheat;
+    u16 bombHint;
+    u16 pounceHint;
+    u16 healthHint;
+    u16 checksum;
+};
+
+// The level-start record as last written (or attempted), and whether the
+// file on disk is older than it because that write failed.
+u8 levelStartRecord[SAVE_RECORD_SIZE];
+bool isLevelStartOnlyInMemory = false;
+// What WriteRecord writes (WriteFileReplacing's writer takes no argument).
+u8 recordToWrite[SAVE_RECORD_SIZE];
+
+u16 Checksum(const SaveRecord& r) {
+    return static_cast<u16>(r.level + r.health + r.bombs + r.cells + r.stars);
+}
+
+SaveRecord LiveRecord() {
+    SaveRecord r{};
+    r.health = playerHealth;
+    r.score = gameScore;
+    r.stars = static_cast<u16>(gameStars);
+    r.level = levelNum;
+    r.bombs = playerBombs;
+    r.cells = playerHealthCells;
+    r.cheat = usedCheatCode;
+    r.bombHint = HINT_SEEN;
+    r.pounceHint = POUNCE_HINT_DONE;
+    r.healthHint = HINT_SEEN;
+    r.checksum = Checksum(r);
+    return r;
+}
+
+void ApplyRecord(const SaveRecord& r) {
+    playerHealth = r.health;
+    gameScore = r.score;
+    gameStars = r.stars;
+    levelNum = r.level;
+    playerBombs = r.bombs;
+    playerHealthCells = r.cells;
+    usedCheatCode = r.cheat;
+    sawBombHint = r.bombHint;
+    pounceHintState = r.pounceHint;
+    sawHealthHint = r.healthHint;
+}
+
+// The record as twelve words in file order and back.
+void RecordToWords(const SaveRecord& r, u16 words[RECORD_WORDS]) {
+    const u16 w[RECORD_WORDS] = {r.health,     static_cast<u16>(r.score), static_cast<u16>(r.score >> 16),
+                                 r.stars,      r.level,                   r.bombs,
+                                 r.cells,      r.cheat,                   r.bombHint,
+                                 r.pounceHint, r.healthHint,              r.checksum};
+    std::memcpy(words, w, sizeof w);
+}
+
+SaveRecord RecordFromWords(const u16 w[RECORD_WORDS]) {
+    return {w[0], static_cast<u32>(w[1] | (static_cast<u32>(w[2]) << 16)), w[3], w[4], w[5], w[6], w[7], w[8],
+            w[9], w[10], w[11]};
+}
+
+void WordsToBytes(const u16 words[RECORD_WORDS], u8 bytes[SAVE_RECORD_SIZE]) {
+    for (int i = 0; i < RECORD_WORDS; i++) {
+        bytes[2 * i] = static_cast<u8>(words[i]);
+        bytes[2 * i + 1] = static_cast<u8>(words[i] >> 8);
+    }
+}
+
+void BytesToWords(const u8 bytes[SAVE_RECORD_SIZE], u16 words[RECORD_WORDS]) {
+    for (int i = 0; i < RECORD_WORDS; i++) words[i] = static_cast<u16>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
+
+bool WriteRecord(std::FILE* fp) {
+    return std::fwrite(recordToWrite, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
+}
+
+// The slot's file: the bare name, or the name in the save folder; "" when
+// the save folder's path is too long to join.
+const char* SaveFilePath(char slot) {
+    static char name[NAME_SIZE];
+    std::snprintf(name, sizeof name, "%s", SAVE_NAME_TEMPLATE);
+    name[SAVE_NAME_SLOT_INDEX] = slot;
+    return writePath[0] == '\0' ? name : JoinPath(writePath, name);
+}
+
+// Key codes of the digits 1-9 and the slot character each stands for.
+bool IsSlotKey(u8 key) { return key >= SCANCODE_1 && key < SCANCODE_1 + 9; }
+char SlotOfKey(u8 key) { return static_cast<char>(key + 0x2F); }
+bool IsCancelKey(u8 key) { return key == SCANCODE_ESC || key == SCANCODE_ENTER || key == SCANCODE_SPACE; }
+
+void ShowInvalidGameNumber() {
+    const u16 left = UnfoldTextFrame(11, 4, 28, "Invalid game number!", "Press ANY key.");
+    WaitSpinner(static_cast<u16>(left + 25), 13);
+}
+
+}  // namespace
+
+void (*saveGameStateTrace)(char) = nullptr;
+
+bool SaveGameState(char slot) {
+    if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
+    u16 words[RECORD_WORDS];
+    RecordToWords(LiveRecord(), words);
+    WordsToBytes(words, recordToWrite);
+    const bool isLevelStart = slot == LEVEL_START_SLOT;
+    if (isLevelStart) std::memcpy(levelStartRecord, recordToWrite, SAVE_RECORD_SIZE);
+
+    const char* path = SaveFilePath(slot);
+    bool written;
+    if (path[0] == '\0') {
+        std::fprintf(stderr, "velto: game %c not saved: the save folder's path is too long\n", slot);
+        written = false;
+    } else {
+        written = WriteFileReplacing(path, WriteRecord);
+    }
+    if (isLevelStart) isLevelStartOnlyInMemory = !written;
+    return written;
+}
+
+u8 LoadGameState(char slot) {
+    u16 words[RECORD_WORDS];
+    if (slot == LEVEL_START_SLOT && isLevelStartOnlyInMemory) {
+        BytesToWords(levelStartRecord, words);
+    } else {
+        const char* path = SaveFilePath(slot);
+        std::FILE* fp = path[0] == '\0' ? nullptr : std::fopen(path, "rb");
+        if (fp == nullptr) return 0;
+        // Kept: a word the file ends inside reads as 0xFFFF, and the checksum judges it.
+        for (u16& word : words) word = static_cast<u16>(velto_getw(fp));
+        std::fclose(fp);
+    }
+
+    const SaveRecord record = RecordFromWords(words);
+    if (record.checksum != Checksum(record) || record.level >= LEVEL_COUNT) {
+        ShowAlteredFileError();
+        ExitClean();
+    }
+    ApplyRecord(record);
+    return 1;
+}
+
+u8 PromptRestoreGame() {
+    const u16 left = UnfoldTextFrame(11, 7, 28, "Restore a game.", "Press ESC to quit.");
+    DrawTextLine(left, 14, " What game number (1-9)?");
+    const u8 key = WaitSpinner(static_cast<u16>(left + 24), 14);
+    if (IsCancelKey(key)) return 2;
+    if (!IsSlotKey(key)) {
+        ShowInvalidGameNumber();
+        return 2;
+    }
+    DrawScancodeCharacter(static_cast<u16>(left + 24), 14, key);
+    return LoadGameState(SlotOfKey(key));
+}
+
+void ShowSaveGameDialog() {
+    const u16 left = UnfoldTextFrame(8, 10, 28, "Save a game.", "Press ESC to quit.");
+    DrawTextLine(left, 11, " What game number (1-9)?");
+    DrawTextLine(left, 13, " NOTE: Game is saved at");
+    DrawTextLine(left, 14, " BEGINNING of level.");
+    const u8 key = WaitSpinner(static_cast<u16>(left + 24), 11);
+    if (IsCancelKey(key)) return;
+    if (!IsSlotKey(key)) {
+        ShowInvalidGameNumber();
+        return;
+    }
+    DrawScancodeCharacter(static_cast<u16>(left + 24), 11, key);
+
+    // The slot gets the level-start record; the live game goes on as it was.
+    // The naive form put back only five values and the stars' low 16 bits,
+    // so a save mid-level re-armed a used cheat and cut the stars.
+    const u16 bombs = playerBombs, level = levelNum, cells = playerHealthCells, health = playerHealth;
+    const u16 cheat = usedCheatCode;
+    const u32 score = gameScore, stars = gameStars;
+    LoadGameState(LEVEL_START_SLOT);
+    const bool saved = SaveGameState(SlotOfKey(key));
+    playerBombs = bombs;
+    levelNum = level;
+    playerHealthCells = cells;
+    gameScore = score;
+    playerHealth = health;
+    gameStars = stars;
+    usedCheatCode = cheat;
+
+    if (saved) {
+        const u16 boxLeft = UnfoldTextFrame(7, 4, 20, "Game Saved.", "Press ANY key.");
+        WaitSpinner(static_cast<u16>(boxLeft + 17), 9);
+    } else {
+        const u16 boxLeft = UnfoldTextFrame(7, 4, 20, "Game NOT saved!", "Press ANY key.");
+        WaitSpinner(static_cast<u16>(boxLeft + 17), 9);
+    }
+}
+
+void ResetSavesGlobals() {
+    saveGameStateTrace = nullptr;
+    usedCheatCode = 0;
+    std::memset(levelStartRecord, 0, sizeof levelStartRecord);
+    isLevelStartOnlyInMemory = false;
+    std::memset(recordToWrite, 0, sizeof recordToWrite);
+}

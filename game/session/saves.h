@@ -1,0 +1,62 @@
+// Saved games: the 24-byte record of a game's progress, its files, the
+// restore prompt and the help menu's save dialog. Game thread only.
+//
+// Record (little-endian, low byte first):
+//   0 playerHealth     2 gameScore (u32)      6 gameStars (its low 16 bits)
+//   8 levelNum        10 playerBombs         12 playerHealthCells
+//  14 usedCheatCode   16 sawBombHint (1)     18 pounceHintState (2)
+//  20 sawHealthHint (1)                      22 checksum
+// The three hint words are always written as the constants in brackets.
+// checksum = level + health + bombs + cells + stars, modulo 65536.
+//
+// Files: the name template with the slot character at index 9 ("VELTO3.SV1"
+// to "VELTO3.SV9", and "VELTO3.SVT" for the level-start record 'T'), in the
+// save folder (writePath) or the working folder when it is empty.
+#pragma once
+
+#include "game/episode/episode.h"
+#include "platform/pc/types.h"
+
+inline constexpr int SAVE_RECORD_SIZE = 24;
+inline constexpr const char* SAVE_NAME_TEMPLATE = episode::settings.saveNameTemplate;
+inline constexpr int SAVE_NAME_SLOT_INDEX = 9;
+// The level-start record, written by every level start and read back by a
+// death, the warp and the help menu's save.
+inline constexpr char LEVEL_START_SLOT = 'T';
+
+// The hidden cheat was used in this game (travels in the record). Parked
+// here until the in-game keys have their module.
+extern u16 usedCheatCode;
+
+// Writes the record of the live state to slot `slot` ('1'-'9' or 'T'),
+// replacing the old file only by a complete new one (atomic_file.h). True
+// once written; otherwise one "velto: " line on standard error, the old file
+// kept, and false. The 'T' record is kept in memory as well: after a failed
+// 'T' write, loads of 'T' take that copy, not the older file.
+bool SaveGameState(char slot);
+
+// Reads slot `slot` into the live state and answers 1; 0 when it has no
+// file, nothing changed. Missing words of a short file read as 0xFFFF. A
+// record that fails its checksum, or names a level past the level list,
+// changes nothing: it shows the "Altered file error!!" box and ends the
+// program through ExitClean.
+u8 LoadGameState(char slot);
+
+// The "Restore a game." box: 1 loaded (the caller starts levelNum), 0 the
+// chosen slot has no file, 2 Esc, Enter, Space or a key other than 1-9
+// (those show "Invalid game number!" first).
+u8 PromptRestoreGame();
+
+// The help menu's "Save a game." dialog: keys 1-9 write the level-start
+// record into that slot and leave the live state as it was, except the
+// three hint words, which take the level start's; then "Game Saved.", or a
+// box saying the game was not saved. Esc, Enter and Space close it; other
+// keys show "Invalid game number!".
+void ShowSaveGameDialog();
+
+// Program-start values of this module's globals (tests).
+void ResetSavesGlobals();
+
+// Tests only: when set, SaveGameState reports each call here first (null in
+// the game).
+extern void (*saveGameStateTrace)(char slot);
