@@ -440,6 +440,22 @@ TEST_F(FireballTest, BlockedOrSlopedFirstStepReturnsHome) {
     }
 }
 
+// At the map's west edge the step onto column 0 is blocked (a puff on
+// column 1); a force-field beam from the last column is one segment long.
+TEST_F(FireballTest, MapEdges) {
+    u16 shot = Place(5, 1, 10);
+    actors[shot].data1 = 30;
+    auto ticks = Run(shot, 1);
+    EXPECT_EQ(ticks[0].x, 1);
+    EXPECT_EQ(ticks[0].sounds, std::vector<u16>{27});
+    EXPECT_EQ(ticks[0].puffs, (std::vector<DecorationRecord>{{97, 6, 1, 10, 1, 1}}));
+
+    scrollX = 26;
+    u16 field = Place(123, 63, 10);
+    EXPECT_EQ(Pass(123), (std::vector<DrawCall>{{123, 1, 63, 10, 0}}));
+    EXPECT_EQ(actors[field].data1, 1);
+}
+
 // A shot leaving the view is home with countdown 0 at the end of that tick,
 // silently; a launcher out of view stays at home with its countdown at 0.
 TEST_F(FireballTest, LeavingTheViewOrOutOfViewStaysHome) {
