@@ -19,6 +19,7 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
+#include "game/gameplay/robots.h"
 #include "game/gameplay/world_objects.h"
 #include "game/engine/hooks.h"
 #include "platform/pc/ega.h"
@@ -51,6 +52,7 @@ void ResetGameplayModules() {
     ResetLowlevelEgaGlobals();
     ResetStatusBarGlobals();
     ResetWorldObjectGlobals();
+    ResetRobotGlobals();
     ResetHookGlobals();
 }
 
