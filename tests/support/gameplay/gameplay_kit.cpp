@@ -19,6 +19,7 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
+#include "game/gameplay/robots.h"
 #include "game/gameplay/world_objects.h"
 #include "game/session/frame_loop.h"
 #include "platform/pc/ega.h"
@@ -51,6 +52,7 @@ void ResetGameplayModules() {
     ResetLowlevelEgaGlobals();
     ResetStatusBarGlobals();
     ResetWorldObjectGlobals();
+    ResetRobotGlobals();
     ResetHookGlobals();
     ResetFrameLoopGlobals();
 }
@@ -272,4 +274,23 @@ std::vector<DrawCall> GameplayKit::DrawsOf(u16 sprite) const {
 void GameplayKit::ClearTraces() {
     draws_.clear();
     sounds_.clear();
+}
+
+bool ArrangeGameRand(const std::vector<std::function<bool(u16)>>& wants) {
+    for (u16 sy = 0; sy < 1000; ++sy) {
+        for (u16 start = 0; start < RAND_TABLE_SIZE; ++start) {
+            bool fits = true;
+            for (std::size_t i = 0; i < wants.size() && fits; ++i) {
+                u16 step = static_cast<u16>((start + 1 + i) % RAND_TABLE_SIZE);
+                u16 draw = static_cast<u16>(randtable[step] + step + scrollX + sy + playerX + playerY);
+                fits = wants[i](draw);
+            }
+            if (fits) {
+                scrollY = sy;
+                randStepCount = start;
+                return true;
+            }
+        }
+    }
+    return false;
 }

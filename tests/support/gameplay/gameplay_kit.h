@@ -20,6 +20,7 @@
 //   EXPECT_EQ(kit.DrawsOf(32).size(), 1u);
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct DrawCall {
     u16 sprite, frame, x, y, mode;
     bool operator==(const DrawCall&) const = default;
 };
+
+// Arranges the game's own random steps: with the player's place as it stands,
+// sets scrollY (0 .. 999) and randStepCount so that the next GameRand draws
+// satisfy `wants` in order. Returns false (and changes nothing) when no such
+// place exists. scrollY also moves the play window: a test that steps the
+// frame loop afterwards sees the window there.
+bool ArrangeGameRand(const std::vector<std::function<bool(u16)>>& wants);
 
 class GameplayKit {
 public:
