@@ -81,3 +81,9 @@ void ResetLevelGlobals() {
     numBarrels = 0;
     numEyePlants = 0;
 }
+
+bool HasFloorCell(u16 x, u16 y, u16 w) {
+    for (u16 i = 0; i < w; ++i)
+        if ((CellAttribute(static_cast<u16>(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) != 0) return true;
+    return false;
+}

@@ -87,6 +87,10 @@ void SetMapTile(u16 value, u16 x, u16 y);
 u8 TileAttribute(u16 value);
 // The attribute byte of the cell at (x, y) (0 outside the map).
 inline u8 CellAttribute(u16 x, u16 y) { return TileAttribute(GetMapTile(x, y)); }
+// A floor cell (sloped, or blocking the way down) among columns x .. x+w-1
+// of row y. Cells outside the map are open air: nothing past the east edge
+// or below the last row wraps into another row.
+bool HasFloorCell(u16 x, u16 y, u16 w);
 
 // Program-start values of this module's globals (tests).
 void ResetLevelGlobals();

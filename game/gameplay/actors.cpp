@@ -21,16 +21,6 @@ static constexpr u16 TYPE_PARACHUTE_BALL = 86;
 static constexpr i32 PLAY_WINDOW_LAST_COLUMN = 37;  // scrollX + 37
 static constexpr i32 PLAY_WINDOW_LAST_ROW = 17;     // scrollY + 17
 
-static bool IsFloorCell(u16 x, u16 y) { return (CellAttribute(x, y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) != 0; }
-
-// A floor cell among columns x .. x+w-1 of row y.
-static bool HasFloorCell(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (IsFloorCell(static_cast<u16>(x + i), y)) return true;
-    }
-    return false;
-}
-
 static void BuildNewActor(u16 index, u16 type, u16 x, u16 y) {
     if (NewActorAtIndex(index, type, x, y) == 0) return;
     if (type == TYPE_PARACHUTE_BALL) actors[index].forceActive = 1;

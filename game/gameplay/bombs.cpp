@@ -47,14 +47,6 @@ constexpr u16 DIR_NORTH_WEST = 8;
 
 inline u16 U16(int v) { return static_cast<u16>(v); }
 
-// A floor cell (sloped or blocking the way down) among columns x .. x+w-1 of row y.
-bool HasFloorCell(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (CellAttribute(U16(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) return true;
-    }
-    return false;
-}
-
 // A ceiling over the rocket at (x, y): a cell with TILE_BLOCK_NORTH in the
 // row above its top. Mended: row 0 counts as a ceiling, so a rocket with
 // nothing above it stops at the map's top edge instead of climbing until

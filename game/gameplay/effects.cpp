@@ -44,14 +44,6 @@ constexpr u8 FLASH_PALETTE_ANIMATION = 6;
 constexpr u8 FLASH_PALETTE_REGISTER = 5;
 constexpr u8 flashColors[EXPLOSION_LAST_AGE] = {0x17, 0x16, 0x17, 0x00, 0x16, 0x17, 0x16, 0x00};
 
-// A floor cell (sloped or blocking the way down) among columns x .. x+w-1 of row y.
-bool HasFloorCell(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (CellAttribute(static_cast<u16>(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) return true;
-    }
-    return false;
-}
-
 // A ceiling cell in the top row of frame 0 of `sprite` placed at (x, y).
 bool HitsCeiling(u16 sprite, u16 x, u16 y) {
     FrameSize size = ActorFrameSize(sprite, 0);

@@ -65,14 +65,6 @@ constexpr u16 PEDESTAL_HALF_WIDTH = 2;
 
 inline u16 U16(i32 v) { return static_cast<u16>(v); }
 
-// Row y has a floor (sloped or blocking the way down) among columns x .. x+w-1.
-bool HasFloor(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (CellAttribute(U16(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) return true;
-    }
-    return false;
-}
-
 // Row y has a ceiling among columns x .. x+w-1.
 bool HasCeiling(u16 x, u16 y, u16 w) {
     for (u16 i = 0; i < w; ++i) {
@@ -170,7 +162,7 @@ void ActVerticalMover(u16 index) {
     if (a.data1 == 1) {  // up: turns under a ceiling
         if (HasCeiling(a.x, U16(a.y - size.height), size.width)) a.data1 = 0;
         else a.y = U16(a.y - 1);
-    } else if (HasFloor(a.x, U16(a.y + 1), size.width)) {
+    } else if (HasFloorCell(a.x, U16(a.y + 1), size.width)) {
         a.data1 = 1;
     } else {
         a.y = U16(a.y + 1);
@@ -203,7 +195,7 @@ void ActHorizontalMover(u16 index) {
 void ActFallingFloor(u16 index) {
     if (index >= MAX_ACTORS) return;
     Actor& a = actors[index];
-    if (HasFloor(a.x, U16(a.y + 1), ActorFrameSize(SPRITE_FALLING_FLOOR, 0).width)) {
+    if (HasFloorCell(a.x, U16(a.y + 1), ActorFrameSize(SPRITE_FALLING_FLOOR, 0).width)) {
         a.dead = 1;
         NewShard(SPRITE_FALLING_FLOOR, 1, a.x, a.y);
         NewShard(SPRITE_FALLING_FLOOR, 2, a.x, a.y);

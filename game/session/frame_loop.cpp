@@ -90,15 +90,6 @@ void Countdown() {
     playerDizzyLeft = static_cast<u16>(playerDizzyLeft - 1);
 }
 
-// A floor cell (sloped or blocking the way down) among columns x .. x+w-1
-// of row y. Cells outside the map are open air, so nothing below the last
-// row or past the east edge wraps into another row.
-bool FloorInRow(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i)
-        if ((CellAttribute(static_cast<u16>(x + i), y) & (TILE_SLOPED | TILE_BLOCK_SOUTH)) != 0) return true;
-    return false;
-}
-
 // The fall out of the map after its first frame: the bubble rises from the
 // player's row, stays, and the level restarts. False when it restarted.
 bool FallDeathStep() {
@@ -182,12 +173,12 @@ void ExplodeActor(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
 
 void ApplyActorGravity(Actor& a) {
     const u16 w = ActorFrameSize(a.sprite, 0).width;
-    if (FloorInRow(a.x, a.y, w)) {
+    if (HasFloorCell(a.x, a.y, w)) {
         a.fallTime = 0;
         a.y = static_cast<u16>(a.y - 1);
         return;
     }
-    if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) {
+    if (HasFloorCell(a.x, static_cast<u16>(a.y + 1), w)) {
         a.fallTime = 0;
         return;
     }
@@ -199,7 +190,7 @@ void ApplyActorGravity(Actor& a) {
     } else if (a.fallTime <= 5) {
         a.fallTime = 5;
         a.y = static_cast<u16>(a.y + 1);
-        if (FloorInRow(a.x, static_cast<u16>(a.y + 1), w)) a.fallTime = 0;
+        if (HasFloorCell(a.x, static_cast<u16>(a.y + 1), w)) a.fallTime = 0;
         else a.y = static_cast<u16>(a.y + 1);
     }
 }

@@ -23,6 +23,7 @@ BACKDROP_NAMES = [
     "bdcliff.mni", "bdspooky.mni", "bdcrystl.mni", "bdcircut.mni", "bdcircpc.mni"]
 EAST_BASE = 23
 STAND, LOOK_UP = 4, 5
+BLINK = 18  # a standing player blinks now and then, by the game's random numbers
 WALK_FRAMES = range(0, 4)
 VIEW_X_LIMIT = 160  # the walk stays in the map's first 160 columns
 RGB_TO_INDEX = {map_cells.standard_rgb(i): i for i in range(16)}
@@ -149,7 +150,7 @@ class PlayTest(unittest.TestCase):
         view, feet, frame = self.view_and_player(START_SHOT)
         self.assertEqual(view, self.level.start_view())
         self.assertEqual(feet, start)
-        self.assertEqual(frame, EAST_BASE + STAND)
+        self.assertIn(frame - EAST_BASE, (STAND, BLINK), "standing, facing east")
 
     def test_the_view_follows_the_player_east(self):
         (start,) = self.level.objects_of(0)
@@ -171,7 +172,7 @@ class PlayTest(unittest.TestCase):
         view, feet, frame = self.view_and_player(RESTART_SHOT)
         self.assertEqual(feet, start, "back at the start")
         self.assertEqual(view, self.level.start_view())
-        self.assertEqual(frame, EAST_BASE + STAND, "facing east again, as a level starts")
+        self.assertIn(frame - EAST_BASE, (STAND, BLINK), "standing, facing east again, as a level starts")
 
 
 if __name__ == "__main__":
