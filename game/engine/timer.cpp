@@ -149,7 +149,10 @@ void TimerInterruptService() {
     if (isAdLibServiceRunning == 1) {
         if (enableAdLib) StepMusic();
         // The speaker service keeps about 140 Hz at the fourfold music rate.
+        // The ticks between change neither the game clock nor the keys, so
+        // they wake no halted wait.
         if ((count & 3) == 0) PCSpeakerService();
+        else interrupt_keep_halts();
     } else {
         PCSpeakerService();
     }

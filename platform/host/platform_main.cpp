@@ -86,6 +86,10 @@ SDL_Thread* game_thread_handle;
 constexpr u64 QUIT_GRACE_SECONDS = 2;
 u64 quit_deadline;  // performance-counter time; 0 until the window is closed
 
+// The timer rate from which presents ride on the timer's passes (a period
+// of at most 2 ms).
+constexpr double PRESENT_FOLD_HZ = 500.0;
+
 constexpr int RING = 64;
 u8 scancode_queue[RING];
 int queue_tail, queue_head;
@@ -389,9 +393,9 @@ int main(int argc, char* argv[]) {
             next_debug = now + counter_frequency;
         }
 
+        u64 period = static_cast<u64>(static_cast<double>(counter_frequency) / rate);
+        if (period == 0) period = 1;
         if (now >= next_tick) {
-            u64 period = static_cast<u64>(static_cast<double>(counter_frequency) / rate);
-            if (period == 0) period = 1;
             // The clock is read again after each delivery: a handler that held
             // the loop up counts towards the same pass's limit, so a stall
             // never yields more than 8 ticks in a burst (passes can follow
@@ -424,7 +428,11 @@ int main(int argc, char* argv[]) {
 
         // The next deadline: a scheduled screenshot is taken with the first
         // present at or after its time, so the present's deadline covers it.
-        u64 due = next_tick < next_present ? next_tick : next_present;
+        // With the timer at PRESENT_FOLD_HZ or faster, a present due before
+        // the next tick is made in that tick's pass, less than a period late,
+        // so the loop does not wake a second time for it.
+        const bool fold_present = rate >= PRESENT_FOLD_HZ;
+        u64 due = next_tick < next_present || fold_present ? next_tick : next_present;
         if (debug_line_wanted && next_debug < due) due = next_debug;
         u32 script_ms;
         if (input_script_next_time(&script_ms)) {

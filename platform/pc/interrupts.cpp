@@ -71,6 +71,7 @@ struct halt_state {
     std::mutex mutex;
     std::condition_variable woken;
     u64 wakeups = 0;
+    unsigned sleepers = 0;  // threads asleep in a halt: a wake-up with none asks the kernel nothing
 };
 
 halt_state& halt() {
@@ -80,12 +81,17 @@ halt_state& halt() {
 
 void halt_wake_all() {
     halt_state& h = halt();
+    bool anyone_asleep;
     {
         std::lock_guard<std::mutex> lock(h.mutex);
         ++h.wakeups;
+        anyone_asleep = h.sleepers != 0;
     }
-    h.woken.notify_all();
+    if (anyone_asleep) h.woken.notify_all();
 }
+
+// Set by a handler (interrupt_keep_halts) for the delivery running it.
+std::atomic<bool> delivery_keeps_halts{false};
 
 // Only an interrupt changes what the game waits for, so the bound is a
 // safety net, not a pace.
@@ -147,8 +153,9 @@ bool interrupt_deliver(unsigned vector) {
     if (vector >= VECTOR_COUNT) return false;
     interrupt_handler handler = vectors[vector].load(std::memory_order_acquire);
     if (!handler) return false;
+    delivery_keeps_halts.store(false, std::memory_order_relaxed);
     handler();
-    halt_wake_all();
+    if (!delivery_keeps_halts.exchange(false, std::memory_order_relaxed)) halt_wake_all();
     return true;
 }
 
@@ -169,14 +176,19 @@ void cpu_halt() {
     halt_state& h = halt();
     {
         std::unique_lock<std::mutex> lock(h.mutex);
-        if (h.wakeups == seen && !quit_pending())
+        if (h.wakeups == seen && !quit_pending()) {
+            ++h.sleepers;
             h.woken.wait_for(lock, std::chrono::milliseconds(halt_bound_ms.load()), [&] { return h.wakeups != seen || quit_pending(); });
+            --h.sleepers;
+        }
         seen = h.wakeups;
     }
     if (quit_pending() && !quit_handled.exchange(true)) {
         if (void (*handler)() = quit_handler.load()) handler();
     }
 }
+
+void interrupt_keep_halts() { delivery_keeps_halts.store(true, std::memory_order_relaxed); }
 
 void interrupts_request_quit() {
     quit_requested.store(true);

@@ -37,7 +37,8 @@ bool interrupt_deliver(unsigned vector);
 void interrupts_shutdown();
 
 // The processor's halt, for the game thread: sleeps until an interrupt
-// delivery that ran a handler has finished since this thread's previous
+// delivery that ran a handler (one that did not call interrupt_keep_halts)
+// has finished since this thread's previous
 // halt returned (so a delivery that lands between the caller's check and its
 // sleep is never missed), until delivery stops for good, or at most about
 // 10 ms. Every game-thread loop that waits for something only an interrupt
@@ -45,6 +46,10 @@ void interrupts_shutdown();
 // none spins or yields. When the host has asked the game to quit and a quit
 // handler is set, the first halt after that runs the handler (once).
 void cpu_halt();
+// For a handler (main thread, inside its delivery): this delivery changed
+// nothing a halted loop waits for, so it ends no halt. The timer handler's
+// music-only ticks use it: the game's clock and keys stay as they were.
+void interrupt_keep_halts();
 // The host's request that the game leave through its orderly exit (the
 // window was closed). Any thread; wakes a halted game thread.
 void interrupts_request_quit();

@@ -2,7 +2,9 @@
 // speaker effects and their priorities, the sound banks and the waits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/engine/group_files.h"
@@ -111,6 +113,32 @@ TEST_F(TimerTest, GameClockRunsAbout140HzAtBothRates) {
     EXPECT_NEAR(MeasuredGameClockHz(400), 140.14, 0.05);
     StopMusic();
     EXPECT_NEAR(MeasuredGameClockHz(400), 140.14, 0.05) << "stopped music keeps the music rate";
+}
+
+// Delivered as the host does it: at the music rate only the deliveries that
+// step the game clock end a halt; at the plain rate every one does.
+TEST_F(TimerTest, HaltsEndOnlyForDeliveriesThatStepTheGameClock) {
+    cpu_halt_set_bound_ms(60);
+    interrupt_deliver(8);  // the stub: catches this thread up with earlier deliveries
+    cpu_halt();
+    setvect(8, TimerInterruptService);
+    for (u16 musicRate : {1, 0}) {
+        isAdLibServiceRunning = musicRate;
+        int woke = 0;
+        for (int i = 0; i < 8; ++i) {
+            u16 before = gameTickCount;
+            std::thread host([] { interrupt_deliver(8); });
+            host.join();
+            auto start = std::chrono::steady_clock::now();
+            cpu_halt();
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            bool stepped = gameTickCount != before;
+            EXPECT_EQ(ms < 30, stepped) << "music rate " << musicRate << ", delivery " << i << ", " << ms << " ms";
+            woke += stepped;
+        }
+        EXPECT_EQ(woke, musicRate ? 2 : 8);
+    }
+    isAdLibServiceRunning = 0;
 }
 
 TEST_F(TimerTest, OldHandlerIsChainedOncePer65536InputClocks) {

@@ -183,6 +183,57 @@ TEST_F(Halt, AMaskedDeliveryDoesNotEndTheHalt) {
     EXPECT_GE(ms, 90);
 }
 
+void quiet_handler() {
+    calls.fetch_add(1);
+    interrupt_keep_halts();
+}
+
+TEST_F(Halt, AHandlerThatKeepsHaltsEndsNoHaltTheNextDeliveryDoes) {
+    cpu_halt_set_bound_ms(100);
+    setvect(8, quiet_handler);
+    std::thread host([] { interrupt_deliver(8); });
+    host.join();
+    double kept_ms = halt_ms();  // the quiet delivery came before: still sleeps
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_GE(kept_ms, 90);
+
+    // The mark is for its own delivery only: a plain handler after it wakes.
+    cpu_halt_set_bound_ms(BOUND_MS);
+    setvect(9, counting_handler);
+    std::thread later([] {
+        interrupt_deliver(8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        interrupt_deliver(9);
+    });
+    double woken_ms = halt_ms();
+    later.join();
+    EXPECT_EQ(calls.load(), 3);
+    EXPECT_LT(woken_ms, BOUND_MS / 2);
+}
+
+TEST_F(Halt, EveryDeliveryWhileAsleepEndsItsHalt) {
+    // The host delivers only once the halting thread has gone to sleep, many
+    // times over: a wake-up skipped for a sleeper would leave it to the 5 s bound.
+    setvect(9, counting_handler);
+    constexpr int ROUNDS = 100;
+    std::atomic<int> halts{0};
+    std::thread host([&] {
+        for (int i = 0; i < ROUNDS; ++i) {
+            while (halts.load() == i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            interrupt_deliver(9);
+        }
+    });
+    double total_ms = 0;
+    for (int i = 0; i < ROUNDS; ++i) {
+        halts.store(i + 1);
+        total_ms += halt_ms();
+    }
+    host.join();
+    EXPECT_EQ(calls.load(), ROUNDS);
+    EXPECT_LT(total_ms, BOUND_MS / 2);
+}
+
 std::atomic<int> quits{0};
 void counting_quit() { quits.fetch_add(1); }
 
