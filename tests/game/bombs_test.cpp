@@ -26,41 +26,6 @@ constexpr u16 V_FLOOR = 80, V_SLOPE = 88, V_CEIL = 96;
 const std::vector<MapLegendEntry> kLegend = {
     {'_', V_FLOOR, TILE_BLOCK_SOUTH}, {'/', V_SLOPE, TILE_SLOPED}, {'^', V_CEIL, TILE_BLOCK_NORTH}};
 
-std::vector<std::string> OpenRows(int rows) { return std::vector<std::string>(rows, std::string(64, '.')); }
-
-// What the player hooks were asked: the touch tests' boxes and the hurts.
-std::vector<std::array<u16, 4>> touchTests;
-bool touchAnswer = false;
-int hurts = 0;
-bool AnswerTouch(u16 sprite, u16 frame, u16 x, u16 y) {
-    touchTests.push_back({sprite, frame, x, y});
-    return touchAnswer;
-}
-void CountHurt() { ++hurts; }
-
-using DecorationRecord = std::array<u16, 6>;  // sprite, numFrames, x, y, dir, numTimes
-using ShardRecord = std::array<u16, 4>;       // sprite, frame, x, y
-using ExplosionRecord = std::array<u16, 3>;   // age, x, y
-
-std::vector<DecorationRecord> LiveDecorations() {
-    std::vector<DecorationRecord> out;
-    for (const Decoration& d : decorations)
-        if (d.alive) out.push_back({d.sprite, d.numFrames, d.x, d.y, d.dir, d.numTimes});
-    return out;
-}
-std::vector<ShardRecord> LiveShards() {
-    std::vector<ShardRecord> out;
-    for (const Shard& s : shards)
-        if (s.age) out.push_back({s.sprite, s.frame, s.x, s.y});
-    return out;
-}
-std::vector<ExplosionRecord> LiveExplosions() {
-    std::vector<ExplosionRecord> out;
-    for (const Explosion& e : explosions)
-        if (e.age) out.push_back({e.age, e.x, e.y});
-    return out;
-}
-
 // Sprites: the bombs 24 (four 2 x 2 frames) and 57 (2 x 2); the rocket 188
 // (5 x 3, shards 1-3 of 1 x 1, flames 4 and 5 of 2 x 1); puffs 97, sparks
 // 21, the explosion 26 (4 x 6) and its decorations 23 and 98; the player.
@@ -80,25 +45,12 @@ protected:
         kit.ActorSprite(98, 1, 1, 6);
         kit.PlayerFrame(0, 5, 3);
         kit.InstallSprites();
-        ClearSeams();
-    }
-    void TearDown() override { ClearSeams(); }
-    static void ClearSeams() {
-        touchTests.clear();
-        touchAnswer = false;
-        hurts = 0;
     }
     // Open rows with a floor on row 15.
     void FloorMap() {
         auto rows = OpenRows(40);
         rows[15] = std::string(64, '_');
         kit.Map(rows, kLegend, 64);
-    }
-    static u16 Place(u16 type, u16 x, u16 y) {
-        u16 slot = numActors;
-        NewActor(type, x, y);
-        EXPECT_EQ(numActors, slot + 1);
-        return slot;
     }
     GameplayKit kit;
 };
@@ -107,7 +59,7 @@ protected:
 
 TEST_F(BombsTest, ArmedBombFuseFlashesAndGoesOffOnTick25) {
     FloorMap();
-    u16 slot = Place(24, 10, 14);
+    u16 slot = PlaceActor(24, 10, 14);
     for (int tick = 1; tick <= 24; ++tick) {
         SCOPED_TRACE("tick " + std::to_string(tick));
         kit.ClearTraces();
@@ -139,10 +91,10 @@ TEST_F(BombsTest, ArmedBombFuseFlashesAndGoesOffOnTick25) {
 
 TEST_F(BombsTest, TwoArmedBombsKeepTheirOwnTimers) {
     FloorMap();
-    Place(24, 10, 14);
+    PlaceActor(24, 10, 14);
     std::vector<int> blasts;  // frame of each new explosion
     for (int frame = 1; frame <= 35; ++frame) {
-        if (frame == 4) Place(24, 12, 14);  // in the first one's blast
+        if (frame == 4) PlaceActor(24, 12, 14);  // in the first one's blast
         kit.ClearTraces();
         kit.Step();
         for (u16 s : kit.sounds())
@@ -174,7 +126,7 @@ TEST_F(BombsTest, ArmedBombRisesOneRowATickOutOfFloors) {
         ResetActorGlobals();
         kit.Map(OpenRows(40), kLegend, 64);
         for (const auto& cell : c.cells) SetMapTile(values[cell[0]], static_cast<u16>(cell[1]), static_cast<u16>(cell[2]));
-        u16 slot = Place(24, c.x, 14);
+        u16 slot = PlaceActor(24, c.x, 14);
         std::vector<u16> ys;
         for (int t = 0; t < 5; ++t) {
             ActBombArmed(slot);
@@ -187,7 +139,7 @@ TEST_F(BombsTest, ArmedBombRisesOneRowATickOutOfFloors) {
 TEST_F(BombsTest, ArmedBombLiftsOnItsLastTickToo) {
     kit.Map(OpenRows(40), kLegend, 64);
     SetMapTile(V_FLOOR, 10, 14);
-    u16 slot = Place(24, 10, 14);
+    u16 slot = PlaceActor(24, 10, 14);
     actors[slot].frame = 3;
     actors[slot].data1 = 9;
     actors[slot].data2 = 9;
@@ -204,11 +156,11 @@ TEST_F(BombsTest, ArmedBombLiftsOnItsLastTickToo) {
 // which does not reach D.
 TEST_F(BombsTest, ExplosionsChainThroughLyingBombs) {
     FloorMap();
-    u16 e = Place(57, 7, 14);
-    u16 a = Place(24, 10, 14);
-    u16 b = Place(57, 13, 14);
-    u16 c = Place(57, 16, 14);
-    u16 d = Place(57, 20, 14);
+    u16 e = PlaceActor(57, 7, 14);
+    u16 a = PlaceActor(24, 10, 14);
+    u16 b = PlaceActor(57, 13, 14);
+    u16 c = PlaceActor(57, 16, 14);
+    u16 d = PlaceActor(57, 20, 14);
     const u16 bombs[] = {e, a, b, c, d};
     int died[5] = {0, 0, 0, 0, 0};
     std::vector<std::array<int, 3>> blasts;  // frame, x, y of each new explosion
@@ -238,8 +190,8 @@ TEST_F(BombsTest, BombThrownFromColumnOneSetsOffABombAtColumnZero) {
     rows[15] = std::string(64, '_');
     rows[9].replace(1, 3, "___");
     kit.Map(rows, kLegend, 64);
-    u16 zero = Place(57, 0, 14);
-    u16 four = Place(57, 4, 14);
+    u16 zero = PlaceActor(57, 0, 14);
+    u16 four = PlaceActor(57, 4, 14);
     kit.PlacePlayer(1, 8);
     kit.Step();
     playerFaceDir = DIR4_WEST;
@@ -275,11 +227,11 @@ TEST_F(BombsTest, BombsGoOffWithFullPools) {
     FloorMap();
     for (u16 k = 0; k < MAX_DECORATIONS; ++k) NewDecoration(97, 6, 40, 5, 0, 1);
     for (u16 k = 0; k < MAX_EXPLOSIONS; ++k) NewExplosion(40, 5);
-    u16 armed = Place(24, 10, 14);
+    u16 armed = PlaceActor(24, 10, 14);
     actors[armed].frame = 3;
     actors[armed].data1 = 9;
     actors[armed].data2 = 9;
-    u16 lying = Place(57, 20, 14);
+    u16 lying = PlaceActor(57, 20, 14);
     actors[lying].data1 = 2;
     kit.ClearTraces();
 
@@ -297,7 +249,7 @@ TEST_F(BombsTest, BombsGoOffWithFullPools) {
 
 TEST_F(BombsTest, LyingBombWaitsForAnExplosion) {
     FloorMap();
-    u16 slot = Place(57, 10, 14);
+    u16 slot = PlaceActor(57, 10, 14);
     for (int t = 0; t < 5; ++t) ActBombIdle(slot);
     EXPECT_EQ(actors[slot].data1, 0);
     NewExplosion(30, 12);  // elsewhere
@@ -364,7 +316,7 @@ protected:
 
 TEST_F(RocketTest, WaitsThirtyTicksThenSmokesThirty) {
     RocketMap(-1);
-    u16 slot = Place(188, X, Y);
+    u16 slot = PlaceActor(188, X, Y);
     EXPECT_EQ(actors[slot].data1, 60);
     EXPECT_EQ(actors[slot].data2, 10);
     auto ticks = Run(slot, 61);
@@ -421,7 +373,7 @@ TEST_F(RocketTest, ClimbsUntilTheFirstCeilingAndBursts) {
         ResetActorGlobals();
         ClearEffectPools();
         RocketMap(c.ceilingRow, c.first, c.last);
-        u16 slot = Place(188, X, Y);
+        u16 slot = PlaceActor(188, X, Y);
         auto ticks = Run(slot, 80);
         ASSERT_EQ(ticks.size(), 60 + c.ys.size());
         ticks.erase(ticks.begin(), ticks.begin() + 60);  // the countdown
@@ -463,7 +415,7 @@ TEST_F(RocketTest, ClimbsUntilTheFirstCeilingAndBursts) {
 
 TEST_F(RocketTest, PuffsOfTheWholeFlightToTheTop) {
     RocketMap(-1);
-    u16 slot = Place(188, X, Y);
+    u16 slot = PlaceActor(188, X, Y);
     auto ticks = Run(slot, 80);
     ASSERT_EQ(ticks.size(), 69u);
     std::vector<std::vector<DecorationRecord>> puffs;
@@ -486,7 +438,7 @@ TEST_F(RocketTest, PuffsOfTheWholeFlightToTheTop) {
 
 TEST_F(RocketTest, OutOfViewItSoundsOnlyAtLaunch) {
     RocketMap(-1);
-    u16 slot = Place(188, X, Y);
+    u16 slot = PlaceActor(188, X, Y);
     actors[slot].forceActive = 1;
     actors[slot].data1 = 0;
     scrollY = 30;
@@ -509,14 +461,14 @@ TEST_F(RocketTest, TheFlameHurtsALivingPlayer) {
         SCOPED_TRACE(std::to_string(k.touching) + " " + std::to_string(k.deadTime));
         ResetActorGlobals();
         ClearEffectPools();
-        ClearSeams();
+        ClearSeamRecorders();
         RocketMap(-1);
         isTouchingPlayerAnswer = AnswerTouch;
         hurtPlayerTrace = CountHurt;
         touchAnswer = k.touching;
         playerX = 40;
         playerDeadTime = k.deadTime;
-        u16 slot = Place(188, X, Y);
+        u16 slot = PlaceActor(188, X, Y);
         auto ticks = Run(slot, 80);
         EXPECT_EQ(ticks.size(), 69u);
         EXPECT_EQ(hurts, k.hurts);
@@ -551,7 +503,7 @@ TEST_F(RocketTest, CarriesAPlayerExactlyOnItsNose) {
         ResetActorGlobals();
         ResetPlayerGlobals();
         RocketMap(-1);
-        u16 slot = Place(188, X, Y);
+        u16 slot = PlaceActor(188, X, Y);
         actors[slot].data1 = 0;
         actors[slot].data2 = 9;  // slow flight: one row up, to Y - 1
         u16 newY = Y - 1;
@@ -587,7 +539,7 @@ TEST_F(RocketTest, BurstsWithFullPools) {
     for (u16 k = 0; k < MAX_DECORATIONS; ++k) NewDecoration(21, 6, 40, 5, 0, 1);
     for (u16 k = 0; k < MAX_SHARDS; ++k) NewShard(57, 0, 40, 5);
     for (u16 k = 0; k < MAX_EXPLOSIONS; ++k) NewExplosion(40, 5);
-    u16 slot = Place(188, X, Y);
+    u16 slot = PlaceActor(188, X, Y);
     actors[slot].data1 = 0;
     u16 xmodeBefore = xmode;
     kit.ClearTraces();

@@ -33,15 +33,6 @@ const std::vector<MapLegendEntry> kLegend = {{'#', V_SOLID, 0x0F},
                                              {'_', V_FLOOR, TILE_BLOCK_SOUTH},
                                              {'~', V_CEIL, TILE_BLOCK_WEST | TILE_BLOCK_NORTH}};
 
-std::vector<std::string> OpenRows(int rows, int width = 64) {
-    return std::vector<std::string>(rows, std::string(width, '.'));
-}
-
-// The runtime generator's scripted values; past the script it answers 1.
-std::vector<u16> randScript;
-std::size_t randAt = 0;
-u16 ScriptedRand() { return randAt < randScript.size() ? randScript[randAt++] : 1; }
-
 // Draws a scripted GameRand must make: an odd or even one, one
 // that is or is not a multiple of 50.
 bool Odd(u16 v) { return (v & 1) != 0; }
@@ -78,15 +69,7 @@ protected:
     }
     void TearDown() override { randScript.clear(); }
     void Script(std::vector<u16> values) {
-        randScript = std::move(values);
-        randAt = 0;
-        rand15Script = ScriptedRand;
-    }
-    static u16 Make(u16 type, u16 x, u16 y) {
-        u16 slot = numActors;
-        NewActor(type, x, y);
-        EXPECT_EQ(numActors, slot + 1) << "type " << type;
-        return slot;
+        ScriptRand(std::move(values), 1);  // past the script it answers 1
     }
     static Place At(u16 slot) { return {actors[slot].x, actors[slot].y}; }
     // GameRand steps taken since `before` (the step counter wraps at 36).
@@ -98,7 +81,7 @@ protected:
 // ---- Spark ------------------------------------------------------------------------
 
 TEST_F(FlyersTest, SparkInTheOpenCirclesInPlaceOneCellEveryTwoTicks) {
-    u16 s = Make(92, 10, 10);
+    u16 s = PlaceActor(92, 10, 10);
     const std::vector<Place> moves = {{9, 10}, {9, 11}, {10, 11}, {10, 10}};
     for (int tick = 1; tick <= 16; ++tick) {
         SCOPED_TRACE(tick);
@@ -113,7 +96,7 @@ TEST_F(FlyersTest, SparkRunsAroundABlockWithTheBlockOnItsLeft) {
     auto rows = OpenRows(40);
     rows[10][10] = '#';
     kit.Map(rows, kLegend, 64);
-    u16 s = Make(92, 10, 9);  // on top, heading west
+    u16 s = PlaceActor(92, 10, 9);  // on top, heading west
     // Over the top west, down the west face, east along the underside, up the east face.
     const std::vector<Place> path = {{9, 9}, {9, 10}, {9, 11}, {10, 11}, {11, 11}, {11, 10}, {11, 9}, {10, 9}};
     std::vector<Place> seen;
@@ -135,7 +118,7 @@ TEST_F(FlyersTest, RoamerSlugBoxedInStaysAndDrawsOneGameRandATick) {
     rows[9][9] = rows[10][9] = '#';
     rows[9][12] = rows[10][12] = '#';
     kit.Map(rows, kLegend, 64);
-    u16 s = Make(69, 10, 10);
+    u16 s = PlaceActor(69, 10, 10);
     randStepCount = 0;
     for (int tick = 1; tick <= 40; ++tick) {
         SCOPED_TRACE(tick);
@@ -153,7 +136,7 @@ TEST_F(FlyersTest, RoamerSlugRunsStraightUntilBlockedThenTriesRandomHeadings) {
     auto rows = OpenRows(40);
     for (int r = 0; r < 40; ++r) rows[r][15] = '#';
     kit.Map(rows, kLegend, 64);
-    u16 s = Make(69, 10, 10);
+    u16 s = PlaceActor(69, 10, 10);
     actors[s].data1 = 3;  // east
     // Tick 5 draws east (blocked again), tick 6 north (open).
     ASSERT_TRUE(ArrangeGameRand({[](u16 v) { return (v & 3) == 3; }, [](u16 v) { return (v & 3) == 0; }}));
@@ -186,14 +169,14 @@ TEST_F(FlyersTest, RoamerSlugFrameBasesByHeadingAndAHeadingPastTheFourStaysPut) 
     for (auto [heading, base] : bases) {
         SCOPED_TRACE(heading);
         ResetActorGlobals();
-        u16 s = Make(69, 20, 20);
+        u16 s = PlaceActor(69, 20, 20);
         actors[s].data1 = heading;
         ActRoamerSlug(s);
         EXPECT_EQ(actors[s].data3, base);
         EXPECT_EQ(actors[s].frame, base + 1);
     }
     ResetActorGlobals();
-    u16 s = Make(69, 20, 20);
+    u16 s = PlaceActor(69, 20, 20);
     actors[s].data1 = 7;
     actors[s].data3 = 4;
     u16 before = randStepCount;
@@ -221,7 +204,7 @@ protected:
 
 TEST_F(SuctionWalkerTest, WalksTheFloorAColumnEveryOtherTickDrawingOnEveryClearTick) {
     Room(false);
-    u16 w = Make(106, 20, 10);
+    u16 w = PlaceActor(106, 20, 10);
     ASSERT_TRUE(ArrangeGameRand(std::vector<std::function<bool(u16)>>(13, NotFifty)));
     const std::vector<u16> frames = {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0};
     for (int tick = 1; tick <= 12; ++tick) {
@@ -260,7 +243,7 @@ TEST_F(SuctionWalkerTest, FlipOrTurnAtAWallByTheParityOfOneDraw) {
         SCOPED_TRACE(c.name);
         ResetActorGlobals();
         Room(c.ceiling, c.wall ? std::vector<std::pair<int, int>>{{19, 9}} : std::vector<std::pair<int, int>>{});
-        u16 w = Make(106, 20, 10);
+        u16 w = PlaceActor(106, 20, 10);
         ASSERT_TRUE(ArrangeGameRand(c.draws));
         u16 before = randStepCount;
         ActSuctionWalker(w);
@@ -277,7 +260,7 @@ TEST_F(SuctionWalkerTest, TheFloorEndingAheadIsNotAClearWay) {
     rows[11] = std::string(64, '_');
     rows[11][19] = '.';  // the cell under the ahead column (x - 1)
     kit.Map(rows, kLegend, 64);
-    u16 w = Make(106, 20, 10);
+    u16 w = PlaceActor(106, 20, 10);
     ASSERT_TRUE(ArrangeGameRand({Even}));
     u16 before = randStepCount;
     ActSuctionWalker(w);
@@ -296,7 +279,7 @@ TEST_F(SuctionWalkerTest, TheFloorEndingAheadIsNotAClearWay) {
 
 TEST_F(SuctionWalkerTest, FlipsUpAndDownTwoRowsATickKeepingFrameAndFacing) {
     Room(true, {{19, 9}});
-    u16 w = Make(106, 20, 10);
+    u16 w = PlaceActor(106, 20, 10);
     ASSERT_TRUE(ArrangeGameRand({Odd}));
     ActSuctionWalker(w);  // at the wall: flips
     ASSERT_EQ(actors[w].data2, 2);
@@ -326,7 +309,7 @@ TEST_F(SuctionWalkerTest, CeilingWalkFramesAndTheCeilingEndingAhead) {
     rows[3] = std::string(64, '~');
     rows[3][19] = '.';  // ahead of a west-facing walker hanging at (20, 7): (x - 1, y - 4)
     kit.Map(rows, kLegend, 64);
-    u16 w = Make(106, 30, 7);
+    u16 w = PlaceActor(106, 30, 7);
     actors[w].data2 = 1;
     ASSERT_TRUE(ArrangeGameRand(std::vector<std::function<bool(u16)>>(2, NotFifty)));
     ActSuctionWalker(w);
@@ -357,7 +340,7 @@ TEST_F(SuctionWalkerTest, ASlopeAheadIsBlockedOnTheFloorAndClimbedOnTheCeilingOn
     rows[11] = std::string(64, '_');
     rows[10][19] = '/';
     kit.Map(rows, kLegend, 64);
-    u16 w = Make(106, 20, 10);
+    u16 w = PlaceActor(106, 20, 10);
     ASSERT_TRUE(ArrangeGameRand({Even}));
     u16 before = randStepCount;
     ActSuctionWalker(w);
@@ -370,7 +353,7 @@ TEST_F(SuctionWalkerTest, ASlopeAheadIsBlockedOnTheFloorAndClimbedOnTheCeilingOn
     rows = OpenRows(40);
     rows[10][19] = '/';
     kit.Map(rows, kLegend, 64);
-    w = Make(106, 20, 10);
+    w = PlaceActor(106, 20, 10);
     actors[w].data2 = 1;
     before = randStepCount;
     ActSuctionWalker(w);
@@ -412,7 +395,7 @@ TEST_F(SuctionWalkerTest, FlipTestScansFifteenRowsOnBothColumns) {
         rows[c.row][20] = cell;
         if (c.both) rows[c.row][22] = cell;
         kit.Map(rows, kLegend, 64);
-        u16 w = Make(106, 20, 20);
+        u16 w = PlaceActor(106, 20, 20);
         ASSERT_TRUE(ArrangeGameRand({Odd}));
         u16 before = randStepCount;
         EXPECT_EQ(CanSuctionWalkerFlip(w, c.toFloor), c.answer);
@@ -433,7 +416,7 @@ TEST_F(SuctionWalkerTest, AtColumnZeroAndRowZeroItsChecksReadOutsideTheMapAsEmpt
     for (int r = 0; r < 512; ++r) rows[r][63] = '#';
     for (int r = 497; r < 512; ++r) rows[r] = std::string(63, '~') + "#";
     kit.Map(rows, kLegend, 64);
-    u16 w = Make(106, 0, 3);  // facing west, its top row is row 0
+    u16 w = PlaceActor(106, 0, 3);  // facing west, its top row is row 0
     ASSERT_TRUE(ArrangeGameRand({Odd}));
     u16 before = randStepCount;
     ActSuctionWalker(w);
@@ -464,7 +447,7 @@ TEST_F(SuctionWalkerTest, ARiseStopsOnlyAtANorthBlockingCell) {
     rows[11] = std::string(64, '_');
     rows[3] = std::string(64, 'w');
     kit.Map(rows, legend, 64);
-    u16 w = Make(106, 20, 10);
+    u16 w = PlaceActor(106, 20, 10);
     actors[w].data2 = 2;
     for (int tick = 1; tick <= 8; ++tick) ActSuctionWalker(w);
     EXPECT_EQ(actors[w].y, static_cast<u16>(10 - 16));
@@ -498,7 +481,7 @@ TEST_F(FlyersTest, DragonflyTurnsAtWallsSlopesAndTheMapEdgesWithoutAMove) {
         auto rows = OpenRows(40);
         if (c.wallX >= 0) rows[10][c.wallX] = c.slope ? '/' : '#';
         kit.Map(rows, kLegend, 64);
-        u16 d = Make(129, c.x, 10);
+        u16 d = PlaceActor(129, c.x, 10);
         actors[d].data1 = c.data1;
         ActDragonfly(d);
         EXPECT_EQ(actors[d].x, c.xAfter);
@@ -509,7 +492,7 @@ TEST_F(FlyersTest, DragonflyTurnsAtWallsSlopesAndTheMapEdgesWithoutAMove) {
 
 TEST_F(FlyersTest, DragonflyBouncesBetweenTheMapEdges) {
     kit.Map(OpenRows(40, 32), kLegend, 32);
-    u16 d = Make(129, 3, 10);
+    u16 d = PlaceActor(129, 3, 10);
     u16 lo = 3, hi = 3;
     std::vector<u16> frames;
     for (int tick = 1; tick <= 70; ++tick) {
@@ -526,7 +509,7 @@ TEST_F(FlyersTest, DragonflyBouncesBetweenTheMapEdges) {
 // ---- Bird ----------------------------------------------------------------------------
 
 TEST_F(FlyersTest, BirdWaitsClimbsSwoopsTowardThePlayerAndHoversTenTicks) {
-    u16 b = Make(187, 20, 20);
+    u16 b = PlaceActor(187, 20, 20);
     playerX = 30;  // east of the bird
     playerY = 20;
     std::vector<u16> script(30, 1);
@@ -575,7 +558,7 @@ TEST_F(FlyersTest, BirdWaitsClimbsSwoopsTowardThePlayerAndHoversTenTicks) {
 }
 
 TEST_F(FlyersTest, BirdWaitingFramesFollowThePlayerEachTickTheSwoopOnlyAtItsStart) {
-    u16 b = Make(187, 20, 20);
+    u16 b = PlaceActor(187, 20, 20);
     Script({});
     playerX = 10;  // west
     ActBird(b);
@@ -605,7 +588,7 @@ TEST_F(FlyersTest, BirdWaitingFramesFollowThePlayerEachTickTheSwoopOnlyAtItsStar
 }
 
 TEST_F(FlyersTest, BirdSwoopStepPastItsTableChangesNoRow) {
-    u16 b = Make(187, 20, 20);
+    u16 b = PlaceActor(187, 20, 20);
     actors[b].data1 = 2;
     actors[b].data4 = 1;
     for (u16 step : {15, 16, 200, 65535}) {
@@ -653,7 +636,7 @@ TEST_F(FlyersTest, GhostWatchedOrCreeping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetActorGlobals();
-        u16 g = Make(51, c.ghostX, 10);
+        u16 g = PlaceActor(51, c.ghostX, 10);
         actors[g].data1 = 3;
         actors[g].data4 = 2;  // this tick's count is 3: data1 wraps to 0
         playerX = 20;
@@ -673,7 +656,7 @@ TEST_F(FlyersTest, GhostWatchedOrCreeping) {
 }
 
 TEST_F(FlyersTest, GhostMovesThreeTicksInTwelveAndLosesTheStepsItIsWatchedOn) {
-    u16 g = Make(51, 10, 10);
+    u16 g = PlaceActor(51, 10, 10);
     playerX = 40;
     playerY = 12;
     playerBaseFrame = 23;
@@ -690,7 +673,7 @@ TEST_F(FlyersTest, GhostMovesThreeTicksInTwelveAndLosesTheStepsItIsWatchedOn) {
     EXPECT_EQ(actors[g].y, 12);  // one row per step toward the player, then level
     // The creeping frames alternate with the step counter: 3 on steps 0 and 2, 4 on 1 and 3.
     ResetActorGlobals();
-    g = Make(51, 10, 12);
+    g = PlaceActor(51, 10, 12);
     std::vector<u16> frames;
     for (int tick = 1; tick <= 12; ++tick) {
         ActGhost(g);
@@ -702,7 +685,7 @@ TEST_F(FlyersTest, GhostMovesThreeTicksInTwelveAndLosesTheStepsItIsWatchedOn) {
 // ---- Flying wisp and moon --------------------------------------------------------------
 
 TEST_F(FlyersTest, FlyingWispRisesAndDivesTwentyTwoRowsEverySixtyFourTicks) {
-    u16 w = Make(44, 10, 30);
+    u16 w = PlaceActor(44, 10, 30);
     std::vector<int> rise, dive;
     int still = 0, flipped = 0;
     for (int cycle = 0; cycle < 2; ++cycle) {
@@ -735,7 +718,7 @@ TEST_F(FlyersTest, FlyingWispRisesAndDivesTwentyTwoRowsEverySixtyFourTicks) {
 }
 
 TEST_F(FlyersTest, MoonBlinksEveryOtherTickFacingThePlayer) {
-    u16 m = Make(54, 20, 10);
+    u16 m = PlaceActor(54, 20, 10);
     playerX = 30;
     std::vector<u16> frames;
     for (int tick = 1; tick <= 6; ++tick) {

@@ -30,29 +30,9 @@ const std::vector<MapLegendEntry> kLegend = {{'<', V_WALL_W, TILE_BLOCK_WEST},
                                              {'/', V_SLOPE, TILE_SLOPED},
                                              {'_', V_FLOOR, TILE_BLOCK_SOUTH}};
 
-std::vector<std::string> OpenRows(int rows) { return std::vector<std::string>(rows, std::string(64, '.')); }
-
-using DecorationRecord = std::array<u16, 6>;  // sprite, numFrames, x, y, dir, numTimes
-using ShardRecord = std::array<u16, 4>;       // sprite, frame, x, y
-
-std::vector<DecorationRecord> LiveDecorations() {
-    std::vector<DecorationRecord> out;
-    for (const Decoration& d : decorations)
-        if (d.alive) out.push_back({d.sprite, d.numFrames, d.x, d.y, d.dir, d.numTimes});
-    return out;
-}
-std::vector<ShardRecord> LiveShards() {
-    std::vector<ShardRecord> out;
-    for (const Shard& s : shards)
-        if (s.age) out.push_back({s.sprite, s.frame, s.x, s.y});
-    return out;
-}
 void FillDecorations() {
     for (u16 k = 0; k < MAX_DECORATIONS; ++k) NewDecoration(99, 1, 60, 30, 0, 0);
 }
-
-int hurts = 0;
-void CountHurt() { ++hurts; }
 
 class HazardsTest : public ::testing::Test {
 protected:
@@ -84,15 +64,6 @@ protected:
         // The player far from everything unless a test places it.
         playerX = 1000;
         playerY = 1000;
-        hurts = 0;
-    }
-    void TearDown() override { hurts = 0; }  // the kit resets the game modules and seams
-
-    static u16 Place(u16 type, u16 x, u16 y) {
-        u16 slot = numActors;
-        NewActor(type, x, y);
-        EXPECT_EQ(numActors, slot + 1) << "type " << type;
-        return slot;
     }
     // One actor pass; what it drew of `sprite` and sounded.
     std::vector<DrawCall> Pass(u16 sprite) {
@@ -124,7 +95,7 @@ TEST_F(HazardsTest, JumpPadsShowTheSpringForThreeTicks) {
         auto rows = OpenRows(40);
         rows[9] = std::string(64, '_');  // the standing pad rests on a floor
         kit.Map(rows, kLegend, 64);
-        u16 slot = Place(c.type, 10, 8);
+        u16 slot = PlaceActor(c.type, 10, 8);
         std::vector<DrawCall> draws;
         for (int t = 0; t < 5; ++t) {
             if (t == 1) actors[slot].data1 = 3;
@@ -144,7 +115,7 @@ TEST_F(HazardsTest, SpikesCycleFortyTicks) {
     for (u16 type : {18, 88}) {
         SCOPED_TRACE(type);
         ResetActorGlobals();
-        u16 slot = Place(type, 10, 10);
+        u16 slot = PlaceActor(type, 10, 10);
         EXPECT_EQ(actors[slot].data1, 1);
         for (int t = 1; t <= 62; ++t) {
             SCOPED_TRACE("tick " + std::to_string(t));
@@ -164,7 +135,7 @@ TEST_F(HazardsTest, SpikesCycleFortyTicks) {
 // When the timer turns over with the spikes half out (frame 1) they just
 // take their ordinary step, silently.
 TEST_F(HazardsTest, SpikesHalfOutWhenTheTimerTurnsTakeTheOrdinaryStep) {
-    u16 slot = Place(18, 10, 10);
+    u16 slot = PlaceActor(18, 10, 10);
     for (u16 direction : {0, 1}) {
         SCOPED_TRACE(direction);
         kit.ClearTraces();
@@ -182,7 +153,7 @@ TEST_F(HazardsTest, SpikesHalfOutWhenTheTimerTurnsTakeTheOrdinaryStep) {
 }
 
 TEST_F(HazardsTest, SpearRestsFourteenTicksThenStrikesDownAndBack) {
-    u16 slot = Place(41, 10, 10);
+    u16 slot = PlaceActor(41, 10, 10);
     std::vector<u16> ys;
     for (int t = 0; t < 33; ++t) {
         ActReciprocatingSpear(slot);
@@ -199,7 +170,7 @@ TEST_F(HazardsTest, SpearRestsFourteenTicksThenStrikesDownAndBack) {
 }
 
 TEST_F(HazardsTest, SmallFlameCyclesSixFrames) {
-    u16 slot = Place(151, 10, 10);
+    u16 slot = PlaceActor(151, 10, 10);
     std::vector<u16> seen;
     for (int t = 0; t < 8; ++t) {
         ActSmallFlame(slot);
@@ -222,7 +193,7 @@ TEST_F(HazardsTest, FlamePulseShowsSixteenTicksAndPausesThirty) {
         SCOPED_TRACE(c.type);
         ResetActorGlobals();
         ClearEffectPools();
-        u16 slot = Place(c.type, 10, 10);
+        u16 slot = PlaceActor(c.type, 10, 10);
         EXPECT_EQ(actors[slot].x, c.x);
         for (int t = 1; t <= 50; ++t) {
             SCOPED_TRACE("tick " + std::to_string(t));
@@ -245,7 +216,7 @@ TEST_F(HazardsTest, FlamePulseShowsSixteenTicksAndPausesThirty) {
 
 TEST_F(HazardsTest, FlamePulseSoundsThreeTimesWithAFullDecorationPool) {
     FillDecorations();
-    u16 slot = Place(234, 10, 10);
+    u16 slot = PlaceActor(234, 10, 10);
     for (int t = 0; t < 46; ++t) ActFlamePulse(slot);
     EXPECT_EQ(kit.sounds(), (std::vector<u16>{54, 54, 54}));
     for (const DecorationRecord& d : LiveDecorations()) EXPECT_EQ(d[0], 99);
@@ -254,7 +225,7 @@ TEST_F(HazardsTest, FlamePulseSoundsThreeTimesWithAFullDecorationPool) {
 // Mended: a step word past the table keeps the frame and makes no puff; the
 // step still counts on.
 TEST_F(HazardsTest, FlamePulseStepPastTheTableIsANoOp) {
-    u16 slot = Place(234, 10, 10);
+    u16 slot = PlaceActor(234, 10, 10);
     actors[slot].frame = 3;
     actors[slot].data2 = 16;
     for (int t = 0; t < 3; ++t) ActFlamePulse(slot);
@@ -281,7 +252,7 @@ TEST_F(HazardsTest, SmokeEmitterPuffsOnAZeroDraw) {
         ClearEffectPools();
         playerX = 1000;
         playerY = 1003;
-        u16 slot = Place(c.type, 10, 10);
+        u16 slot = PlaceActor(c.type, 10, 10);
         EXPECT_TRUE(Pass(c.type).empty());  // always hidden
         EXPECT_EQ(randStepCount, 1);
         EXPECT_EQ(actors[slot].data1, 0);
@@ -304,7 +275,7 @@ TEST_F(HazardsTest, ArrowPistonsStrikeOnTicksTwentySixToThirtyOne) {
         SCOPED_TRACE(c.type);
         ResetActorGlobals();
         kit.ClearTraces();
-        u16 slot = Place(c.type, 20, 10);
+        u16 slot = PlaceActor(c.type, 20, 10);
         u16 home = actors[slot].x;
         EXPECT_EQ(home, c.type == 4 ? 16 : 20);
         std::vector<int> offsets, soundTicks;
@@ -326,7 +297,7 @@ TEST_F(HazardsTest, ArrowPistonsStrikeOnTicksTwentySixToThirtyOne) {
 // of the view (x 38) is silent on tick 26 although that tick's move brings
 // it into view; on tick 29 it stands in view and sounds.
 TEST_F(HazardsTest, ArrowPistonSoundsByItsPlaceBeforeTheMove) {
-    u16 slot = Place(3, 38, 10);
+    u16 slot = PlaceActor(3, 38, 10);
     std::vector<int> soundTicks;
     for (int t = 1; t <= 32; ++t) {
         std::size_t before = kit.sounds().size();
@@ -369,7 +340,7 @@ TEST_F(FireballTest, CountsDownFliesWestAndReturnsFromAWall) {
     auto rows = OpenRows(40);
     rows[10][15] = '<';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(5, 20, 10);
+    u16 slot = PlaceActor(5, 20, 10);
     auto ticks = Run(slot, 35);
     EXPECT_EQ(actors[slot].westFree, 0);  // the blocked step
     for (const FireballTick& r : Run(slot, 31)) ticks.push_back(r);
@@ -429,7 +400,7 @@ TEST_F(FireballTest, BlockedOrSlopedFirstStepReturnsHome) {
         auto rows = OpenRows(40);
         rows[10][c.cellX] = c.cell;
         kit.Map(rows, kLegend, 64);
-        u16 slot = Place(c.type, c.x, 10);
+        u16 slot = PlaceActor(c.type, c.x, 10);
         actors[slot].data1 = 30;
         auto ticks = Run(slot, 1);
         EXPECT_EQ(ticks[0].x, 20);
@@ -443,7 +414,7 @@ TEST_F(FireballTest, BlockedOrSlopedFirstStepReturnsHome) {
 // At the map's west edge the step onto column 0 is blocked (a puff on
 // column 1); a force-field beam from the last column is one segment long.
 TEST_F(FireballTest, MapEdges) {
-    u16 shot = Place(5, 1, 10);
+    u16 shot = PlaceActor(5, 1, 10);
     actors[shot].data1 = 30;
     auto ticks = Run(shot, 1);
     EXPECT_EQ(ticks[0].x, 1);
@@ -451,7 +422,7 @@ TEST_F(FireballTest, MapEdges) {
     EXPECT_EQ(ticks[0].puffs, (std::vector<DecorationRecord>{{97, 6, 1, 10, 1, 1}}));
 
     scrollX = 26;
-    u16 field = Place(123, 63, 10);
+    u16 field = PlaceActor(123, 63, 10);
     EXPECT_EQ(Pass(123), (std::vector<DrawCall>{{123, 1, 63, 10, 0}}));
     EXPECT_EQ(actors[field].data1, 1);
 }
@@ -459,7 +430,7 @@ TEST_F(FireballTest, MapEdges) {
 // A shot leaving the view is home with countdown 0 at the end of that tick,
 // silently; a launcher out of view stays at home with its countdown at 0.
 TEST_F(FireballTest, LeavingTheViewOrOutOfViewStaysHome) {
-    u16 shot = Place(6, 37, 10);  // stands at 36: x 37 is the last column in view
+    u16 shot = PlaceActor(6, 37, 10);  // stands at 36: x 37 is the last column in view
     actors[shot].data1 = 30;
     auto ticks = Run(shot, 2);
     EXPECT_EQ(ticks[0].x, 37);
@@ -469,7 +440,7 @@ TEST_F(FireballTest, LeavingTheViewOrOutOfViewStaysHome) {
     EXPECT_TRUE(ticks[1].sounds.empty());
     EXPECT_TRUE(ticks[1].puffs.empty());
 
-    u16 far = Place(5, 50, 10);
+    u16 far = PlaceActor(5, 50, 10);
     for (const FireballTick& r : Run(far, 40)) {
         EXPECT_EQ(r.x, 50);
         EXPECT_EQ(r.data1, 0);
@@ -505,7 +476,7 @@ TEST_F(HazardsTest, ForceFieldBeamRunsToTheFirstBlockingCell) {
         ResetActorGlobals();
         kit.Map(OpenRows(40), kLegend, 64);
         for (const auto& cell : c.cells) SetMapTile(c.value, cell[0], cell[1]);
-        u16 slot = Place(c.type, 5, 10);
+        u16 slot = PlaceActor(c.type, 5, 10);
         for (u16 beamFrame : {1, 2, 0, 1}) {
             std::vector<DrawCall> expected;
             for (u16 k = 0; k < c.segments; ++k) {
@@ -526,7 +497,7 @@ TEST_F(HazardsTest, ForceFieldBeamRunsToTheFirstBlockingCell) {
 TEST_F(HazardsTest, ForceFieldHurtsThePlayerItTouches) {
     hurtPlayerTrace = CountHurt;
     SetMapTile(V_WALL_E, 12, 10);
-    u16 slot = Place(123, 5, 10);
+    u16 slot = PlaceActor(123, 5, 10);
     playerX = 7;  // the player's box: columns 7..9, rows 6..10
     playerY = 10;
     playerHealth = 5;
@@ -551,8 +522,8 @@ TEST_F(HazardsTest, ForceFieldHurtsThePlayerItTouches) {
 // With the fields switched off a field dies on its next tick, off screen
 // too (it is always active), drawing nothing.
 TEST_F(HazardsTest, ForceFieldDiesOnceTheFieldsAreOff) {
-    u16 near = Place(122, 5, 10);
-    u16 far = Place(123, 50, 10);
+    u16 near = PlaceActor(122, 5, 10);
+    u16 far = PlaceActor(123, 50, 10);
     EXPECT_EQ(Pass(122).size(), 11u);
     areForceFieldsActive = 0;
     kit.ClearTraces();
@@ -569,7 +540,7 @@ TEST_F(HazardsTest, ForceFieldDiesOnceTheFieldsAreOff) {
 // Sprung, the trap shows frame 0, shuts with sound 40, holds frame 2 to
 // tick 24, lets the player go from tick 24 and opens over 25 to 27.
 TEST_F(HazardsTest, BearTrapHoldsThePlayerTwentyThreeTicks) {
-    u16 slot = Place(162, 10, 10);
+    u16 slot = PlaceActor(162, 10, 10);
     actors[slot].data2 = 1;
     for (int t = 1; t <= 29; ++t) {
         SCOPED_TRACE("tick " + std::to_string(t));
@@ -610,7 +581,7 @@ TEST_F(HazardsTest, BearTrapBrokenByAnExplosion) {
         if (c.fullShards)
             for (u16 k = 0; k < MAX_SHARDS; ++k) NewShard(97, 0, 60, 30);
         u16 before = xmode;
-        u16 slot = Place(162, 10, 10);
+        u16 slot = PlaceActor(162, 10, 10);
         actors[slot].data2 = c.data2;
         actors[slot].data3 = c.data3;
         blockMovementCmds = 1;
@@ -626,7 +597,7 @@ TEST_F(HazardsTest, BearTrapBrokenByAnExplosion) {
 }
 
 TEST_F(HazardsTest, BearTrapOutOfReachOfAnExplosionStays) {
-    u16 slot = Place(162, 10, 10);
+    u16 slot = PlaceActor(162, 10, 10);
     explosions[0] = {1, 20, 12};
     ActBearTrap(slot);
     EXPECT_EQ(actors[slot].dead, 0);
@@ -636,7 +607,7 @@ TEST_F(HazardsTest, BearTrapOutOfReachOfAnExplosionStays) {
 // Mended: a step word past the table keeps the frame; the count and the
 // release go on.
 TEST_F(HazardsTest, BearTrapStepPastTheTableIsANoOp) {
-    u16 slot = Place(162, 10, 10);
+    u16 slot = PlaceActor(162, 10, 10);
     actors[slot].data2 = 1;
     actors[slot].data3 = 40;
     actors[slot].frame = 2;
@@ -666,7 +637,7 @@ protected:
 };
 
 TEST_F(MysteryWallTest, IdleUntilTheSwitch) {
-    u16 slot = Place(62, 10, 20);
+    u16 slot = PlaceActor(62, 10, 20);
     EXPECT_EQ(actors[slot].forceActive, 1);
     for (int t = 0; t < 5; ++t) ActMysteryWall(slot);
     EXPECT_EQ(actors[slot].y, 20);
@@ -699,7 +670,7 @@ TEST_F(MysteryWallTest, RisesARowATickToTheCeiling) {
         ClearEffectPools();
         kit.Map(OpenRows(40), kLegend, 64);
         CeilingAt(c.ceiling);
-        u16 slot = Place(62, 10, 20);
+        u16 slot = PlaceActor(62, 10, 20);
         actors[slot].forceActive = 0;
         std::vector<u16> ys;
         mysteryWallTime = 4;
@@ -724,7 +695,7 @@ TEST_F(MysteryWallTest, OnlyACeilingOverItsColumnsStopsIt) {
     SetMapTile(V_CEIL, 9, 18);
     SetMapTile(V_CEIL, 12, 18);
     CeilingAt(10);
-    u16 slot = Place(62, 10, 20);
+    u16 slot = PlaceActor(62, 10, 20);
     mysteryWallTime = 4;
     int t = 0;
     while (actors[slot].dead == 0 && t < 40) {
@@ -739,7 +710,7 @@ TEST_F(MysteryWallTest, OnlyACeilingOverItsColumnsStopsIt) {
 // The switch's frame starts it again from where it is: a fresh odd step.
 TEST_F(MysteryWallTest, ASecondSwitchRestartsTheCount) {
     CeilingAt(2);
-    u16 slot = Place(62, 10, 20);
+    u16 slot = PlaceActor(62, 10, 20);
     mysteryWallTime = 4;
     ActMysteryWall(slot);
     ActMysteryWall(slot);  // still set: a second odd step
@@ -751,7 +722,7 @@ TEST_F(MysteryWallTest, ASecondSwitchRestartsTheCount) {
 
 // Mended: with no ceiling up to row 0 the wall stops with its top on row 0.
 TEST_F(MysteryWallTest, NoCeilingStopsAtTheMapTop) {
-    u16 slot = Place(62, 10, 8);
+    u16 slot = PlaceActor(62, 10, 8);
     mysteryWallTime = 4;
     int t = 0;
     while (actors[slot].dead == 0 && t < 40) {
@@ -772,7 +743,7 @@ TEST_F(MysteryWallTest, NoCeilingStopsAtTheMapTop) {
 // the frame then clears it, and the wall is drawn normally at its head.
 TEST_F(MysteryWallTest, StartsInTheFrameOfTheSwitchAndIsDrawnNormally) {
     CeilingAt(2);
-    u16 slot = Place(62, 10, 15);
+    u16 slot = PlaceActor(62, 10, 15);
     mysteryWallTime = 4;
     kit.ClearTraces();
     kit.Step();

@@ -27,25 +27,6 @@ const std::vector<MapLegendEntry> kLegend = {
     {'^', V_CEIL, TILE_BLOCK_NORTH},
     {'#', V_WALL, TILE_BLOCK_SOUTH | TILE_BLOCK_NORTH | TILE_BLOCK_WEST | TILE_BLOCK_EAST}};
 
-std::vector<std::string> OpenRows(int rows) { return std::vector<std::string>(rows, std::string(64, '.')); }
-
-// What the player hooks were asked: the touch tests' boxes and the hurts.
-std::vector<std::array<u16, 4>> touchTests;
-bool touchAnswer = false;
-int hurts = 0;
-bool AnswerTouch(u16 sprite, u16 frame, u16 x, u16 y) {
-    touchTests.push_back({sprite, frame, x, y});
-    return touchAnswer;
-}
-void CountHurt() { ++hurts; }
-
-using ShardRecord = std::array<u16, 4>;  // sprite, frame, x, y
-std::vector<ShardRecord> LiveShards() {
-    std::vector<ShardRecord> out;
-    for (const Shard& s : shards)
-        if (s.age) out.push_back({s.sprite, s.frame, s.x, s.y});
-    return out;
-}
 int LiveDecorationCount() {
     int n = 0;
     for (const Decoration& d : decorations) n += d.alive != 0;
@@ -77,19 +58,6 @@ protected:
         kit.Map(OpenRows(40), kLegend, 64);
         playerX = 60;  // out of everyone's way
         playerY = 39;
-        ClearSeams();
-    }
-    void TearDown() override { ClearSeams(); }
-    static void ClearSeams() {
-        touchTests.clear();
-        touchAnswer = false;
-        hurts = 0;
-    }
-    static u16 Make(u16 type, u16 x, u16 y) {
-        u16 slot = numActors;
-        NewActor(type, x, y);
-        EXPECT_EQ(numActors, slot + 1) << "type " << type;
-        return slot;
     }
     static std::vector<u16> Row(u16 x, u16 y, u16 n) {
         std::vector<u16> cells;
@@ -111,7 +79,7 @@ const std::vector<u16> kNoCells(4, 0);
 // ---- Splitting platform -------------------------------------------------------
 
 TEST_F(MechanismsTest, SplittingPlatformSplitsUnderThePlayerClosesAndRearms) {
-    u16 s = Make(91, 10, 10);
+    u16 s = PlaceActor(91, 10, 10);
     playerX = 10;
     playerY = 8;  // standing on the cells of row 9
     queuePlayerDizzy = 1;
@@ -160,7 +128,7 @@ TEST_F(MechanismsTest, SplittingPlatformNoticesAPlayerFromTwoWestToThreeEast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]));
         ResetActorGlobals();
-        u16 s = Make(91, 10, 10);
+        u16 s = PlaceActor(91, 10, 10);
         playerX = c[0];
         playerY = c[1];
         ActSplittingPlatform(s);
@@ -174,7 +142,7 @@ TEST_F(MechanismsTest, SplittingPlatformNoticesAPlayerFromTwoWestToThreeEast) {
 TEST_F(MechanismsTest, VerticalMoverShuttlesBetweenFloorAndCeiling) {
     Put("___", 10, 15);
     Put("^^^", 10, 3);
-    u16 s = Make(20, 10, 10);
+    u16 s = PlaceActor(20, 10, 10);
     std::vector<u16> ys, frames;
     int sounds = 0;
     for (int t = 1; t <= 16; ++t) {
@@ -193,7 +161,7 @@ TEST_F(MechanismsTest, VerticalMoverShuttlesBetweenFloorAndCeiling) {
 TEST_F(MechanismsTest, VerticalMoverInATightShaftTurnsEveryTickWithoutMoving) {
     Put("_", 11, 11);
     Put("^", 12, 8);
-    u16 s = Make(20, 10, 10);
+    u16 s = PlaceActor(20, 10, 10);
     std::vector<u16> dirs;
     for (int t = 0; t < 4; ++t) {
         ActVerticalMover(s);
@@ -204,7 +172,7 @@ TEST_F(MechanismsTest, VerticalMoverInATightShaftTurnsEveryTickWithoutMoving) {
 }
 
 TEST_F(MechanismsTest, VerticalMoverOutOfViewIsSilent) {
-    u16 s = Make(20, 50, 10);
+    u16 s = PlaceActor(20, 50, 10);
     ActVerticalMover(s);
     EXPECT_TRUE(kit.sounds().empty());
     EXPECT_EQ(actors[s].y, 11);
@@ -220,7 +188,7 @@ TEST_F(MechanismsTest, FullSpeedMoverRunsBetweenWallsWithoutPausing) {
         Put("#", 5, y);
         Put("#", 20, y);
     }
-    u16 s = Make(22, 8, 14);
+    u16 s = PlaceActor(22, 8, 14);
     std::vector<u16> xs;
     int sounds = 0;
     for (int t = 1; t <= 16; ++t) {
@@ -239,7 +207,7 @@ TEST_F(MechanismsTest, HalfSpeedMoverPausesEightTicksAfterATurn) {
     rows[15] = std::string(64, '_');
     kit.Map(rows, kLegend, 64);
     for (u16 y = 12; y <= 14; ++y) Put("#", 5, y);
-    u16 s = Make(78, 8, 14);
+    u16 s = PlaceActor(78, 8, 14);
     std::vector<u16> xs, frames;
     for (int t = 1; t <= 15; ++t) {
         ActHorizontalMover(s);
@@ -259,7 +227,7 @@ TEST_F(MechanismsTest, HalfSpeedMoverBetweenTwoWallsTurnsBackAndForth) {
         Put("#", 5, y);
         Put("#", 9, y);
     }
-    u16 s = Make(78, 6, 14);
+    u16 s = PlaceActor(78, 6, 14);
     std::vector<int> turns;
     u16 dir = actors[s].data2;
     for (int t = 1; t <= 20; ++t) {
@@ -275,11 +243,11 @@ TEST_F(MechanismsTest, OnlyTheHalfSpeedMoverTurnsAtALedge) {
     auto rows = OpenRows(40);
     rows[15].replace(8, 13, std::string(13, '_'));
     kit.Map(rows, kLegend, 64);
-    u16 fast = Make(22, 9, 14);
+    u16 fast = PlaceActor(22, 9, 14);
     for (int t = 0; t < 4; ++t) ActHorizontalMover(fast);
     EXPECT_EQ(actors[fast].x, 5);  // off the ledge (gravity takes it)
     EXPECT_EQ(actors[fast].data2, 0);
-    u16 slow = Make(78, 9, 14);
+    u16 slow = PlaceActor(78, 9, 14);
     for (int t = 0; t < 7; ++t) ActHorizontalMover(slow);
     EXPECT_EQ(actors[slow].x, 6);
     EXPECT_EQ(actors[slow].data2, 1);
@@ -294,7 +262,7 @@ TEST_F(MechanismsTest, FallingFloorHoldsUnderThePlayerDropsSixTicksAfterAndShatt
     kit.Map(rows, kLegend, 64);
     SetMapTile(5, 10, 9);  // what the slab covers
     SetMapTile(6, 11, 9);
-    u16 s = Make(163, 10, 10);
+    u16 s = PlaceActor(163, 10, 10);
     playerX = 10;
     playerY = 8;
     for (int t = 0; t < 30; ++t) kit.ActorPass();
@@ -328,7 +296,7 @@ TEST_F(MechanismsTest, FallingFloorIsHeldFromTwoWestToOneEast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]));
         ResetActorGlobals();
-        u16 s = Make(163, 10, 10);
+        u16 s = PlaceActor(163, 10, 10);
         actors[s].data2 = 1;  // would drop on this tick
         playerX = c[0];
         playerY = c[1];
@@ -340,7 +308,7 @@ TEST_F(MechanismsTest, FallingFloorIsHeldFromTwoWestToOneEast) {
 
 TEST_F(MechanismsTest, FallingFloorOnAFloorBreaksOnItsFirstTick) {
     Put("_", 11, 11);
-    u16 s = Make(163, 10, 10);
+    u16 s = PlaceActor(163, 10, 10);
     ActFallingFloor(s);
     EXPECT_NE(actors[s].dead, 0);
     EXPECT_EQ(Row(10, 9, 2), (std::vector<u16>{0, 0}));
@@ -350,7 +318,7 @@ TEST_F(MechanismsTest, FallingFloorOnAFloorBreaksOnItsFirstTick) {
 
 TEST_F(MechanismsTest, FallingFloorAtTheMapsEastEdgeWritesOnlyItsOwnRow) {
     SetMapTile(7, 63, 9);
-    u16 s = Make(163, 63, 10);
+    u16 s = PlaceActor(163, 63, 10);
     ActFallingFloor(s);
     EXPECT_EQ(GetMapTile(63, 9), 80);
     EXPECT_EQ(GetMapTile(0, 10), 0);  // (64, 9) is past the map, not the next row
@@ -365,7 +333,7 @@ TEST_F(MechanismsTest, FallingFloorAtTheMapsEastEdgeWritesOnlyItsOwnRow) {
 
 TEST_F(MechanismsTest, CrusherRestsDropsSevenRowsAndRisesEvery25Ticks) {
     isTouchingPlayerAnswer = AnswerTouch;
-    u16 s = Make(45, 10, 5);
+    u16 s = PlaceActor(45, 10, 5);
     std::vector<u16> ys, frames;
     std::vector<int> crashes;
     for (int t = 1; t <= 50; ++t) {
@@ -395,7 +363,7 @@ TEST_F(MechanismsTest, CrusherRestsDropsSevenRowsAndRisesEvery25Ticks) {
 TEST_F(MechanismsTest, CrusherHurtsOnlyThroughItsWeight) {
     isTouchingPlayerAnswer = AnswerTouch;
     hurtPlayerTrace = CountHurt;
-    u16 s = Make(45, 10, 5);
+    u16 s = PlaceActor(45, 10, 5);
     touchAnswer = true;
     ActTwoTonsCrusher(s);  // resting: the weight still hurts
     EXPECT_EQ(hurts, 1);
@@ -407,7 +375,7 @@ TEST_F(MechanismsTest, CrusherHurtsOnlyThroughItsWeight) {
 }
 
 TEST_F(MechanismsTest, CrusherOutOfViewCrashesSilently) {
-    u16 s = Make(45, 50, 5);
+    u16 s = PlaceActor(45, 50, 5);
     for (int t = 0; t < 25; ++t) ActTwoTonsCrusher(s);
     EXPECT_TRUE(kit.sounds().empty());
     EXPECT_EQ(actors[s].data1, 0);  // back at rest: a full cycle ran
@@ -421,7 +389,7 @@ TEST_F(MechanismsTest, PedestalDrawsItsSegmentsAndKeepsItsTopSolid) {
         SCOPED_TRACE(c[0]);
         ResetActorGlobals();
         kit.Map(OpenRows(40), kLegend, 64);
-        u16 s = Make(c[0], 10, 30);
+        u16 s = PlaceActor(c[0], 10, 30);
         EXPECT_EQ(actors[s].data1, c[1]);
         kit.ClearTraces();
         ActPedestal(s);
@@ -440,7 +408,7 @@ TEST_F(MechanismsTest, PedestalDrawsItsSegmentsAndKeepsItsTopSolid) {
 }
 
 TEST_F(MechanismsTest, PedestalSinksEverySecondTickAfterAHitAndDiesOnThe23rd) {
-    u16 s = Make(190, 10, 16);
+    u16 s = PlaceActor(190, 10, 16);
     ActPedestal(s);
     explosions[0] = {1, 10, 16};  // stays there: later hits change nothing
     ActPedestal(s);
@@ -476,7 +444,7 @@ TEST_F(MechanismsTest, PedestalSinksEverySecondTickAfterAHitAndDiesOnThe23rd) {
 }
 
 TEST_F(MechanismsTest, PedestalAtColumnOneKeepsItsTopInsideItsRow) {
-    u16 s = Make(190, 1, 20);
+    u16 s = PlaceActor(190, 1, 20);
     ActPedestal(s);
     EXPECT_EQ(Row(0, 7, 4), (std::vector<u16>{72, 72, 72, 72}));
     EXPECT_EQ(GetMapTile(63, 6), 0);  // a wrapped column would land here

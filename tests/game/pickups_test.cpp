@@ -27,10 +27,6 @@ namespace {
 
 int Count(const std::vector<u16>& v, u16 n) { return static_cast<int>(std::count(v.begin(), v.end(), n)); }
 
-std::vector<u16> randScript;
-std::size_t randAt = 0;
-u16 ScriptedRand() { return randAt < randScript.size() ? randScript[randAt++] : 1; }
-
 std::vector<u16>* hintCalls = nullptr;
 void TraceHint(i16 message) { hintCalls->push_back(message); }
 std::vector<u16>* cliffhangerCalls = nullptr;
@@ -88,24 +84,13 @@ protected:
         randScript.clear();
         // The kit resets the hooks' traces, the generator and every game module.
     }
-    // Builds an actor by its type and answers its slot (the first dead one,
-    // else a new one).
-    static u16 Make(u16 type, u16 x, u16 y) {
-        u16 slot = 0;
-        while (slot < numActors && actors[slot].dead == 0) ++slot;
-        NewActor(type, x, y);
-        EXPECT_TRUE(slot < numActors && actors[slot].dead == 0) << "type " << type;
-        return slot;
-    }
     static std::vector<u16> Row(u16 x, u16 y, u16 n) {
         std::vector<u16> cells;
         for (u16 i = 0; i < n; ++i) cells.push_back(GetMapTile(static_cast<u16>(x + i), y));
         return cells;
     }
     void Script(std::vector<u16> values) {
-        randScript = std::move(values);
-        randAt = 0;
-        rand15Script = ScriptedRand;
+        ScriptRand(std::move(values), 1);
     }
     // An explosion in pool slot 0 whose box covers (x, y), or none.
     static void ExplosionAt(u16 x, u16 y) { explosions[0] = {1, x, y}; }
@@ -125,7 +110,7 @@ TEST_F(PickupsTest, FootSwitchSinksARowPerExplosionPressAndFiresOnTheFourth) {
         kit.Map(std::vector<std::string>(40, std::string(64, '.')), {}, 64);
         kit.ClearTraces();
         arePlatformsActive = 1;
-        u16 s = Make(59, 10, 5);  // the platform switch turns the platforms off
+        u16 s = PlaceActor(59, 10, 5, true);  // the platform switch turns the platforms off
         EXPECT_EQ(arePlatformsActive, 0);
         ActFootSwitch(s);
         EXPECT_EQ(actors[s].westFree, 1);
@@ -172,7 +157,7 @@ TEST_F(PickupsTest, FootSwitchFunctions) {
         mysteryWallTime = 0;
         playerX = 20;
         playerY = 30;
-        u16 s = Make(c.type, 10, 5);
+        u16 s = PlaceActor(c.type, 10, 5, true);
         if (c.type == 59) arePlatformsActive = 0;
         if (c.type == 120) areLightsActive = 0;
         ActFootSwitch(s);
@@ -195,7 +180,7 @@ TEST_F(PickupsTest, FootSwitchFunctions) {
 }
 
 TEST_F(PickupsTest, SecondMysteryWallSwitchShowsNoBubble) {
-    u16 a = Make(61, 10, 5), b = Make(61, 30, 5);
+    u16 a = PlaceActor(61, 10, 5, true), b = PlaceActor(61, 30, 5, true);
     for (u16 s : {a, b}) {
         ActFootSwitch(s);
         actors[s].data1 = 4;
@@ -208,7 +193,7 @@ TEST_F(PickupsTest, SecondMysteryWallSwitchShowsNoBubble) {
 }
 
 TEST_F(PickupsTest, FullTableSkipsTheBubbleButTheSwitchStillFires) {
-    u16 s = Make(61, 10, 5);
+    u16 s = PlaceActor(61, 10, 5, true);
     numActors = NEW_ACTOR_APPEND_LIMIT + 1;  // every slot taken, none dead
     ActFootSwitch(s);
     actors[s].data1 = 4;
@@ -221,7 +206,7 @@ TEST_F(PickupsTest, FullTableSkipsTheBubbleButTheSwitchStillFires) {
 }
 
 TEST_F(PickupsTest, FootSwitchFirstTickGoesOnToTheExplosionTest) {
-    u16 s = Make(121, 10, 5);
+    u16 s = PlaceActor(121, 10, 5, true);
     ExplosionAt(10, 6);  // rows 5 and 6
     ActFootSwitch(s);
     EXPECT_EQ(actors[s].westFree, 1);
@@ -238,7 +223,7 @@ TEST_F(PickupsTest, FootSwitchFirstTickGoesOnToTheExplosionTest) {
 }
 
 TEST_F(PickupsTest, PassiveObjectsSharingTheSwitchTickDoNothing) {
-    u16 s = Make(32, 10, 5);
+    u16 s = PlaceActor(32, 10, 5, true);
     ExplosionAt(10, 5);
     Actor before = actors[s];
     ActFootSwitch(s);
@@ -251,7 +236,7 @@ TEST_F(PickupsTest, PassiveObjectsSharingTheSwitchTickDoNothing) {
 // A switch against the map's east edge: the cells past it are dropped, not
 // wrapped into the start of the next row.
 TEST_F(PickupsTest, FootSwitchAtTheEastEdgeWritesOnlyInsideTheMap) {
-    u16 s = Make(59, 62, 5);
+    u16 s = PlaceActor(59, 62, 5, true);
     ActFootSwitch(s);
     actors[s].data1 = 1;
     actors[s].data3 = 64;
@@ -271,8 +256,8 @@ TEST_F(PickupsTest, HeadSwitchRestoresThenRemovesTheDoorsOfItsColour) {
         SetMapTile(static_cast<u16>(200 + j), 11, static_cast<u16>(20 - j));
         SetMapTile(static_cast<u16>(300 + j), 21, static_cast<u16>(20 - j));
     }
-    u16 d1 = Make(11, 3, 20), d2 = Make(11, 10, 20), other = Make(12, 20, 20);
-    u16 sw = Make(7, 30, 10);
+    u16 d1 = PlaceActor(11, 3, 20, true), d2 = PlaceActor(11, 10, 20, true), other = PlaceActor(12, 20, 20, true);
+    u16 sw = PlaceActor(7, 30, 10, true);
     for (u16 d : {d1, d2, other}) ActDoor(d);
     for (u16 x : {4, 11, 21}) {
         for (u16 j = 0; j < 5; ++j) EXPECT_EQ(GetMapTile(x, static_cast<u16>(20 - j)), 15816) << x << "," << j;
@@ -318,7 +303,7 @@ TEST_F(PickupsTest, HeadSwitchRestoresThenRemovesTheDoorsOfItsColour) {
 
     // A second switch of the colour finds no live door: nothing changes.
     SetMapTile(999, 4, 20);
-    u16 sw2 = Make(7, 40, 10);
+    u16 sw2 = PlaceActor(7, 40, 10, true);
     actors[sw2].frame = 1;
     for (int t = 0; t < 3; ++t) ActHeadSwitch(sw2);
     EXPECT_EQ(GetMapTile(4, 20), 999);
@@ -330,7 +315,7 @@ TEST_F(PickupsTest, HeadSwitchRestoresThenRemovesTheDoorsOfItsColour) {
 // its switch leaves the map alone and still removes it.
 TEST_F(PickupsTest, HeadSwitchLeavesTheCellsOfAnUntickedDoor) {
     SetMapTile(77, 4, 20);
-    u16 door = Make(11, 3, 20), sw = Make(7, 30, 10);
+    u16 door = PlaceActor(11, 3, 20, true), sw = PlaceActor(7, 30, 10, true);
     actors[sw].frame = 1;
     ActHeadSwitch(sw);
     EXPECT_EQ(GetMapTile(4, 20), 77);
@@ -343,7 +328,7 @@ TEST_F(PickupsTest, HeadSwitchLeavesTheCellsOfAnUntickedDoor) {
 // A door near the top row: the cells above row 0 are dropped and read 0.
 TEST_F(PickupsTest, DoorAtTheTopClosesOnlyCellsInsideTheMap) {
     std::vector<u16> before(mapData, mapData + MAP_CELL_COUNT);
-    u16 door = Make(11, 3, 2);
+    u16 door = PlaceActor(11, 3, 2, true);
     ActDoor(door);
     std::vector<u16> after(mapData, mapData + MAP_CELL_COUNT);
     int changed = 0;
@@ -373,7 +358,7 @@ TEST_F(PickupsTest, PrizeFramesByHalfSpeedAndFrameCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "d4 " << c.d4 << " d5 " << c.d5);
         ResetActorGlobals();
-        u16 p = Make(1, 10, 10);
+        u16 p = PlaceActor(1, 10, 10, true);
         actors[p].sprite = 202;  // no sparkle
         actors[p].data4 = c.d4;
         actors[p].data5 = c.d5;
@@ -389,7 +374,7 @@ TEST_F(PickupsTest, PrizeFramesByHalfSpeedAndFrameCount) {
 TEST_F(PickupsTest, PrizeWithData1IsDrawnFlipped) {
     for (u16 d1 : {0, 2}) {
         ResetActorGlobals();
-        u16 p = Make(28, 10, 10);
+        u16 p = PlaceActor(28, 10, 10, true);
         actors[p].data1 = d1;
         nextDrawMode = DRAW_MODE_NORMAL;
         ActPrize(p);
@@ -419,7 +404,7 @@ TEST_F(PickupsTest, PrizeSparkle) {
         SCOPED_TRACE(c.name);
         ResetActorGlobals();
         ClearEffectPools();
-        u16 p = Make(c.type, 10, 12);
+        u16 p = PlaceActor(c.type, 10, 12, true);
         actors[p].sprite = c.sprite;
         actors[p].data1 = c.d1;
         actors[p].data2 = c.d2;
@@ -450,8 +435,8 @@ TEST_F(PickupsTest, BarrelHitByAnExplosion) {
         ClearEffectPools();
         numBarrels = 0;
         gameScore = 0;
-        u16 b = Make(31, 10, 12);
-        Make(31, 40, 12);  // not the last barrel
+        u16 b = PlaceActor(31, 10, 12, true);
+        PlaceActor(31, 40, 12, true);  // not the last barrel
         if (blast) explosions[0] = {1, 12, 10};  // covers columns 12-13, rows 9-10
         ASSERT_EQ(blast, IsNearExplosion(29, 0, 10, 12) != 0);
         ASSERT_EQ(IsNearExplosion(0, 0, 10, 12), 0);
@@ -474,7 +459,7 @@ TEST_F(PickupsTest, BarrelHitByAnExplosion) {
 TEST_F(PickupsTest, LastBarrelsBubbleTakesItsSlotAndTheNumberKeepsItsPlace) {
     playerX = 30;
     playerY = 20;
-    u16 b = Make(29, 10, 12);
+    u16 b = PlaceActor(29, 10, 12, true);
     ASSERT_EQ(numBarrels, 1);
     explosions[0] = {1, 10, 12};
     ActBarrel(b);
@@ -492,7 +477,7 @@ TEST_F(PickupsTest, LastBarrelsBubbleTakesItsSlotAndTheNumberKeepsItsPlace) {
 // Full pools and a full table skip only what they cannot hold.
 TEST_F(PickupsTest, FullPoolsAndTableSkipOnlyTheNewcomers) {
     for (u16 k = 0; k < MAX_DECORATIONS; ++k) decorations[k] = {1, 23, 8, 1, 1, 0, 0};
-    u16 door = Make(11, 3, 20), sw = Make(7, 30, 10);
+    u16 door = PlaceActor(11, 3, 20, true), sw = PlaceActor(7, 30, 10, true);
     ActDoor(door);
     actors[sw].frame = 1;
     ActHeadSwitch(sw);
@@ -505,7 +490,7 @@ TEST_F(PickupsTest, FullPoolsAndTableSkipOnlyTheNewcomers) {
     // for the score number, and the points still count.
     playerX = 30;
     playerY = 20;
-    u16 b = Make(29, 10, 12);
+    u16 b = PlaceActor(29, 10, 12, true);
     numActors = NEW_ACTOR_APPEND_LIMIT + 1;
     explosions[0] = {1, 10, 12};
     ActBarrel(b);
@@ -539,7 +524,7 @@ TEST_F(PickupsTest, ExitLinesByPlayerPosition) {
         winLevel = winGame = 0;
         playerX = c.playerX;
         playerY = c.playerY;
-        u16 a = Make(c.type, c.x, c.y);
+        u16 a = PlaceActor(c.type, c.x, c.y, true);
         nextDrawMode = DRAW_MODE_NORMAL;
         actors[a].tick(a);
         EXPECT_EQ(nextDrawMode, DRAW_MODE_HIDDEN);
@@ -549,7 +534,7 @@ TEST_F(PickupsTest, ExitLinesByPlayerPosition) {
 }
 
 TEST_F(PickupsTest, ExitPlantWaitsChewsSwallowsAndResetsOffScreen) {
-    u16 p = Make(186, 10, 12);
+    u16 p = PlaceActor(186, 10, 12, true);
     std::vector<u16> frames, chews;
     for (int t = 0; t < 34; ++t) {
         kit.ClearTraces();
@@ -591,7 +576,7 @@ TEST_F(PickupsTest, ExitPlantWaitsChewsSwallowsAndResetsOffScreen) {
 }
 
 TEST_F(PickupsTest, ExitMonsterOpensAfterTenTicksAndRaisesItsJaw) {
-    u16 m = Make(149, 20, 12);
+    u16 m = PlaceActor(149, 20, 12, true);
     ASSERT_EQ(actors[m].x, 16);
     std::vector<u16> jawYs;
     for (int t = 1; t <= 14; ++t) {
@@ -624,7 +609,7 @@ TEST_F(PickupsTest, ExitMonsterOpensAfterTenTicksAndRaisesItsJaw) {
 }
 
 TEST_F(PickupsTest, EpisodeEndMarkerCallsItsMessageOnceInRange) {
-    u16 e = Make(165, 20, 10);
+    u16 e = PlaceActor(165, 20, 10, true);
     for (u16 py : {5, 9, 15}) {
         playerY = py;
         ActEpisode1End(e);
@@ -641,7 +626,7 @@ TEST_F(PickupsTest, EpisodeEndMarkerCallsItsMessageOnceInRange) {
 // ---- Pipes -----------------------------------------------------------------------------
 
 TEST_F(PickupsTest, PipeEntranceAnimatesAndTheExitStaysStill) {
-    u16 exit = Make(104, 10, 10), entrance = Make(105, 20, 10);
+    u16 exit = PlaceActor(104, 10, 10, true), entrance = PlaceActor(105, 20, 10, true);
     std::vector<u16> frames, mouths;
     for (int t = 0; t < 5; ++t) {
         ActPipeEnd(exit);
@@ -658,14 +643,14 @@ TEST_F(PickupsTest, PipeEntranceAnimatesAndTheExitStaysStill) {
     EXPECT_EQ(mouths, (std::vector<u16>{1, 2, 3, 1, 2}));
     EXPECT_EQ(actors[exit].frame, 0);
     nextDrawMode = DRAW_MODE_NORMAL;
-    ActPipeCorner(Make(70, 5, 5));
+    ActPipeCorner(PlaceActor(70, 5, 5, true));
     EXPECT_EQ(nextDrawMode, DRAW_MODE_HIDDEN);
 }
 
 // ---- Hint globes -------------------------------------------------------------------------
 
 TEST_F(PickupsTest, HintGlobeDrawsOrbAndStandAndIgnoresAFarPlayer) {
-    u16 g = Make(207, 10, 12);
+    u16 g = PlaceActor(207, 10, 12, true);
     std::vector<u16> orbs, stands;
     for (int t = 0; t < 8; ++t) {
         kit.ClearTraces();
@@ -697,7 +682,7 @@ TEST_F(PickupsTest, HintGlobeTouchedTable) {
                     ResetActorGlobals();
                     kit.ClearTraces();
                     hints_.clear();
-                    u16 g = Make(209, 10, 12);
+                    u16 g = PlaceActor(209, 10, 12, true);
                     cmdNorth = north;
                     scooterMounted = scooter;
                     demoState = demo;
@@ -720,7 +705,7 @@ TEST_F(PickupsTest, HintGlobeTouchedTable) {
 TEST_F(PickupsTest, InvincibilityBubbleLasts239FramesAndBlinksFrom201) {
     playerX = 10;
     playerY = 12;
-    u16 b = Make(201, 9, 13);
+    u16 b = PlaceActor(201, 9, 13, true);
     std::vector<int> shownAt;
     for (int t = 1; t <= 240; ++t) {
         kit.ClearTraces();
@@ -756,7 +741,7 @@ TEST_F(PickupsTest, InvincibilityBubbleLasts239FramesAndBlinksFrom201) {
 TEST_F(PickupsTest, FirstInvincibilityBubbleToEndClearsTheFlag) {
     playerX = 10;
     playerY = 12;
-    u16 b = Make(201, 9, 13), a = Make(201, 9, 13);
+    u16 b = PlaceActor(201, 9, 13, true), a = PlaceActor(201, 9, 13, true);
     for (int t = 0; t < 100; ++t) ActInvincibilityBubble(a);
     for (int t = 0; t < 140; ++t) {
         ActInvincibilityBubble(b);
@@ -777,7 +762,7 @@ TEST_F(PickupsTest, SpeechBubblesShowNineteenFrames) {
         gameScore = 0;
         playerX = 20;
         playerY = 15;
-        u16 b = Make(type, 19, 10);
+        u16 b = PlaceActor(type, 19, 10, true);
         int frames = 0;
         for (int t = 1; t <= 25 && actors[b].dead == 0; ++t) {
             kit.ActorPass();
@@ -794,7 +779,7 @@ TEST_F(PickupsTest, SpeechBubblesShowNineteenFrames) {
 }
 
 TEST_F(PickupsTest, ScoreEffectRisesHoldsDriftsAndDiesAt100) {
-    u16 e = Make(181, 20, 97);
+    u16 e = PlaceActor(181, 20, 97, true);
     std::vector<DrawCall> d;
     for (int t = 1; t <= 100; ++t) {
         scrollY = static_cast<u16>(actors[e].y - 9);  // the view keeps it in sight
@@ -825,7 +810,7 @@ TEST_F(PickupsTest, ScoreEffectRisesHoldsDriftsAndDiesAt100) {
 }
 
 TEST_F(PickupsTest, ScoreEffectLeavingTheViewDiesButIsDrawnOnce) {
-    u16 e = Make(177, 20, 1);  // near the top of the view
+    u16 e = PlaceActor(177, 20, 1, true);  // near the top of the view
     int ticks = 0;
     while (actors[e].dead == 0 && ticks < 10) {
         kit.ClearTraces();

@@ -26,8 +26,6 @@ const std::vector<MapLegendEntry> kLegend = {
     {'I', 104, WALLS | TILE_CLINGABLE | TILE_SLIPPERY},
 };
 
-std::vector<std::string> OpenRows(int rows, int width = 64) { return std::vector<std::string>(rows, std::string(width, '.')); }
-
 class PlayerActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {

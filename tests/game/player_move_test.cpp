@@ -34,8 +34,6 @@ const std::vector<MapLegendEntry> kLegend = {
 };
 
 // Rows of a map `width` columns wide, all open air.
-std::vector<std::string> OpenRows(int rows, int width = 64) { return std::vector<std::string>(rows, std::string(width, '.')); }
-
 class PlayerMoveTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -25,18 +25,6 @@ constexpr u16 V_SOLID = 80, V_FLOOR = 96, V_WEST_WALL = 112;
 const std::vector<MapLegendEntry> kLegend = {
     {'#', V_SOLID, 0x0F}, {'_', V_FLOOR, TILE_BLOCK_SOUTH}, {'|', V_WEST_WALL, TILE_BLOCK_WEST}};
 
-std::vector<std::string> OpenRows(int rows) { return std::vector<std::string>(rows, std::string(64, '.')); }
-
-// What the player hooks were asked: the touch tests' boxes and the hurts.
-std::vector<std::array<u16, 4>> touchTests;
-bool touchAnswer = false;
-int hurts = 0;
-bool AnswerTouch(u16 sprite, u16 frame, u16 x, u16 y) {
-    touchTests.push_back({sprite, frame, x, y});
-    return touchAnswer;
-}
-void CountHurt() { ++hurts; }
-
 bool Is49(u16 v) { return v % 50 == 49; }
 bool Not49(u16 v) { return v % 50 != 49; }
 
@@ -59,28 +47,18 @@ protected:
         FloorMap(11);
         playerX = 1000;
         playerY = 1000;
-        touchTests.clear();
-        touchAnswer = false;
-        hurts = 0;
         isTouchingPlayerAnswer = AnswerTouch;
         hurtPlayerTrace = CountHurt;
     }
     void TearDown() override {
         isTouchingPlayerAnswer = nullptr;
         hurtPlayerTrace = nullptr;
-        touchTests.clear();
     }
     void FloorMap(int floorRow, const std::vector<std::pair<int, int>>& solids = {}, char cell = '#') {
         auto rows = OpenRows(40);
         rows[floorRow] = std::string(64, '_');
         for (auto [x, y] : solids) rows[y][x] = cell;
         kit.Map(rows, kLegend, 64);
-    }
-    static u16 Make(u16 type, u16 x, u16 y) {
-        u16 slot = numActors;
-        NewActor(type, x, y);
-        EXPECT_EQ(numActors, slot + 1) << "type " << type;
-        return slot;
     }
     static int Draws(u16 before) { return (randStepCount + 36 - before) % 36; }
 
@@ -93,7 +71,7 @@ TEST_F(RobotsTest, SharpRobotRunsUnderItsRailAndPausesToTurnWhereItEnds) {
     auto rows = OpenRows(40);
     rows[9].replace(10, 11, std::string(11, '#'));  // the rail: columns 10..20
     kit.Map(rows, kLegend, 64);
-    u16 s = Make(80, 14, 9);
+    u16 s = PlaceActor(80, 14, 9);
     ASSERT_EQ(actors[s].y, 11);  // placed two rows down, just under the rail
     actors[s].data2 = 1;         // east
     const std::vector<u16> xs = {15, 16, 17, 18, 18, 18, 18, 18, 18, 17, 16, 15, 14, 13, 12, 11, 10, 10, 10};
@@ -114,7 +92,7 @@ TEST_F(RobotsTest, SharpRobotTurnsAtAWallUnderTheRail) {
     rows[9] = std::string(64, '#');
     rows[10][17] = rows[11][17] = '#';
     kit.Map(rows, kLegend, 64);
-    u16 s = Make(80, 14, 9);
+    u16 s = PlaceActor(80, 14, 9);
     actors[s].data2 = 1;
     ActSharpRobot(s);
     EXPECT_EQ(actors[s].x, 14);
@@ -125,7 +103,7 @@ TEST_F(RobotsTest, SharpRobotTurnsAtAWallUnderTheRail) {
 // ---- Sentry robot ----------------------------------------------------------------------
 
 TEST_F(RobotsTest, SentryInTheDarkOnlyPatrolsAndDrawsNothing) {
-    u16 s = Make(127, 20, 10);
+    u16 s = PlaceActor(127, 20, 10);
     areLightsActive = 0;
     randStepCount = 5;
     std::vector<u16> frames;
@@ -143,7 +121,7 @@ TEST_F(RobotsTest, SentryInTheDarkOnlyPatrolsAndDrawsNothing) {
 }
 
 TEST_F(RobotsTest, SentryWithTheLightsOnWindsUpOnA49AndFiresOnTheEighthActingTick) {
-    u16 s = Make(127, 20, 10);
+    u16 s = PlaceActor(127, 20, 10);
     playerX = 30;  // east of it
     playerY = 10;
     areLightsActive = 1;
@@ -201,7 +179,7 @@ TEST_F(RobotsTest, SentryShotBySideAndAFullTableDropsItButNotTheTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.playerX) + (c.full ? " full" : ""));
         ResetActorGlobals();
-        u16 s = Make(127, 20, 10);
+        u16 s = PlaceActor(127, 20, 10);
         areLightsActive = 0;  // no draw: the wind-up is already running
         actors[s].data4 = 2;
         actors[s].data3 = 1;
@@ -226,7 +204,7 @@ TEST_F(RobotsTest, SentryShotBySideAndAFullTableDropsItButNotTheTurn) {
 
 TEST_F(RobotsTest, SentryPatrolsTurningAtWallsAndFreezesWhileHurt) {
     FloorMap(11, {{15, 10}, {26, 10}});
-    u16 s = Make(127, 20, 10);
+    u16 s = PlaceActor(127, 20, 10);
     areLightsActive = 0;
     // West on acting ticks with frames 2 + data2, then blocked at the wall: frame 4.
     std::vector<u16> xs, frames;
@@ -253,7 +231,7 @@ TEST_F(RobotsTest, SentryPatrolsTurningAtWallsAndFreezesWhileHurt) {
 class PusherTest : public RobotsTest {
 protected:
     u16 Pusher(u16 x, bool east) {
-        u16 p = Make(126, x, 10);
+        u16 p = PlaceActor(126, x, 10);
         actors[p].data1 = east ? 1 : 0;
         return p;
     }
@@ -410,7 +388,7 @@ protected:
         std::vector<std::pair<int, int>> cells;
         for (int r : ceilingRows) cells.push_back({21, r});
         FloorMap(31, cells);
-        u16 b = Make(90, 20, 30);
+        u16 b = PlaceActor(90, 20, 30);
         actors[b].data4 = 1;
         return b;
     }
@@ -458,8 +436,8 @@ TEST_F(BeamRobotTest, EveryTouchHurtsWhileThePlayerLives) {
 
 TEST_F(BeamRobotTest, TheSegmentFrameCounterIsSharedAndNeverReset) {
     FloorMap(31);
-    u16 a = Make(90, 10, 30);
-    u16 b = Make(90, 40, 30);
+    u16 a = PlaceActor(90, 10, 30);
+    u16 b = PlaceActor(90, 40, 30);
     beamframe = 65535;
     ActBeamRobot(a);
     EXPECT_EQ(beamframe, 0);
@@ -481,7 +459,7 @@ TEST_F(BeamRobotTest, TheSegmentFrameCounterIsSharedAndNeverReset) {
 
 TEST_F(BeamRobotTest, WalksAColumnEveryOtherTickAndTurnsAtWalls) {
     FloorMap(31, {{15, 30}, {26, 30}});
-    u16 b = Make(90, 20, 30);
+    u16 b = PlaceActor(90, 20, 30);
     std::vector<u16> xs;
     for (int tick = 1; tick <= 12; ++tick) {
         ActBeamRobot(b);
@@ -495,7 +473,7 @@ TEST_F(BeamRobotTest, TheCorrectionRunsOnTicksWithoutAStep) {
     // Kept: a west-blocking cell in its own west column pushes it back east
     // although it took no step this tick.
     FloorMap(31, {{20, 30}}, '|');
-    u16 b = Make(90, 20, 30);
+    u16 b = PlaceActor(90, 20, 30);
     actors[b].data1 = 1;  // west
     actors[b].data4 = 1;  // no step this tick
     ActBeamRobot(b);

@@ -22,30 +22,9 @@
 
 namespace {
 
-std::vector<u16> randScript;
-std::size_t randAt = 0;
-u16 ScriptedRand() { return randAt < randScript.size() ? randScript[randAt++] : 0; }
-
 constexpr u16 V_WALL = 80;
 const std::vector<MapLegendEntry> kLegend = {
     {'#', V_WALL, TILE_BLOCK_SOUTH | TILE_BLOCK_NORTH | TILE_BLOCK_WEST | TILE_BLOCK_EAST}};
-
-struct Pose {
-    u16 frame, x, y;
-    bool operator==(const Pose&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Pose& p) {
-    return os << "{frame " << p.frame << ", " << p.x << ", " << p.y << "}";
-}
-
-using DecorationRecord = std::array<u16, 6>;  // sprite, numFrames, x, y, dir, numTimes
-
-std::vector<DecorationRecord> LiveDecorations() {
-    std::vector<DecorationRecord> out;
-    for (const Decoration& d : decorations)
-        if (d.alive) out.push_back({d.sprite, d.numFrames, d.x, d.y, d.dir, d.numTimes});
-    return out;
-}
 
 // Sprites: the plants, turret, shots, bullet, slimes (237 taller than
 // 43's drop frame), eggs and their shells, the baby ghost and the explosion.
@@ -79,14 +58,6 @@ protected:
         randAt = 0;
         // The kit resets the generator's script and every game module.
     }
-    static u16 Make(u16 type, u16 x, u16 y) {
-        u16 slot = 0;
-        while (slot < numActors && actors[slot].dead == 0) ++slot;
-        NewActor(type, x, y);
-        EXPECT_TRUE(slot < numActors && actors[slot].dead == 0) << "type " << type;
-        return slot;
-    }
-    static Pose PoseOf(u16 slot) { return {actors[slot].frame, actors[slot].x, actors[slot].y}; }
     // Runs `ticks` ticks of `tick` on `slot`, answering the poses and the
     // ticks (1-based) that started `sound`.
     std::vector<Pose> Run(void (*tick)(u16), u16 slot, int ticks, u16 sound, std::vector<int>* soundTicks) {
@@ -109,9 +80,7 @@ protected:
         }
     }
     void Script(std::vector<u16> values) {
-        randScript = std::move(values);
-        randAt = 0;
-        rand15Script = ScriptedRand;
+        ScriptRand(std::move(values));
     }
     GameplayKit kit;
 };
@@ -119,7 +88,7 @@ protected:
 // ---- Heart plant ------------------------------------------------------------
 
 TEST_F(ShootersTest, HeartPlantOpensForAPlayerStraightAbove) {
-    u16 s = Make(55, 10, 10);
+    u16 s = PlaceActor(55, 10, 10, true);
     playerX = 10;
     playerY = 5;
     std::vector<int> sounds;
@@ -137,7 +106,7 @@ TEST_F(ShootersTest, HeartPlantIgnoresAPlayerBesideOrNotAbove) {
     for (const auto& p : players) {
         SCOPED_TRACE(std::to_string(p[0]) + "," + std::to_string(p[1]));
         ResetActorGlobals();
-        u16 s = Make(55, 10, 10);
+        u16 s = PlaceActor(55, 10, 10, true);
         playerX = p[0];
         playerY = p[1];
         std::vector<int> sounds;
@@ -151,7 +120,7 @@ TEST_F(ShootersTest, HeartPlantIgnoresAPlayerBesideOrNotAbove) {
 // ---- Clam plant -------------------------------------------------------------
 
 TEST_F(ShootersTest, ClamPlantOpensAndClosesEvery23Ticks) {
-    u16 s = Make(83, 10, 10);
+    u16 s = PlaceActor(83, 10, 10, true);
     std::vector<int> sounds;
     auto poses = Run(ActClamPlant, s, 41, 63, &sounds);
     std::vector<u16> frames;
@@ -165,8 +134,8 @@ TEST_F(ShootersTest, ClamPlantOpensAndClosesEvery23Ticks) {
 }
 
 TEST_F(ShootersTest, HangingClamIsDrawnFlippedTwoRowsLower) {
-    u16 up = Make(83, 10, 10);
-    u16 hanging = Make(84, 20, 10);
+    u16 up = PlaceActor(83, 10, 10, true);
+    u16 hanging = PlaceActor(84, 20, 10, true);
     EXPECT_EQ(actors[hanging].y, 12);
     EXPECT_EQ(actors[hanging].sprite, 83);
     kit.ActorPass();
@@ -191,7 +160,7 @@ TEST_F(ShootersTest, EyePlantLooksAtThePlayerAndBlinksOnTwoInForty) {
         SCOPED_TRACE("plant " + std::to_string(c.plantX) + " player " + std::to_string(c.playerX) + " rand " +
                      std::to_string(c.rand));
         ResetActorGlobals();
-        u16 s = Make(95, c.plantX, 10);
+        u16 s = PlaceActor(95, c.plantX, 10, true);
         playerX = c.playerX;
         Script({c.rand, 1});
         ActEyePlant(s);
@@ -202,7 +171,7 @@ TEST_F(ShootersTest, EyePlantLooksAtThePlayerAndBlinksOnTwoInForty) {
 }
 
 TEST_F(ShootersTest, HangingEyePlantIsDrawnFlippedOneRowLower) {
-    u16 s = Make(96, 10, 10);
+    u16 s = PlaceActor(96, 10, 10, true);
     EXPECT_EQ(actors[s].y, 11);
     playerX = 20;
     Script({0});
@@ -213,7 +182,7 @@ TEST_F(ShootersTest, HangingEyePlantIsDrawnFlippedOneRowLower) {
 // ---- Ivy plant --------------------------------------------------------------
 
 TEST_F(ShootersTest, IvyPlantGrowsSinksAtAnExplosionAndGrowsAgain) {
-    u16 s = Make(145, 10, 5);
+    u16 s = PlaceActor(145, 10, 5, true);
     ASSERT_EQ(actors[s].y, 12);
     std::vector<int> sounds;
     // Waits five ticks, grows seven rows (sound at the first), waves.
@@ -244,7 +213,7 @@ TEST_F(ShootersTest, IvyPlantGrowsSinksAtAnExplosionAndGrowsAgain) {
 }
 
 TEST_F(ShootersTest, IvyPlantFeelsExplosionsOnlyWhileItGrowsOrWaves) {
-    u16 s = Make(145, 10, 5);
+    u16 s = PlaceActor(145, 10, 5, true);
     explosions[0] = {1, 10, 12};
     Run(ActIvyPlant, s, 5, 53, nullptr);  // waiting: not noticed
     EXPECT_EQ(actors[s].data2, 0);
@@ -269,7 +238,7 @@ TEST_F(ShootersTest, WallPlantSpitsEveryFiftyTicks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         ResetActorGlobals();
-        u16 s = Make(c.type, 10, 10);
+        u16 s = PlaceActor(c.type, 10, 10, true);
         EXPECT_EQ(actors[s].x, c.plantX);
         std::vector<int> shots;
         std::vector<u16> frames;
@@ -298,7 +267,7 @@ TEST_F(ShootersTest, WallPlantSpitsEveryFiftyTicks) {
 }
 
 TEST_F(ShootersTest, WallPlantWithAFullTableOpensWithoutAShot) {
-    u16 s = Make(111, 10, 10);
+    u16 s = PlaceActor(111, 10, 10, true);
     FillTable();
     actors[s].data4 = 44;
     ActSpittingWallPlant(s);
@@ -310,7 +279,7 @@ TEST_F(ShootersTest, WallPlantWithAFullTableOpensWithoutAShot) {
 // ---- Spitting turret ----------------------------------------------------------
 
 TEST_F(ShootersTest, TurretAimsAndFiresAVolleyThenReloads) {
-    u16 s = Make(113, 10, 5);
+    u16 s = PlaceActor(113, 10, 5, true);
     playerX = 3;  // level, west
     playerY = 5;
     std::vector<int> shots;
@@ -352,7 +321,7 @@ TEST_F(ShootersTest, TurretAimGroupsAndTheirShots) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetActorGlobals();
-        u16 s = Make(113, 10, 5);
+        u16 s = PlaceActor(113, 10, 5, true);
         playerX = c.playerX;
         playerY = c.playerY;
         ActSpittingTurret(s);
@@ -371,7 +340,7 @@ TEST_F(ShootersTest, TurretAimGroupsAndTheirShots) {
 }
 
 TEST_F(ShootersTest, TurretAimMovesBetweenHomeAndTheNextColumn) {
-    u16 s = Make(113, 10, 5);
+    u16 s = PlaceActor(113, 10, 5, true);
     playerY = 5;
     playerX = 12;  // east of x + 1: aims east from h + 1
     ActSpittingTurret(s);
@@ -394,7 +363,7 @@ TEST_F(ShootersTest, TurretFacingAPlayerOneColumnEastStepsOnFromItsLastFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         ResetActorGlobals();
-        u16 s = Make(113, 10, 5);
+        u16 s = PlaceActor(113, 10, 5, true);
         actors[s].frame = c.frame;
         playerX = 11;
         playerY = 5;
@@ -410,7 +379,7 @@ TEST_F(ShootersTest, TurretFacingAPlayerOneColumnEastStepsOnFromItsLastFrame) {
 }
 
 TEST_F(ShootersTest, TurretWithAFullTableGoesOnWithoutShots) {
-    u16 s = Make(113, 10, 5);
+    u16 s = PlaceActor(113, 10, 5, true);
     playerX = 3;
     playerY = 5;
     FillTable();
@@ -433,7 +402,7 @@ TEST_F(ShootersTest, ProjectilesFlyThroughWallsInTheirDirection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         ResetActorGlobals();
-        u16 s = Make(c.type, 10, 8);
+        u16 s = PlaceActor(c.type, 10, 8, true);
         std::vector<int> sounds;
         auto poses = Run(ActProjectile, s, 3, 26, &sounds);
         std::vector<Pose> expected;
@@ -446,12 +415,12 @@ TEST_F(ShootersTest, ProjectilesFlyThroughWallsInTheirDirection) {
 }
 
 TEST_F(ShootersTest, ProjectileOutOfViewDiesSilently) {
-    u16 outside = Make(110, 38, 8);
+    u16 outside = PlaceActor(110, 38, 8, true);
     ActProjectile(outside);
     EXPECT_NE(actors[outside].dead, 0);
     EXPECT_EQ(PoseOf(outside), (Pose{0, 38, 8}));
     // One flying out of the window dies on the tick after it left.
-    u16 leaving = Make(110, 37, 8);
+    u16 leaving = PlaceActor(110, 37, 8, true);
     ActProjectile(leaving);
     EXPECT_EQ(actors[leaving].dead, 0);
     EXPECT_EQ(actors[leaving].x, 38);
@@ -462,7 +431,7 @@ TEST_F(ShootersTest, ProjectileOutOfViewDiesSilently) {
 }
 
 TEST_F(ShootersTest, ProjectileWithAnUnknownDirectionStaysPut) {
-    u16 s = Make(110, 10, 8);
+    u16 s = PlaceActor(110, 10, 8, true);
     actors[s].data5 = 5;
     std::vector<int> sounds;
     auto poses = Run(ActProjectile, s, 2, 26, &sounds);
@@ -473,7 +442,7 @@ TEST_F(ShootersTest, ProjectileWithAnUnknownDirectionStaysPut) {
 // ---- Jumping bullet -----------------------------------------------------------
 
 TEST_F(ShootersTest, JumpingBulletHopsSixteenColumnsAndTurnsBack) {
-    u16 s = Make(46, 20, 12);
+    u16 s = PlaceActor(46, 20, 12, true);
     std::vector<int> sounds;
     auto poses = Run(ActJumpingBullet, s, 32, 37, &sounds);
     const int rise[16] = {-2, -2, -2, -2, -1, -1, -1, 0, 0, 1, 1, 1, 2, 2, 2, 2};
@@ -491,7 +460,7 @@ TEST_F(ShootersTest, JumpingBulletHopsSixteenColumnsAndTurnsBack) {
 }
 
 TEST_F(ShootersTest, JumpingBulletOutOfViewTurnsWithoutSound) {
-    u16 s = Make(46, 60, 12);
+    u16 s = PlaceActor(46, 60, 12, true);
     std::vector<int> sounds;
     Run(ActJumpingBullet, s, 16, 37, &sounds);
     EXPECT_TRUE(sounds.empty());
@@ -502,7 +471,7 @@ TEST_F(ShootersTest, JumpingBulletOutOfViewTurnsWithoutSound) {
 // Mended: a hop step past the table's 16 entries reads nothing and changes
 // no row; the step counter wraps back into the table.
 TEST_F(ShootersTest, JumpingBulletStepPastItsTableChangesNoRow) {
-    u16 s = Make(46, 20, 12);
+    u16 s = PlaceActor(46, 20, 12, true);
     actors[s].data3 = 16;
     ActJumpingBullet(s);
     EXPECT_EQ(PoseOf(s), (Pose{0, 19, 12}));
@@ -521,7 +490,7 @@ TEST_F(ShootersTest, SlimesWithoutDripsThrob) {
     for (u16 type : {42, 236}) {
         SCOPED_TRACE(type);
         ResetActorGlobals();
-        u16 s = Make(type, 10, 5);
+        u16 s = PlaceActor(type, 10, 5, true);
         EXPECT_EQ(actors[s].y, 6);
         auto poses = Run(ActRedGreenSlime, s, 13, 21, nullptr);
         std::vector<u16> frames;
@@ -534,7 +503,7 @@ TEST_F(ShootersTest, SlimesWithoutDripsThrob) {
 // Mended: a throb step past the six-entry table reads nothing; the frame
 // stays as it is.
 TEST_F(ShootersTest, SlimeThrobStepPastItsTableKeepsTheFrame) {
-    u16 s = Make(42, 10, 5);
+    u16 s = PlaceActor(42, 10, 5, true);
     actors[s].frame = 2;
     actors[s].data3 = 6;
     ActRedGreenSlime(s);
@@ -543,7 +512,7 @@ TEST_F(ShootersTest, SlimeThrobStepPastItsTableKeepsTheFrame) {
 }
 
 TEST_F(ShootersTest, DrippingSlimeThrobsDripsAndItsDropFallsOutOfViewHome) {
-    u16 s = Make(43, 10, 3);
+    u16 s = PlaceActor(43, 10, 3, true);
     ASSERT_EQ(actors[s].y, 4);
     ASSERT_EQ(actors[s].data2, 4);
     std::vector<int> sounds;
@@ -565,7 +534,7 @@ TEST_F(ShootersTest, SlimeDropOutOfViewWhenItFormsGoesHomeAtOnce) {
     for (u16 type : {43, 237}) {
         SCOPED_TRACE(type);
         ResetActorGlobals();
-        u16 s = Make(type, 10, 16);
+        u16 s = PlaceActor(type, 10, 16, true);
         ASSERT_EQ(actors[s].y, 17);
         actors[s].data3 = 14;
         kit.ClearTraces();
@@ -577,7 +546,7 @@ TEST_F(ShootersTest, SlimeDropOutOfViewWhenItFormsGoesHomeAtOnce) {
     }
     // A slime whose home is out of view drips without a sound.
     ResetActorGlobals();
-    u16 s = Make(43, 10, 30);
+    u16 s = PlaceActor(43, 10, 30, true);
     actors[s].data3 = 14;
     kit.ClearTraces();
     ActRedGreenSlime(s);
@@ -588,7 +557,7 @@ TEST_F(ShootersTest, SlimeDropOutOfViewWhenItFormsGoesHomeAtOnce) {
 // ---- Baby-ghost egg -------------------------------------------------------------
 
 TEST_F(ShootersTest, EggWobblesWhenTheGameRandHitsASeventieth) {
-    u16 s = Make(75, 10, 10);
+    u16 s = PlaceActor(75, 10, 10, true);
     // The first draw after a level start: randtable[1] 12 + step 1 + playerX 57 = 70.
     playerX = 57;
     playerY = 0;
@@ -603,7 +572,7 @@ TEST_F(ShootersTest, EggWobblesWhenTheGameRandHitsASeventieth) {
 }
 
 TEST_F(ShootersTest, PouncedEggHatchesABabyGhostInItsOwnSlot) {
-    u16 s = Make(75, 10, 10);
+    u16 s = PlaceActor(75, 10, 10, true);
     actors[s].data2 = 10;  // the pounce
     actors[s].data3 = 1;   // mid-wobble
     std::vector<int> sounds;
@@ -636,7 +605,7 @@ TEST_F(ShootersTest, EggWakesForAPlayerNearAndHatches18TicksLater) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         ResetActorGlobals();
         ClearEffectPools();
-        u16 s = Make(74, 10, 10);
+        u16 s = PlaceActor(74, 10, 10, true);
         playerX = c.x;
         playerY = c.y;
         kit.ClearTraces();
@@ -652,7 +621,7 @@ TEST_F(ShootersTest, EggWakesForAPlayerNearAndHatches18TicksLater) {
     }
     // A pounced egg type 75 never wakes for the player.
     ResetActorGlobals();
-    u16 s = Make(75, 10, 10);
+    u16 s = PlaceActor(75, 10, 10, true);
     playerX = 10;
     playerY = 10;
     ActBabyGhostEgg(s);
@@ -660,7 +629,7 @@ TEST_F(ShootersTest, EggWakesForAPlayerNearAndHatches18TicksLater) {
 }
 
 TEST_F(ShootersTest, EggPouncedBeforeThePlayerCameNearRestartsAt19) {
-    u16 s = Make(74, 10, 10);
+    u16 s = PlaceActor(74, 10, 10, true);
     actors[s].data2 = 10;  // pounced from out of reach
     ActBabyGhostEgg(s);
     EXPECT_EQ(actors[s].data2, 9);
@@ -674,7 +643,7 @@ TEST_F(ShootersTest, EggPouncedBeforeThePlayerCameNearRestartsAt19) {
 TEST_F(ShootersTest, EggHatchingWithFullTableAndPools) {
     // The egg's own slot, just freed, takes the ghost even when the table is
     // otherwise full; a full decoration pool drops the shells; the sound stays.
-    u16 s = Make(75, 10, 10);
+    u16 s = PlaceActor(75, 10, 10, true);
     FillTable();
     for (Decoration& d : decorations) d = {1, 21, 6, 50, 50, 0, 0};
     actors[s].data2 = 1;
@@ -686,8 +655,8 @@ TEST_F(ShootersTest, EggHatchingWithFullTableAndPools) {
     EXPECT_EQ(kit.sounds(), std::vector<u16>{34});
     // An earlier dead slot takes it instead; the egg's slot stays free.
     ResetActorGlobals();
-    u16 earlier = Make(75, 3, 10);
-    s = Make(75, 10, 10);
+    u16 earlier = PlaceActor(75, 3, 10, true);
+    s = PlaceActor(75, 10, 10, true);
     actors[earlier].dead = 1;
     actors[s].data2 = 1;
     ActBabyGhostEgg(s);

@@ -27,18 +27,6 @@ const std::vector<MapLegendEntry> kLegend = {{'_', V_FLOOR, TILE_BLOCK_SOUTH},
                                              {'|', V_WALL, TILE_BLOCK_WEST | TILE_BLOCK_EAST},
                                              {'^', V_CEIL, TILE_BLOCK_NORTH}};
 
-std::vector<std::string> OpenRows(int rows) { return std::vector<std::string>(rows, std::string(64, '.')); }
-
-// The scripted runtime generator: hands out `values` in turn (then 0) and
-// counts the draws.
-std::vector<u16> randValues;
-size_t randDraws = 0;
-u16 ScriptedRand() {
-    u16 v = randDraws < randValues.size() ? randValues[randDraws] : 0;
-    ++randDraws;
-    return v;
-}
-
 // What the next GameRand calls return, from the current state, without drawing.
 u16 PeekGameRand(int ahead) {
     int step = randStepCount;
@@ -56,23 +44,6 @@ void SteerGameRand(const std::function<bool()>& want) {
     FAIL() << "no player row gives the wanted draws";
 }
 
-using DecorationRecord = std::array<u16, 6>;  // sprite, numFrames, x, y, dir, numTimes
-std::vector<DecorationRecord> LiveDecorations() {
-    std::vector<DecorationRecord> out;
-    for (const Decoration& d : decorations)
-        if (d.alive) out.push_back({d.sprite, d.numFrames, d.x, d.y, d.dir, d.numTimes});
-    return out;
-}
-
-struct Pose {
-    u16 frame, x, y;
-    bool operator==(const Pose&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Pose& p) {
-    return os << "{frame " << p.frame << ", x " << p.x << ", y " << p.y << "}";
-}
-Pose PoseOf(u16 slot) { return {actors[slot].frame, actors[slot].x, actors[slot].y}; }
-
 class WalkersTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,29 +59,17 @@ protected:
         kit.ActorSprite(128, 1, 1, 9);
         kit.PlayerFrame(0, 5, 3);
         kit.InstallSprites();
-        randValues.clear();
-        randDraws = 0;
-        rand15Script = ScriptedRand;
+        ScriptRand({});
         // Far from every actor below (no contact), until a test moves it.
         playerX = 60;
         playerY = 39;
     }
-    void TearDown() override {
-        rand15Script = nullptr;
-        randValues.clear();
-        randDraws = 0;
-    }
+    void TearDown() override { rand15Script = nullptr; }
     // Open rows with a floor on row 15.
     void FloorMap() {
         auto rows = OpenRows(40);
         rows[15] = std::string(64, '_');
         kit.Map(rows, kLegend, 64);
-    }
-    static u16 Place(u16 type, u16 x, u16 y) {
-        u16 slot = numActors;
-        NewActor(type, x, y);
-        EXPECT_EQ(numActors, slot + 1);
-        return slot;
     }
     GameplayKit kit;
 };
@@ -119,7 +78,7 @@ protected:
 
 TEST_F(WalkersTest, CabbageRestsTenTicksThenHopsTowardItsLastFacingAndLands) {
     FloorMap();
-    u16 slot = Place(25, 10, 14);
+    u16 slot = PlaceActor(25, 10, 14);
     playerX = 20;  // east
     std::vector<Pose> poses;
     for (int t = 1; t <= 15; ++t) {
@@ -140,7 +99,7 @@ TEST_F(WalkersTest, CabbageRestsTenTicksThenHopsTowardItsLastFacingAndLands) {
 
 TEST_F(WalkersTest, CabbageFacingWestHopsWestWithFrameOne) {
     FloorMap();
-    u16 slot = Place(25, 10, 14);
+    u16 slot = PlaceActor(25, 10, 14);
     playerX = 3;
     actors[slot].data2 = 9;
     ActCabbage(slot);  // the last resting tick
@@ -152,7 +111,7 @@ TEST_F(WalkersTest, CabbageFacingWestHopsWestWithFrameOne) {
 
 TEST_F(WalkersTest, CabbageWaitsInTheAirAfterItsHopAndRunsHopStepsWhileFallingAtRest) {
     kit.Map(OpenRows(40), kLegend, 64);
-    u16 slot = Place(25, 10, 14);
+    u16 slot = PlaceActor(25, 10, 14);
     // After three hop steps, nothing under it: the hop frame, nothing else.
     actors[slot].data2 = 10;
     actors[slot].data3 = 3;
@@ -180,20 +139,20 @@ TEST_F(WalkersTest, CabbageWaitsInTheAirAfterItsHopAndRunsHopStepsWhileFallingAt
 
 TEST_F(WalkersTest, PinkWormEastStretchesStepsAndPausesOnlyWhenUnstretched) {
     FloorMap();
-    u16 slot = Place(124, 10, 14);
+    u16 slot = PlaceActor(124, 10, 14);
     actors[slot].data1 = 1;
     // 39 comes while stretched (no pause), 38 while not (a pause).
-    randValues = {0, 39, 0, 0, 38, 5, 5, 5, 0};
+    randScript = {0, 39, 0, 0, 38, 5, 5, 5, 0};
     std::vector<Pose> poses;
     for (int t = 1; t <= 18; ++t) {
         ActPinkWorm(slot);
         if (t % 2 == 1) {
-            EXPECT_EQ(randDraws, static_cast<size_t>(t / 2)) << "tick " << t << " is skipped without a draw";
+            EXPECT_EQ(randAt, static_cast<size_t>(t / 2)) << "tick " << t << " is skipped without a draw";
         } else {
             poses.push_back(PoseOf(slot));
         }
     }
-    EXPECT_EQ(randDraws, 9u);
+    EXPECT_EQ(randAt, 9u);
     EXPECT_EQ(poses, (std::vector<Pose>{{4, 10, 14}, {3, 11, 14}, {4, 11, 14}, {3, 12, 14}, {3, 12, 14},
                                         {5, 12, 14}, {3, 12, 14}, {3, 12, 14}, {4, 12, 14}}));
 }
@@ -203,14 +162,14 @@ TEST_F(WalkersTest, PinkWormWestWalksPausesWithFrameTwoAndTurnsAtAWall) {
     rows[15] = std::string(64, '_');
     rows[14][6] = '|';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(124, 9, 14);
-    randValues = {0, 0, 38, 0, 0, 0, 0, 0, 0, 0};
+    u16 slot = PlaceActor(124, 9, 14);
+    randScript = {0, 0, 38, 0, 0, 0, 0, 0, 0, 0};
     std::vector<Pose> poses;
     for (int t = 1; t <= 20; ++t) {
         ActPinkWorm(slot);
         if (t % 2 == 0) poses.push_back(PoseOf(slot));
     }
-    EXPECT_EQ(randDraws, 10u);
+    EXPECT_EQ(randAt, 10u);
     // A step west, the second half of it, the pause (0, 2, 0, 0), then a step
     // to column 7 and one into the wall at 6, undone: it turns east.
     EXPECT_EQ(poses, (std::vector<Pose>{{1, 8, 14}, {0, 8, 14}, {0, 8, 14}, {2, 8, 14}, {0, 8, 14}, {0, 8, 14},
@@ -223,7 +182,7 @@ TEST_F(WalkersTest, PinkWormEastIntoAWallTurnsWest) {
     rows[15] = std::string(64, '_');
     rows[14][14] = '|';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(124, 12, 14);
+    u16 slot = PlaceActor(124, 12, 14);
     actors[slot].data1 = 1;
     actors[slot].data4 = 1;  // acts on every call below
     for (int t = 0; t < 2; ++t) {
@@ -243,7 +202,7 @@ TEST_F(WalkersTest, PinkWormEastPauseShowsItsLookFrameOnlyWhenUnstretched) {
     FloorMap();
     for (u16 data2 : {0, 1}) {
         SCOPED_TRACE("data2 " + std::to_string(data2));
-        u16 slot = Place(124, 10, 14);
+        u16 slot = PlaceActor(124, 10, 14);
         actors[slot].data1 = 1;
         actors[slot].data2 = data2;
         actors[slot].data3 = 3;
@@ -256,7 +215,7 @@ TEST_F(WalkersTest, PinkWormEastPauseShowsItsLookFrameOnlyWhenUnstretched) {
 }
 
 TEST_F(WalkersTest, PinkWormSlimeWaitsThreeTicksThenLoopsFramesTwoToEight) {
-    u16 slot = Place(128, 10, 14);
+    u16 slot = PlaceActor(128, 10, 14);
     std::vector<u16> frames;
     for (int t = 0; t < 20; ++t) {
         ActPinkWormSlime(slot);
@@ -299,7 +258,7 @@ TEST_F(WalkersTest, RedChomperChewsInPlaceAndTurnsOnlyOnAnOddThirdDraw) {
         SCOPED_TRACE(c.name);
         ResetActorGlobals();
         FloorMap();
-        u16 slot = Place(118, 10, 14);
+        u16 slot = PlaceActor(118, 10, 14);
         playerX = c.playerCol;
         std::vector<u16> frames, drawCounts;
         for (int t = 0; t < 10; ++t) {
@@ -322,7 +281,7 @@ TEST_F(WalkersTest, RedChomperLooksAroundThenWalksOnEveryOtherTick) {
         SCOPED_TRACE(east ? "east" : "west");
         ResetActorGlobals();
         FloorMap();
-        u16 slot = Place(118, 10, 14);
+        u16 slot = PlaceActor(118, 10, 14);
         actors[slot].data1 = east;
         std::vector<u16> frames, xs;
         for (int t = 0; t < 10; ++t) {
@@ -351,7 +310,7 @@ TEST_F(WalkersTest, RedChomperBlockedTurnsWithFrameFour) {
     rows[14][12] = '|';
     rows[14][7] = '|';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(118, 10, 14);
+    u16 slot = PlaceActor(118, 10, 14);
     actors[slot].data1 = 1;
     std::vector<Pose> poses;
     for (int t = 0; t < 8; ++t) {
@@ -368,7 +327,7 @@ TEST_F(WalkersTest, RedChomperBlockedTurnsWithFrameFour) {
 
 TEST_F(WalkersTest, RedChomperLookStepPastItsTableKeepsTheFrame) {
     FloorMap();
-    u16 slot = Place(118, 10, 14);
+    u16 slot = PlaceActor(118, 10, 14);
     actors[slot].frame = 3;
     actors[slot].data5 = 17;
     SteerChomper(Draws::Plain);
@@ -389,7 +348,7 @@ TEST_F(WalkersTest, JumpPadRobotStaysSquashedThenWalksAndReversesAtWalls) {
     rows[15] = std::string(64, '_');
     rows[14][13] = '|';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(16, 10, 14);
+    u16 slot = PlaceActor(16, 10, 14);
     actors[slot].data1 = 3;
     actors[slot].data2 = 1;
     std::vector<Pose> poses;
@@ -404,7 +363,7 @@ TEST_F(WalkersTest, JumpPadRobotStaysSquashedThenWalksAndReversesAtWalls) {
 
 TEST_F(WalkersTest, JumpPadRobotOutOfViewShowsFrameZero) {
     FloorMap();
-    u16 slot = Place(16, 50, 14);  // past column 37
+    u16 slot = PlaceActor(16, 50, 14);  // past column 37
     actors[slot].data1 = 2;
     ActJumpPadRobot(slot);
     EXPECT_EQ(actors[slot].frame, 0);
@@ -434,7 +393,7 @@ TEST_F(WalkersTest, ParachuteBallFallingDrawsItsParachuteByFallTime) {
         ResetActorGlobals();
         kit.ClearTraces();
         kit.Map(OpenRows(40), kLegend, 64);
-        u16 slot = Place(86, 10, 10);
+        u16 slot = PlaceActor(86, 10, 10);
         actors[slot].fallTime = c.fallTime;
         actors[slot].data1 = 2;
         actors[slot].data2 = 7;
@@ -448,7 +407,7 @@ TEST_F(WalkersTest, ParachuteBallFallingDrawsItsParachuteByFallTime) {
 
 TEST_F(WalkersTest, ParachuteBallIdlesThroughItsFramesAndWalksWestAfterAWindUp) {
     FloorMap();
-    u16 slot = Place(86, 30, 14);
+    u16 slot = PlaceActor(86, 30, 14);
     actors[slot].data2 = 0;
     playerX = 5;
     playerY = 14;  // level with it: no draw decides
@@ -479,7 +438,7 @@ TEST_F(WalkersTest, ParachuteBallWalksTwelveEastAndStopsWhenBlocked) {
     auto rows = OpenRows(40);
     rows[15] = std::string(64, '_');
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(86, 10, 14);
+    u16 slot = PlaceActor(86, 10, 14);
     actors[slot].data1 = 2;
     actors[slot].data2 = 0;
     for (int t = 0; t < 12; ++t) {
@@ -518,7 +477,7 @@ TEST_F(WalkersTest, ParachuteBallWalkChoice) {
         SCOPED_TRACE(c.name);
         ResetActorGlobals();
         FloorMap();
-        u16 slot = Place(86, 10, 14);
+        u16 slot = PlaceActor(86, 10, 14);
         actors[slot].data2 = 25;
         actors[slot].data3 = 3;
         playerX = c.playerCol;
@@ -539,7 +498,7 @@ TEST_F(WalkersTest, ParachuteBallWalkChoice) {
 
 TEST_F(WalkersTest, ParachuteBallIdleStepPastItsTableKeepsTheFrame) {
     FloorMap();
-    u16 slot = Place(86, 10, 14);
+    u16 slot = PlaceActor(86, 10, 14);
     actors[slot].frame = 5;
     actors[slot].data2 = 27;
     ActParachuteBall(slot);
@@ -560,7 +519,7 @@ struct JumperTick {
 
 TEST_F(WalkersTest, RedJumperJumpTimelineWithItsSounds) {
     FloorMap();
-    u16 slot = Place(101, 10, 14);
+    u16 slot = PlaceActor(101, 10, 14);
     playerX = 30;
     std::vector<JumperTick> got;
     for (int t = 0; t < 24; ++t) {
@@ -607,7 +566,7 @@ TEST_F(WalkersTest, RedJumperHeadBumpOnItsFirstRisingTick) {
     // cell two rows over its top there stops the second row of the rise.
     rows[10][9] = '^';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(101, 10, 14);
+    u16 slot = PlaceActor(101, 10, 14);
     playerX = 0;
     actors[slot].data1 = 0;
     actors[slot].data2 = 18;
@@ -624,7 +583,7 @@ TEST_F(WalkersTest, RedJumperCeilingRightOverItsHeadStopsTheRiseAtOnce) {
     rows[15] = std::string(64, '_');
     rows[11][11] = '^';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(101, 10, 14);
+    u16 slot = PlaceActor(101, 10, 14);
     actors[slot].data1 = 3;
     actors[slot].data2 = 26;  // one row up a tick
     ActRedJumper(slot);
@@ -638,7 +597,7 @@ TEST_F(WalkersTest, RedJumperAtTheMapsTopReadsRowsOutsideTheMapAsOpen) {
     // rows of 64): rows above 0 must read as open, not as these.
     for (u16 row : {509, 510, 511})
         for (u16 col : {11, 12}) SetMapTile(V_CEIL, col, row);
-    u16 slot = Place(101, 10, 1);
+    u16 slot = PlaceActor(101, 10, 1);
     actors[slot].data1 = 3;
     actors[slot].data2 = 18;
     ActRedJumper(slot);  // top row goes from -1 to -3 (wrapped): outside, open
@@ -651,7 +610,7 @@ TEST_F(WalkersTest, RedJumperSidestepBlockedByAWallAndLandingOutOfViewIsSilent) 
     rows[15] = std::string(64, '_');
     rows[12][12] = '|';
     kit.Map(rows, kLegend, 64);
-    u16 slot = Place(101, 10, 14);
+    u16 slot = PlaceActor(101, 10, 14);
     actors[slot].data1 = 3;
     actors[slot].data2 = 34;  // level, then down
     ActRedJumper(slot);
@@ -672,7 +631,7 @@ TEST_F(WalkersTest, RedJumperOddStepReadsInsideItsTable) {
     // data2 is always even in play; an odd one (39, the last before the
     // fall) still reads elements 39 and 40 of the table.
     FloorMap();
-    u16 slot = Place(101, 10, 14);
+    u16 slot = PlaceActor(101, 10, 14);
     actors[slot].data1 = 3;
     actors[slot].data2 = 39;
     ActRedJumper(slot);
@@ -684,7 +643,7 @@ TEST_F(WalkersTest, RedJumperOddStepReadsInsideItsTable) {
 
 TEST_F(WalkersTest, BabyGhostLandsSitsRisesHangsAndFallsWithGravity) {
     FloorMap();
-    u16 slot = Place(65, 10, 14);
+    u16 slot = PlaceActor(65, 10, 14);
     std::vector<std::array<u16, 3>> got;  // frame, y, sound (0 none)
     for (int t = 0; t < 13; ++t) {
         kit.ClearTraces();
@@ -709,7 +668,7 @@ TEST_F(WalkersTest, BabyGhostLandsSitsRisesHangsAndFallsWithGravity) {
 
 TEST_F(WalkersTest, BabyGhostBeforeItsFirstLandingPausesEveryOtherTick) {
     kit.Map(OpenRows(40), kLegend, 64);
-    u16 slot = Place(65, 10, 10);
+    u16 slot = PlaceActor(65, 10, 10);
     ActBabyGhost(slot);
     EXPECT_EQ(actors[slot].frame, 1);
     EXPECT_EQ(actors[slot].data4, 1);
@@ -722,7 +681,7 @@ TEST_F(WalkersTest, BabyGhostBeforeItsFirstLandingPausesEveryOtherTick) {
 
 TEST_F(WalkersTest, BabyGhostOutOfViewMakesNoSounds) {
     FloorMap();
-    u16 slot = Place(65, 50, 14);
+    u16 slot = PlaceActor(65, 50, 14);
     for (int t = 0; t < 5; ++t) ActBabyGhost(slot);
     EXPECT_EQ(actors[slot].y, 13);  // it landed, sat and rose
     EXPECT_TRUE(kit.sounds().empty());
@@ -743,7 +702,7 @@ TEST_F(WalkersTest, StoneHeadDropsForAPlayerBelowWithinSixColumns) {
         SCOPED_TRACE("player " + std::to_string(c.playerCol) + "," + std::to_string(c.playerRow));
         ResetActorGlobals();
         FloorMap();
-        u16 slot = Place(47, 20, 6);
+        u16 slot = PlaceActor(47, 20, 6);
         playerX = c.playerCol;
         playerY = c.playerRow;
         ActStoneHeadCrusher(slot);
@@ -776,7 +735,7 @@ TEST_F(WalkersTest, StoneHeadLandingSoundAndDustByTheVisibilityRule) {
         auto rows = OpenRows(40);
         rows[c.floorRow] = std::string(64, '_');
         kit.Map(rows, kLegend, 64);
-        u16 slot = Place(47, c.x, 5);
+        u16 slot = PlaceActor(47, c.x, 5);
         actors[slot].data1 = 1;
         actors[slot].data2 = 5;
         std::vector<u16> ys;
@@ -800,7 +759,7 @@ TEST_F(WalkersTest, StoneHeadLandingSoundAndDustByTheVisibilityRule) {
 
 TEST_F(WalkersTest, StoneHeadRisesARowEveryOtherTickToItsHome) {
     FloorMap();
-    u16 slot = Place(47, 10, 14);
+    u16 slot = PlaceActor(47, 10, 14);
     actors[slot].data1 = 2;
     actors[slot].data2 = 11;
     actors[slot].frame = 1;
@@ -819,7 +778,7 @@ TEST_F(WalkersTest, StoneHeadWithAFullDecorationPoolStillSounds) {
     rows[10] = std::string(64, '_');
     kit.Map(rows, kLegend, 64);
     for (u16 i = 0; i < MAX_DECORATIONS; ++i) NewDecoration(97, 6, 30, 30, 0, 0);
-    u16 slot = Place(47, 10, 8);
+    u16 slot = PlaceActor(47, 10, 8);
     actors[slot].data1 = 1;
     ActStoneHeadCrusher(slot);
     EXPECT_EQ(actors[slot].y, 9);

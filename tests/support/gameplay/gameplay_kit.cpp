@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
@@ -25,6 +27,76 @@
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
+
+std::vector<std::array<u16, 4>> touchTests;
+bool touchAnswer = false;
+int hurts = 0;
+
+bool AnswerTouch(u16 sprite, u16 frame, u16 x, u16 y) {
+    touchTests.push_back({sprite, frame, x, y});
+    return touchAnswer;
+}
+void CountHurt() { ++hurts; }
+void ClearSeamRecorders() {
+    touchTests.clear();
+    touchAnswer = false;
+    hurts = 0;
+}
+
+std::vector<std::string> OpenRows(int rows, int width) { return std::vector<std::string>(rows, std::string(width, '.')); }
+
+std::vector<DecorationRecord> LiveDecorations() {
+    std::vector<DecorationRecord> out;
+    for (const Decoration& d : decorations)
+        if (d.alive) out.push_back({d.sprite, d.numFrames, d.x, d.y, d.dir, d.numTimes});
+    return out;
+}
+std::vector<ShardRecord> LiveShards() {
+    std::vector<ShardRecord> out;
+    for (const Shard& s : shards)
+        if (s.age) out.push_back({s.sprite, s.frame, s.x, s.y});
+    return out;
+}
+std::vector<ExplosionRecord> LiveExplosions() {
+    std::vector<ExplosionRecord> out;
+    for (const Explosion& e : explosions)
+        if (e.age) out.push_back({e.age, e.x, e.y});
+    return out;
+}
+
+u16 PlaceActor(u16 type, u16 x, u16 y, bool reuseDead) {
+    u16 slot = numActors;
+    if (reuseDead) {
+        slot = 0;
+        while (slot < numActors && actors[slot].dead == 0) ++slot;
+    }
+    NewActor(type, x, y);
+    if (reuseDead) EXPECT_TRUE(slot < numActors && actors[slot].dead == 0) << "type " << type;
+    else EXPECT_EQ(numActors, slot + 1) << "type " << type;
+    return slot;
+}
+
+std::ostream& operator<<(std::ostream& os, const Pose& p) {
+    return os << "{frame " << p.frame << ", x " << p.x << ", y " << p.y << "}";
+}
+Pose PoseOf(u16 slot) { return {actors[slot].frame, actors[slot].x, actors[slot].y}; }
+
+std::vector<u16> randScript;
+std::size_t randAt = 0;
+namespace {
+u16 randAfterScript = 0;
+u16 ScriptedRand() {
+    u16 v = randAt < randScript.size() ? randScript[randAt] : randAfterScript;
+    ++randAt;
+    return v;
+}
+}  // namespace
+void ScriptRand(std::vector<u16> values, u16 after) {
+    randScript = std::move(values);
+    randAt = 0;
+    randAfterScript = after;
+    rand15Script = ScriptedRand;
+}
 
 namespace {
 
@@ -55,6 +127,10 @@ void ResetGameplayModules() {
     ResetRobotGlobals();
     ResetHookGlobals();
     ResetFrameLoopGlobals();
+    ClearSeamRecorders();
+    randScript.clear();
+    randAt = 0;
+    randAfterScript = 0;
 }
 
 void PutWord(std::vector<u8>& table, std::size_t word, u16 value) {

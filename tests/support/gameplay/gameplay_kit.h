@@ -20,7 +20,10 @@
 //   EXPECT_EQ(kit.DrawsOf(32).size(), 1u);
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,52 @@ struct DrawCall {
 // place exists. scrollY also moves the play window: a test that steps the
 // frame loop afterwards sees the window there.
 bool ArrangeGameRand(const std::vector<std::function<bool(u16)>>& wants);
+
+// `rows` open map rows of `width` cells ('.'), to draw a level into.
+std::vector<std::string> OpenRows(int rows, int width = 64);
+
+// The live entries of the effect pools, in pool order, as plain records
+// that compare and print.
+using DecorationRecord = std::array<u16, 6>;  // sprite, numFrames, x, y, dir, numTimes
+using ShardRecord = std::array<u16, 4>;       // sprite, frame, x, y
+using ExplosionRecord = std::array<u16, 3>;   // age, x, y
+std::vector<DecorationRecord> LiveDecorations();
+std::vector<ShardRecord> LiveShards();
+std::vector<ExplosionRecord> LiveExplosions();
+
+// Recorders for the player seams: set isTouchingPlayerAnswer = AnswerTouch
+// and hurtPlayerTrace = CountHurt. AnswerTouch logs each asked box in
+// touchTests and answers touchAnswer; CountHurt counts in hurts. The kit's
+// constructor and destructor clear all three (ClearSeamRecorders, which a
+// test may also call between cases).
+extern std::vector<std::array<u16, 4>> touchTests;  // sprite, frame, x, y
+extern bool touchAnswer;
+extern int hurts;
+bool AnswerTouch(u16 sprite, u16 frame, u16 x, u16 y);
+void CountHurt();
+void ClearSeamRecorders();
+
+// Adds actor `type` at (x, y) through NewActor and answers its slot. The
+// actor must land in a new slot past the table's end (and be the only one
+// added), or with `reuseDead` in the first dead slot (else a new one); the
+// test fails otherwise.
+u16 PlaceActor(u16 type, u16 x, u16 y, bool reuseDead = false);
+
+// The runtime generator's script: ScriptRand points rand15Script at a
+// generator that hands out `values` in turn, then `after` on every further
+// draw; randAt counts the draws taken, past the script too. Tests may also
+// set randScript and randAt directly. The kit's reset clears the script.
+extern std::vector<u16> randScript;
+extern std::size_t randAt;
+void ScriptRand(std::vector<u16> values, u16 after = 0);
+
+// An actor's frame and place, to compare tick by tick.
+struct Pose {
+    u16 frame, x, y;
+    bool operator==(const Pose&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Pose& p);
+Pose PoseOf(u16 slot);
 
 class GameplayKit {
 public:
