@@ -53,6 +53,9 @@ protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // No GL behind the window's surface either: Mesa's own worker threads
+        // are not built for ThreadSanitizer and trip it on shutdown.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_SHUTDOWN_DBUS_ON_QUIT, "1");  // no session-bus state left at exit
         SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "VELTO_SCALE", "2", true);
         ega_init();
@@ -84,6 +87,7 @@ protected:
         SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "VELTO_SCALE");
         SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         SDL_ResetHint(SDL_HINT_SHUTDOWN_DBUS_ON_QUIT);
         ega_init();
     }
