@@ -38,6 +38,9 @@ START_SHOT = 12000
 WALK_SHOT = 14100
 LOOK_SHOT = 15500
 RESTART_SHOT = 31000
+# Each check reads the first of three shots around its time that shows one
+# whole view: a shot taken while the game flips its pages can mix two frames.
+BURST = (0, -150, 100)
 SCRIPT = """4000 tap space
 12200 down right
 14200 up right
@@ -54,7 +57,7 @@ class PlayTest(unittest.TestCase):
     def setUpClass(cls):
         folder = harness.RunFolder(copy_episodes=True)
         cls.folder = folder
-        shots = (START_SHOT, WALK_SHOT, LOOK_SHOT, RESTART_SHOT)
+        shots = sorted({ms + d for ms in (START_SHOT, WALK_SHOT, LOOK_SHOT, RESTART_SHOT) for d in BURST})
         env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
                                    VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
                                    VELTO_SHOT_PATH=folder.path("shot"), VELTO_LEVEL="0")
@@ -119,6 +122,20 @@ class PlayTest(unittest.TestCase):
         return found
 
     def view_and_player(self, ms):
+        """view_and_player_at for the first shot of ms's burst that shows
+        one player and one whole view."""
+        failures = []
+        for d in BURST[:-1]:
+            try:
+                return self.view_and_player_at(ms + d)
+            except AssertionError as e:
+                failures.append(str(e))
+        try:
+            return self.view_and_player_at(ms + BURST[-1])
+        except AssertionError as e:
+            raise AssertionError("; ".join(failures + [str(e)])) from None
+
+    def view_and_player_at(self, ms):
         """The one player picture of the shot and the view: the scroll
         position whose play window shows every cell outside the player's
         3 x 5 box. Returns the view, the map cell of the player's feet and
