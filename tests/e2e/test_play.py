@@ -37,6 +37,7 @@ RGB_TO_INDEX = {map_cells.standard_rgb(i): i for i in range(16)}
 START_SHOT = 12000
 WALK_SHOT = 14100
 LOOK_SHOT = 15500
+STILL_SHOT = 15850  # north let go, before the walk west
 RESTART_SHOT = 31000
 # Each check reads the first of three shots around its time that shows one
 # whole view: a shot taken while the game flips its pages can mix two frames.
@@ -57,7 +58,7 @@ class PlayTest(unittest.TestCase):
     def setUpClass(cls):
         folder = harness.RunFolder(copy_episodes=True)
         cls.folder = folder
-        shots = sorted({ms + d for ms in (START_SHOT, WALK_SHOT, LOOK_SHOT, RESTART_SHOT) for d in BURST})
+        shots = sorted({ms + d for ms in (START_SHOT, WALK_SHOT, LOOK_SHOT, STILL_SHOT, RESTART_SHOT) for d in BURST})
         env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
                                    VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
                                    VELTO_SHOT_PATH=folder.path("shot"), VELTO_LEVEL="0")
@@ -181,7 +182,8 @@ class PlayTest(unittest.TestCase):
         walk_view, _, _ = self.view_and_player(WALK_SHOT)
         view, feet, frame = self.view_and_player(LOOK_SHOT)
         self.assertEqual(frame, EAST_BASE + LOOK_UP)
-        self.assertEqual(feet[1], 17, "standing on the walk's floor")
+        _, still_feet, _ = self.view_and_player(STILL_SHOT)
+        self.assertEqual(feet, still_feet, "looking up, the player stands where it stopped")
         self.assertLess(view[1], walk_view[1], "the view rises while the player looks up")
 
     def test_the_fall_out_of_the_shaft_restarts_the_level(self):
