@@ -420,7 +420,12 @@ TEST_F(DestructiblesTest, TulipIsFrozenInTheLastTicksOfAHold) {
         ActTulipLauncher(slot);
         EndBlast();
         EXPECT_EQ(actors[slot].dead != 0, !c.frozen);
-        EXPECT_EQ(actors[slot].data2, 30);
+        // Unhit, the closed countdown runs only when not frozen.
+        ResetActorGlobals();
+        slot = PlaceActor(152, 10, 11);
+        actors[slot].eastFree = c.eastFree;
+        ActTulipLauncher(slot);
+        EXPECT_EQ(actors[slot].data2, c.frozen ? 30 : 29);
     }
 }
 
