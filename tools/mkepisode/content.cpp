@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/mkepisode/font.h"
+#include "tools/mkepisode/level_boss.h"
 
 namespace mkepisode {
 namespace {
@@ -883,6 +884,8 @@ LevelMap MakeLevel(int episode, int mapIndex) {
     BuildWalk(map);
   } else if (mapIndex == kPickupMapIndex) {
     BuildPickups(map);
+  } else if (mapIndex == kBossMapIndex) {
+    BuildBossLevel(map);
   } else {
     BuildRoom(map, plan);
   }
