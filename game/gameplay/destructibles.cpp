@@ -10,6 +10,7 @@
 #include "game/engine/level.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -82,12 +83,12 @@ constexpr u16 SATELLITE_FLASH = 15;
 bool FloorUnder(u16 sprite, u16 x, u16 y) { return HasFloorCell(x, y, ActorFrameSize(sprite, 0).width); }
 
 void SetMonumentColumn(u16 value, u16 x, u16 y) {
-    for (u16 k = 0; k < MONUMENT_COLUMN_CELLS; ++k) SetMapTile(value, static_cast<u16>(x + 1), static_cast<u16>(y - k));
+    for (u16 k = 0; k < MONUMENT_COLUMN_CELLS; ++k) SetMapTile(value, U16(x + 1), U16(y - k));
 }
 
 void SetCrateTop(u16 value, u16 x, u16 y) {
-    const u16 row = static_cast<u16>(y - CRATE_TOP_ABOVE);
-    for (u16 k = 0; k < CRATE_TOP_CELLS; ++k) SetMapTile(value, static_cast<u16>(x + k), row);
+    const u16 row = U16(y - CRATE_TOP_ABOVE);
+    for (u16 k = 0; k < CRATE_TOP_CELLS; ++k) SetMapTile(value, U16(x + k), row);
 }
 
 void BreakMonument(Actor& a) {
@@ -95,19 +96,19 @@ void BreakMonument(Actor& a) {
     const u16 x = a.x, y = a.y;
     a.dead = 1;
     nextDrawMode = DRAW_MODE_HIDDEN;
-    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, static_cast<u16>(y - 8));
-    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, static_cast<u16>(y - 7));
-    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, static_cast<u16>(y - 6));
+    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, U16(y - 8));
+    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, U16(y - 7));
+    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, U16(y - 6));
     NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, x, y);
-    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, static_cast<u16>(x + 1), y);
-    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, static_cast<u16>(x + 2), y);
+    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, U16(x + 1), y);
+    NewShard(SPRITE_MONUMENT, MONUMENT_SHARD_FRAME, U16(x + 2), y);
     NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH, 2);
     NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_EAST, 2);
     NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 2);
-    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, static_cast<u16>(y - 4), DIR_NORTH, 3);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, U16(y - 4), DIR_NORTH, 3);
     AddScore(MONUMENT_POINTS);
-    NewActor(TYPE_SCORE_12800, static_cast<u16>(x - 2), static_cast<u16>(y - 9));
-    NewActor(TYPE_SCORE_12800, static_cast<u16>(x + 2), static_cast<u16>(y - 9));
+    NewActor(TYPE_SCORE_12800, U16(x - 2), U16(y - 9));
+    NewActor(TYPE_SCORE_12800, U16(x + 2), U16(y - 9));
     StartSound(SOUND_BREAKS);
 }
 
@@ -116,17 +117,17 @@ void OpenCrate(Actor& a) {
     const u16 x = a.x, y = a.y;
     const bool bombed = a.eastFree == CRATE_BOMBED;
     a.dead = 1;
-    if (bombed) NewExplosion(static_cast<u16>(x - 1), static_cast<u16>(y - 1));
+    if (bombed) NewExplosion(U16(x - 1), U16(y - 1));
     SetCrateTop(0, x, y);
     NewActor(TYPE_PINK_WORM, x, y);
     nextDrawMode = DRAW_MODE_WHITE;
-    NewShard(SPRITE_CRATE_SHARDS, 0, static_cast<u16>(x - 1), static_cast<u16>(y + 3));
-    NewShard(SPRITE_CRATE_SHARDS, 1, x, static_cast<u16>(y - 1));
-    NewShard(SPRITE_CRATE_SHARDS, 2, static_cast<u16>(x + 1), y);
+    NewShard(SPRITE_CRATE_SHARDS, 0, U16(x - 1), U16(y + 3));
+    NewShard(SPRITE_CRATE_SHARDS, 1, x, U16(y - 1));
+    NewShard(SPRITE_CRATE_SHARDS, 2, U16(x + 1), y);
     NewShard(SPRITE_CRATE_SHARDS, 3, x, y);
-    NewShard(SPRITE_CRATE_SHARDS, 4, static_cast<u16>(x + 3), static_cast<u16>(y + 2));
+    NewShard(SPRITE_CRATE_SHARDS, 4, U16(x + 3), U16(y + 2));
     NewShard(SPRITE_CRATE_SHARDS, 5, x, y);
-    NewShard(SPRITE_CRATE_SHARDS, 6, static_cast<u16>(x + 5), static_cast<u16>(y + 5));
+    NewShard(SPRITE_CRATE_SHARDS, 6, U16(x + 5), U16(y + 5));
     StartSound(SOUND_BREAKS);
 }
 
@@ -136,17 +137,17 @@ void BreakSatellite(Actor& a) {
     nextDrawMode = DRAW_MODE_WHITE;
     StartSound(SOUND_DISH_BREAKS);
     for (u16 d = 1; d < DIR8_COUNT; ++d)
-        NewDecoration(SPRITE_PUFF, PUFF_FRAMES, static_cast<u16>(x + 3), static_cast<u16>(y - 3), d, 3);
-    NewPounceDecoration(x, static_cast<u16>(y + 5));
-    NewShard(SPRITE_DISH_SHARDS, 0, x, static_cast<u16>(y - 2));
-    NewShard(SPRITE_DISH_SHARDS, 1, static_cast<u16>(x + 1), static_cast<u16>(y - 2));
-    NewShard(SPRITE_DISH_SHARDS, 2, static_cast<u16>(x + 7), static_cast<u16>(y + 2));
-    NewShard(SPRITE_DISH_SHARDS, 3, static_cast<u16>(x + 3), static_cast<u16>(y - 2));
-    NewShard(SPRITE_DISH_SHARDS, 4, static_cast<u16>(x - 1), static_cast<u16>(y - 8));
-    NewShard(SPRITE_DISH_SHARDS, 5, static_cast<u16>(x + 2), static_cast<u16>(y + 3));
-    NewShard(SPRITE_DISH_SHARDS, 6, static_cast<u16>(x + 6), static_cast<u16>(y - 2));
-    NewShard(SPRITE_DISH_SHARDS, 7, static_cast<u16>(x - 4), static_cast<u16>(y + 1));
-    NewSpawner(TYPE_HEALTH_CELL, static_cast<u16>(x + 4), y);
+        NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 3), U16(y - 3), d, 3);
+    NewPounceDecoration(x, U16(y + 5));
+    NewShard(SPRITE_DISH_SHARDS, 0, x, U16(y - 2));
+    NewShard(SPRITE_DISH_SHARDS, 1, U16(x + 1), U16(y - 2));
+    NewShard(SPRITE_DISH_SHARDS, 2, U16(x + 7), U16(y + 2));
+    NewShard(SPRITE_DISH_SHARDS, 3, U16(x + 3), U16(y - 2));
+    NewShard(SPRITE_DISH_SHARDS, 4, U16(x - 1), U16(y - 8));
+    NewShard(SPRITE_DISH_SHARDS, 5, U16(x + 2), U16(y + 3));
+    NewShard(SPRITE_DISH_SHARDS, 6, U16(x + 6), U16(y - 2));
+    NewShard(SPRITE_DISH_SHARDS, 7, U16(x - 4), U16(y + 1));
+    NewSpawner(TYPE_HEALTH_CELL, U16(x + 4), y);
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ void ActMonument(u16 index) {
         SetMonumentColumn(MONUMENT_CELL, a.x, a.y);
     }
     if (a.data1 > 0) {
-        a.data1 = static_cast<u16>(a.data1 - 1);
+        a.data1 = U16(a.data1 - 1);
         if (a.data1 & 1) {
             nextDrawMode = DRAW_MODE_WHITE;
             return;
@@ -176,7 +177,7 @@ void ActMonument(u16 index) {
             a.data2 = 1;  // breaks on the next tick
             SetMonumentColumn(0, a.x, a.y);
         } else {
-            a.frame = static_cast<u16>(a.frame + 1);
+            a.frame = U16(a.frame + 1);
         }
     }
 }
@@ -189,10 +190,10 @@ void ActWormCrate(u16 index) {
         a.data4 = 1;
         return;
     }
-    if (!FloorUnder(SPRITE_WORM_CRATE, a.x, static_cast<u16>(a.y + 1))) {
+    if (!FloorUnder(SPRITE_WORM_CRATE, a.x, U16(a.y + 1))) {
         SetCrateTop(0, a.x, a.y);
-        a.y = static_cast<u16>(a.y + 1);
-        if (FloorUnder(SPRITE_WORM_CRATE, a.x, static_cast<u16>(a.y + 1))) SetCrateTop(CRATE_TOP_CELL, a.x, a.y);
+        a.y = U16(a.y + 1);
+        if (FloorUnder(SPRITE_WORM_CRATE, a.x, U16(a.y + 1))) SetCrateTop(CRATE_TOP_CELL, a.x, a.y);
         return;
     }
     if (IsSpriteVisible(SPRITE_WORM_CRATE, 0, a.x, a.y) == 0) return;
@@ -202,7 +203,7 @@ void ActWormCrate(u16 index) {
         return;
     }
     if (a.data5 > 0) {
-        a.data5 = static_cast<u16>(a.data5 - 1);
+        a.data5 = U16(a.data5 - 1);
         return;
     }
     OpenCrate(a);
@@ -214,16 +215,16 @@ void ActTulipLauncher(u16 index) {
     // The last ticks of a hold: the player is about to be thrown out.
     if (a.eastFree >= 1 && a.eastFree <= TULIP_HOLD_LAST) return;
     if (a.data3 > 0) {
-        a.data3 = static_cast<u16>(a.data3 - 1);
+        a.data3 = U16(a.data3 - 1);
         if (a.data3 & 1) nextDrawMode = DRAW_MODE_WHITE;
         return;
     }
     if (IsNearExplosion(a.sprite, a.frame, a.x, a.y) != 0) {
         a.data3 = TULIP_FLASH;
-        a.data5 = static_cast<u16>(a.data5 + 1);
+        a.data5 = U16(a.data5 + 1);
         if (a.data5 == TULIP_HITS) {
             a.dead = 1;
-            const u16 mouthX = static_cast<u16>(a.x + 2), mouthY = static_cast<u16>(a.y - 5);
+            const u16 mouthX = U16(a.x + 2), mouthY = U16(a.y - 5);
             for (u16 f : tulipBallShardFrames) NewShard(SPRITE_PARACHUTE_BALL, f, mouthX, mouthY);
             NewShard(a.sprite, a.frame, a.x, a.y);
             return;
@@ -231,16 +232,16 @@ void ActTulipLauncher(u16 index) {
     }
     if (a.data2 > 0) {
         a.frame = TULIP_CLOSED_FRAME;
-        a.data2 = static_cast<u16>(a.data2 - 1);
+        a.data2 = U16(a.data2 - 1);
         return;
     }
     // Mended: a step past the cycle (only a damaged actor record holds one)
     // reads nothing and leaves the plant as it is.
     if (a.data1 >= TULIP_STEPS) return;
     a.frame = tulipframes[a.data1];
-    a.data1 = static_cast<u16>(a.data1 + 1);
+    a.data1 = U16(a.data1 + 1);
     if (a.data1 == TULIP_SPIT_STEP && a.westFree == 0) {
-        NewSpawner(TYPE_PARACHUTE_BALL, static_cast<u16>(a.x + 2), static_cast<u16>(a.y - 5));
+        NewSpawner(TYPE_PARACHUTE_BALL, U16(a.x + 2), U16(a.y - 5));
         StartSound(SOUND_TULIP_SPITS);
     }
     if (a.data1 == TULIP_STEPS) {
@@ -262,7 +263,7 @@ void ActPyramid(u16 index) {
                 a.weighted = 1;  // the frame loop's gravity takes it down
             }
         }
-        if (a.data1 != 0 && FloorUnder(a.sprite, a.x, static_cast<u16>(a.y + 1))) {
+        if (a.data1 != 0 && FloorUnder(a.sprite, a.x, U16(a.y + 1))) {
             a.dead = 1;
             NewDecoration(SPRITE_PUFF, PUFF_FRAMES, a.x, a.y, DIR_NORTH, 3);
             StartSound(SOUND_PYRAMID_LANDS);
@@ -275,9 +276,9 @@ void ActPyramid(u16 index) {
         return;
     }
     if (a.data2 > 0) {
-        a.data2 = static_cast<u16>(a.data2 - 1);
+        a.data2 = U16(a.data2 - 1);
         if (a.data2 == 0) {
-            NewExplosion(static_cast<u16>(a.x - 1), static_cast<u16>(a.y + 1));
+            NewExplosion(U16(a.x - 1), U16(a.y + 1));
             a.dead = 1;
             AddScore(PYRAMID_POINTS);
             NewShard(a.sprite, 0, a.x, a.y);
@@ -289,7 +290,7 @@ void ActSatellite(u16 index) {
     if (index >= MAX_ACTORS) return;
     Actor& a = actors[index];
     if (a.data2 > 0) {
-        a.data2 = static_cast<u16>(a.data2 - 1);
+        a.data2 = U16(a.data2 - 1);
         if (a.data2 != 0) {
             if (a.data2 & 1) nextDrawMode = DRAW_MODE_WHITE;
             return;
