@@ -4,6 +4,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
+#include "game/engine/random.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
 #include "game/gameplay/actors.h"
@@ -20,12 +21,16 @@ u16 sawTransporterBubble = 0;
 namespace {
 
 constexpr u16 SPRITE_SCOOTER = 114;
+constexpr u16 SPRITE_TRANSPORTER = 107;  // drawn by the transporters themselves
 constexpr u16 SPRITE_EXHAUST = 19;
 constexpr u16 EXHAUST_FRAMES = 4;
+constexpr u16 SPRITE_SPARKLE = 15;
+constexpr u16 SPARKLE_FRAMES = 4;
 
 constexpr u16 TYPE_BOMB_ARMED = 24;
 
 constexpr u16 SOUND_JUMP = 2;
+constexpr u16 SOUND_TRANSPORT = 23;
 constexpr u16 SOUND_EXHAUST = 24;
 constexpr u16 SOUND_NO_BOMB = 28;
 constexpr u16 SOUND_BOMB_THROWN = 29;
@@ -42,6 +47,12 @@ constexpr u16 LEAVE_BOUNCE_CUT = 2;
 constexpr u16 BOMB_KEY_HELD = 2;
 // An idle scooter checks its hover height on ticks that are multiples of this.
 constexpr u16 HOVER_CHECK_TICKS = 10;
+
+// The transport countdown's start, the value it holds until the arrival,
+// and the exit transporter's pair number.
+constexpr u16 TRANSPORT_START = 15;
+constexpr u16 TRANSPORT_LAST = 1;
+constexpr u16 EXIT_TRANSPORTER = 3;
 
 // The scooter's bomb-key latch: separate from MovePlayer's.
 u16 scooterBombCooldown = 0;
@@ -139,6 +150,27 @@ void FollowScooter() {
     else if (static_cast<u16>(playerX - scrollX) <= 11 && scrollX > 0) scrollX = static_cast<u16>(scrollX - 1);
 }
 
+// The partner transporter at (x, y) receives the player and puts the view
+// around it. Mended: on a map narrower than the window the east limit
+// mapWidth - 38 would wrap to a huge scrollX; it is clamped to 0 instead.
+void ArriveAt(u16 x, u16 y) {
+    playerX = static_cast<u16>(x + 1);
+    playerY = y;
+    const i32 eastmost = static_cast<i32>(mapWidth) - 38 > 0 ? static_cast<i32>(mapWidth) - 38 : 0;
+    if (playerX <= 13) scrollX = 0;
+    else if (playerX >= mapWidth - 23) scrollX = static_cast<u16>(eastmost);
+    else scrollX = static_cast<u16>(playerX - 14);
+    if (y <= 11) scrollY = 0;
+    else scrollY = static_cast<u16>(y - 12) < maxScrollY ? static_cast<u16>(y - 12) : maxScrollY;
+    transporterTimeLeft = 0;
+    activeTransporter = 0;
+    isPlayerRecoiling = 0;
+    if (sawTransporterBubble == 0) {
+        sawTransporterBubble = 1;
+        NewActor(ACTOR_BUBBLE_EVENT, x, static_cast<u16>(y - 5));
+    }
+}
+
 }  // namespace
 
 void MovePlayerScooter() {
@@ -201,8 +233,35 @@ void ActScooter(u16 index) {
     }
 }
 
-// Not built yet: a transporter stands still where the constructor put it.
-void ActTransporter(u16) {}
+void ActTransporter(u16 index) {
+    if (index >= MAX_ACTORS) return;
+    Actor& a = actors[index];
+    nextDrawMode = DRAW_MODE_HIDDEN;
+    // Draw order kept: rand() only while a transport runs, then one GameRand
+    // for the flicker and one more rand() for its frame.
+    const bool white = transporterTimeLeft != 0 && (Rand15() & 1) != 0;
+    DrawSprite(SPRITE_TRANSPORTER, 0, a.x, a.y, white ? DRAW_MODE_WHITE : DRAW_MODE_NORMAL);
+    if (GameRand() & 1)
+        DrawSprite(SPRITE_TRANSPORTER, static_cast<u16>(1 + (Rand15() & 1)), a.x, a.y, DRAW_MODE_NORMAL);
+
+    if (transporterTimeLeft == TRANSPORT_START) {
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX - 1), playerY, 0, 1);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX + 1), playerY, 0, 1);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 3), 0, 2);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, playerX, static_cast<u16>(playerY - 2), 0, 3);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX + 1), static_cast<u16>(playerY - 3), 0, 3);
+        StartSound(SOUND_TRANSPORT);
+        transporterTimeLeft = TRANSPORT_START - 1;
+    } else if (transporterTimeLeft > TRANSPORT_LAST) {
+        // Every transporter counts it down: more transporters, a shorter trip.
+        transporterTimeLeft = static_cast<u16>(transporterTimeLeft - 1);
+    } else if (activeTransporter == EXIT_TRANSPORTER) {
+        winLevel = 1;
+    } else if ((activeTransporter == 1 || activeTransporter == 2) && a.data5 != activeTransporter &&
+               a.data5 != EXIT_TRANSPORTER) {
+        ArriveAt(a.x, a.y);
+    }
+}
 
 void ResetVehicleGlobals() {
     scooterMounted = 0;

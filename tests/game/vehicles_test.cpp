@@ -1,7 +1,9 @@
-// The scooter on small kit maps: mounting and the take-off under ceilings,
-// jumping off, steering against one-row walls with the exhaust puffs, the
-// map's top and bottom limits, bombs from the scooter (also from column 1),
-// the view, the idle hover.
+// The scooter and the transporters on small kit maps: mounting and the
+// take-off under ceilings, jumping off, steering against one-row walls with
+// the exhaust puffs, the map's top and bottom limits, bombs from the scooter
+// (also from column 1), the view, the idle hover; the transport countdown
+// with one to three transporters, the sparkles, the exit, the arrival's view
+// (also on a map narrower than the window) and the random draws per tick.
 #include "game/gameplay/vehicles.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,8 @@ constexpr u16 RIDE_ROW = FLOOR_ROW - 2;  // the feet of a rider whose scooter is
 
 int Count(const std::vector<u16>& v, u16 n) { return static_cast<int>(std::count(v.begin(), v.end(), n)); }
 DecorationRecord Puff(u16 x, u16 y, u16 dir) { return {19, 4, x, y, dir, 1}; }
+const std::function<bool(u16)> kOdd = [](u16 v) { return (v & 1) != 0; };
+const std::function<bool(u16)> kEven = [](u16 v) { return (v & 1) == 0; };
 
 // Sprites: the scooter 114 (1 x 3, four frames), the transporter 108 (5 x 3)
 // and its picture 107 (three 5 x 3 frames), the exhaust 19 and sparkle 15
@@ -481,6 +485,249 @@ TEST_F(VehiclesTest, IdleScooterHoversOneFreeRowAboveTheGround) {
         }
         EXPECT_EQ(ys.front(), c.afterTen);
         EXPECT_EQ(ys.back(), c.afterThirty);
+    }
+}
+
+// ---- Transporters ---------------------------------------------------------------------
+
+struct CountdownCase {
+    const char* name;
+    std::vector<u16> types;
+    std::vector<u16> left;  // transporterTimeLeft after each actor pass
+    int winFrame;
+};
+
+// The exit transport started: every transporter's tick takes one off the
+// count, so more transporters make it shorter; the one that meets 1 ends the
+// level. Each tick takes one GameRand step.
+TEST_F(VehiclesTest, CountdownFallsByOnePerTransporterTick) {
+    const CountdownCase cases[] = {
+        {"one", {203}, {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1}, 15},
+        {"two", {203, 108}, {13, 11, 9, 7, 5, 3, 1, 1}, 8},
+        {"three", {203, 108, 107}, {12, 9, 6, 3, 1}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetActorGlobals();
+        ResetEffectGlobals();
+        kit.ClearTraces();
+        winLevel = 0;
+        for (u16 i = 0; i < c.types.size(); ++i) PlaceActor(c.types[i], static_cast<u16>(4 + 6 * i), 19);
+        playerX = 40;
+        playerY = 19;
+        transporterTimeLeft = 15;
+        activeTransporter = 3;
+        std::vector<u16> left;
+        int winFrame = 0;
+        for (int frame = 1; frame <= 20 && winFrame == 0; ++frame) {
+            const u16 step = randStepCount;
+            kit.ActorPass();
+            EXPECT_EQ(randStepCount, (step + c.types.size()) % 36) << "frame " << frame;
+            left.push_back(transporterTimeLeft);
+            if (winLevel != 0) winFrame = frame;
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(winFrame, c.winFrame);
+        EXPECT_EQ(kit.sounds(), std::vector<u16>{23});
+        EXPECT_EQ(activeTransporter, 3);  // the level ends; nothing else resets it
+    }
+}
+
+TEST_F(VehiclesTest, FiveSparklesAndSoundWhenATransportStarts) {
+    u16 slot = PlaceActor(108, 4, 19);
+    playerX = 20;
+    playerY = 15;
+    transporterTimeLeft = 15;
+    activeTransporter = 2;
+    ActTransporter(slot);
+    const std::vector<DecorationRecord> sparkles = {
+        {15, 4, 19, 15, 0, 1}, {15, 4, 21, 15, 0, 1}, {15, 4, 19, 12, 0, 2}, {15, 4, 20, 13, 0, 3}, {15, 4, 21, 12, 0, 3}};
+    EXPECT_EQ(LiveDecorations(), sparkles);
+    EXPECT_EQ(kit.sounds(), std::vector<u16>{23});
+    EXPECT_EQ(transporterTimeLeft, 14);
+    EXPECT_EQ(playerX, 20);  // no arrival yet
+}
+
+// The player stands at the exit transporter and presses north: from the next
+// frame the sparkles and the countdown, the player held in place; the level
+// is won in the frame that finds the count at 1.
+TEST_F(VehiclesTest, EnteringTheExitTransporterWinsTheLevel) {
+    PlaceActor(203, 10, 19);
+    kit.PlacePlayer(11, 19);
+    kit.Step();
+    kit.Step();
+    ASSERT_EQ(isPlayerNearTransporter, 1);
+    ASSERT_EQ(isPlayerFalling, 0);
+    kit.Step({.north = 1});
+    EXPECT_EQ(transporterTimeLeft, 15);
+    EXPECT_EQ(activeTransporter, 3);
+    int winFrame = 0;
+    for (int frame = 2; frame <= 30 && winFrame == 0; ++frame) {
+        kit.ClearTraces();
+        kit.Step({.west = 1});
+        EXPECT_EQ(playerX, 11);
+        EXPECT_EQ(Count(kit.sounds(), 23), frame == 2 ? 1 : 0);
+        if (winLevel != 0) winFrame = frame;
+    }
+    EXPECT_EQ(winFrame, 16);
+}
+
+// A pair: entering the east one (data5 1, first slot) takes the player to
+// its partner; the partner ticks after the contact, so the sparkles start in
+// the same frame and the two ticks a frame bring the count to 1 in frame 8.
+TEST_F(VehiclesTest, APairCarriesThePlayerToThePartner) {
+    PlaceActor(108, 20, 19);
+    PlaceActor(107, 2, 19);
+    kit.PlacePlayer(21, 19);
+    kit.Step();
+    ASSERT_EQ(isPlayerNearTransporter, 1);
+    std::vector<u16> left;
+    int arrival = 0;
+    for (int frame = 1; frame <= 20 && arrival == 0; ++frame) {
+        kit.Step({.north = frame == 1 ? u8{1} : u8{0}});
+        left.push_back(transporterTimeLeft);
+        if (activeTransporter == 0) arrival = frame;
+    }
+    EXPECT_EQ(left, (std::vector<u16>{14, 12, 10, 8, 6, 4, 2, 0}));
+    EXPECT_EQ(arrival, 8);
+    EXPECT_EQ(playerX, 3);
+    EXPECT_EQ(playerY, 19);
+    EXPECT_EQ(winLevel, 0);
+    EXPECT_EQ(sawTransporterBubble, 1);
+}
+
+struct ArrivalCase {
+    const char* name;
+    u16 width, x, y;
+    u16 expectSx, expectSy;
+};
+
+TEST_F(VehiclesTest, ArrivalPutsTheViewAroundThePlayer) {
+    const ArrivalCase cases[] = {
+        {"near the west edge", 64, 5, 8, 0, 0},
+        {"player at column 13", 64, 12, 20, 0, 8},
+        {"player at column 14", 64, 13, 20, 0, 8},
+        {"player at column 21", 64, 20, 20, 7, 8},
+        {"player at column 40", 64, 39, 20, 26, 8},
+        {"player at column 41 (mapWidth - 23)", 64, 40, 20, 26, 8},
+        {"near the east edge", 64, 60, 20, 26, 8},
+        {"row 11", 64, 20, 11, 7, 0},
+        {"row 12", 64, 20, 12, 7, 0},
+        {"row 100", 64, 20, 100, 7, 88},
+        {"row 507 of 512", 64, 20, 507, 7, 493},
+        {"row 255 of a map 128 wide", 128, 20, 255, 7, 237},
+        {"narrow map, player at column 21", 32, 20, 20, 0, 8},
+        {"narrow map, player at column 6", 32, 5, 20, 0, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit.Map(OpenRows(40, c.width), kLegend, c.width);
+        ResetActorGlobals();
+        u16 slot = PlaceActor(107, c.x, c.y);  // data5 2
+        sawTransporterBubble = 1;
+        playerX = 3;
+        playerY = 3;
+        scrollX = scrollY = 1;
+        isPlayerRecoiling = 1;
+        transporterTimeLeft = 1;
+        activeTransporter = 1;
+        ActTransporter(slot);
+        EXPECT_EQ(playerX, c.x + 1);
+        EXPECT_EQ(playerY, c.y);
+        EXPECT_EQ(scrollX, c.expectSx);
+        EXPECT_EQ(scrollY, c.expectSy);
+        EXPECT_EQ(transporterTimeLeft, 0);
+        EXPECT_EQ(activeTransporter, 0);
+        EXPECT_EQ(isPlayerRecoiling, 0);
+        EXPECT_EQ(numActors, 1);  // the bubble was shown before
+    }
+}
+
+TEST_F(VehiclesTest, TheFirstArrivalOfTheLevelShowsTheBubble) {
+    u16 slot = PlaceActor(108, 20, 19);  // data5 1
+    for (int trip = 1; trip <= 2; ++trip) {
+        SCOPED_TRACE("trip " + std::to_string(trip));
+        transporterTimeLeft = 1;
+        activeTransporter = 2;
+        ActTransporter(slot);
+        EXPECT_EQ(sawTransporterBubble, 1);
+        ASSERT_EQ(numActors, 2);
+        EXPECT_EQ(actors[1].sprite, 244);
+        EXPECT_EQ(actors[1].x, 20);
+        EXPECT_EQ(actors[1].y, 14);
+    }
+}
+
+struct EndCase {
+    u16 active, data5Type;  // the transport's number; the type of the ticking transporter
+    bool arrives, wins;
+};
+
+TEST_F(VehiclesTest, AtTheEndOfTheCountOnlyThePartnerOrTheExitActs) {
+    const EndCase cases[] = {
+        {1, 108, false, false}, {1, 107, true, false},  {1, 203, false, false}, {2, 108, true, false},
+        {2, 107, false, false}, {2, 203, false, false}, {3, 108, false, true},  {3, 203, false, true},
+        {0, 107, false, false},
+    };
+    for (u16 left : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("count " + std::to_string(left) + ", transport " + std::to_string(c.active) + ", type " +
+                         std::to_string(c.data5Type));
+            ResetActorGlobals();
+            u16 slot = PlaceActor(c.data5Type, 20, 19);
+            playerX = 3;
+            playerY = 3;
+            winLevel = 0;
+            transporterTimeLeft = left;
+            activeTransporter = c.active;
+            ActTransporter(slot);
+            EXPECT_EQ(playerX, c.arrives ? 21 : 3);
+            EXPECT_EQ(activeTransporter, c.arrives ? 0 : c.active);
+            EXPECT_EQ(transporterTimeLeft, c.arrives ? 0 : left);
+            EXPECT_EQ(winLevel, c.wins ? 1 : 0);
+        }
+    }
+}
+
+struct DrawCase {
+    const char* name;
+    u16 left;  // transporterTimeLeft
+    bool gameRandOdd;
+    std::vector<u16> rands;
+    std::vector<DrawCall> draws;
+    std::size_t randDraws;
+};
+
+// One GameRand per tick decides the flicker; rand() is drawn for the white
+// picture only while a transport runs, and for the flicker's frame.
+TEST_F(VehiclesTest, EachTickDrawsItselfWithItsRandomNumbers) {
+    const u16 x = 20, y = 19;
+    const DrawCase cases[] = {
+        {"idle, even", 0, false, {}, {{107, 0, x, y, DRAW_MODE_NORMAL}}, 0},
+        {"idle, odd, frame 2", 0, true, {1}, {{107, 0, x, y, DRAW_MODE_NORMAL}, {107, 2, x, y, DRAW_MODE_NORMAL}}, 1},
+        {"idle, odd, frame 1", 0, true, {4}, {{107, 0, x, y, DRAW_MODE_NORMAL}, {107, 1, x, y, DRAW_MODE_NORMAL}}, 1},
+        {"running, white, odd", 5, true, {3, 0}, {{107, 0, x, y, DRAW_MODE_WHITE}, {107, 1, x, y, DRAW_MODE_NORMAL}},
+         2},
+        {"running, normal, even", 5, false, {2}, {{107, 0, x, y, DRAW_MODE_NORMAL}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetActorGlobals();
+        kit.ClearTraces();
+        u16 slot = PlaceActor(108, x, y);
+        playerX = 3;
+        playerY = 3;
+        transporterTimeLeft = c.left;
+        activeTransporter = 0;
+        ASSERT_TRUE(ArrangeGameRand({c.gameRandOdd ? kOdd : kEven}));
+        const u16 step = randStepCount;
+        ScriptRand(c.rands, 0xFFFF);
+        nextDrawMode = DRAW_MODE_NORMAL;
+        ActTransporter(slot);
+        EXPECT_EQ(nextDrawMode, DRAW_MODE_HIDDEN);
+        EXPECT_EQ(kit.DrawsOf(107), c.draws);
+        EXPECT_EQ(randAt, c.randDraws);
+        EXPECT_EQ(randStepCount, (step + 1) % 36);
     }
 }
 
