@@ -107,7 +107,8 @@ void SinkScooter() {
 }
 
 // The bomb key on the scooter: as on foot, but with a latch of its own and
-// never the no-bombs hint.
+// never the no-bombs hint. Mended: from column 0 or 1 the cells tested west
+// of the map read as open air, not as the last cells of the row above.
 void ScooterBomb() {
     if (cmdBomb == 0) {
         scooterBombCooldown = 0;
