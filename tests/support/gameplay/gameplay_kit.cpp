@@ -22,6 +22,7 @@
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
 #include "game/gameplay/robots.h"
+#include "game/gameplay/vehicles.h"
 #include "game/gameplay/world_objects.h"
 #include "game/session/frame_loop.h"
 #include "platform/pc/ega.h"
