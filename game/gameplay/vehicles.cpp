@@ -7,6 +7,7 @@
 #include "game/engine/random.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -66,25 +67,25 @@ void NewExhaustPuff(u16 x, u16 y, u16 dir) {
 // row), is not free in wall direction dir.
 bool IsScooterWallBlocked(u16 dir) {
     return TestPlayerMove(dir, playerX, playerY) != MOVE_FREE ||
-           TestPlayerMove(dir, playerX, static_cast<u16>(playerY + 1)) != MOVE_FREE;
+           TestPlayerMove(dir, playerX, U16(playerY + 1)) != MOVE_FREE;
 }
 
 void SteerWest() {
-    if (playerBaseFrame == PLAYER_BASE_WEST) playerX = static_cast<u16>(playerX - 1);
+    if (playerBaseFrame == PLAYER_BASE_WEST) playerX = U16(playerX - 1);
     playerBaseFrame = PLAYER_BASE_WEST;
     playerFrame = PLAYER_FRAME_STAND;
     if (playerX == 0) playerX = 1;
-    if (IsScooterWallBlocked(DIR4_WEST)) playerX = static_cast<u16>(playerX + 1);
-    if (playerX & 1) NewExhaustPuff(static_cast<u16>(playerX + 3), static_cast<u16>(playerY + 1), DIR_EAST);
+    if (IsScooterWallBlocked(DIR4_WEST)) playerX = U16(playerX + 1);
+    if (playerX & 1) NewExhaustPuff(U16(playerX + 3), U16(playerY + 1), DIR_EAST);
 }
 
 void SteerEast() {
-    if (playerBaseFrame == PLAYER_BASE_EAST) playerX = static_cast<u16>(playerX + 1);
+    if (playerBaseFrame == PLAYER_BASE_EAST) playerX = U16(playerX + 1);
     playerBaseFrame = PLAYER_BASE_EAST;
     playerFrame = PLAYER_FRAME_STAND;
-    if (playerX >= mapWidth - 3) playerX = static_cast<u16>(playerX - 1);
-    if (IsScooterWallBlocked(DIR4_EAST)) playerX = static_cast<u16>(playerX - 1);
-    if (playerX & 1) NewExhaustPuff(static_cast<u16>(playerX - 1), static_cast<u16>(playerY + 1), DIR_WEST);
+    if (playerX >= mapWidth - 3) playerX = U16(playerX - 1);
+    if (IsScooterWallBlocked(DIR4_EAST)) playerX = U16(playerX - 1);
+    if (playerX & 1) NewExhaustPuff(U16(playerX - 1), U16(playerY + 1), DIR_WEST);
 }
 
 // North: one row up unless at the map's top; the north test of the box (a
@@ -93,17 +94,17 @@ void RiseScooter() {
     playerFrame = PLAYER_FRAME_LOOK_UP;
     isPlayerSlidingEast = 0;
     isPlayerSlidingWest = 0;
-    if (playerY > 4) playerY = static_cast<u16>(playerY - 1);
-    if (TestPlayerMove(DIR4_NORTH, playerX, playerY) != MOVE_FREE) playerY = static_cast<u16>(playerY + 1);
-    if (playerY & 1) NewExhaustPuff(static_cast<u16>(playerX + 1), static_cast<u16>(playerY + 1), DIR_SOUTH);
+    if (playerY > 4) playerY = U16(playerY - 1);
+    if (TestPlayerMove(DIR4_NORTH, playerX, playerY) != MOVE_FREE) playerY = U16(playerY + 1);
+    if (playerY & 1) NewExhaustPuff(U16(playerX + 1), U16(playerY + 1), DIR_SOUTH);
 }
 
 // South: one row down above the map's last rows; the scooter's row must stay free.
 void SinkScooter() {
     playerFrame = PLAYER_FRAME_LOOK_DOWN;
-    if (playerY <= maxScrollY + 16) playerY = static_cast<u16>(playerY + 1);
-    if (TestPlayerMove(DIR4_SOUTH, playerX, static_cast<u16>(playerY + 1)) != MOVE_FREE)
-        playerY = static_cast<u16>(playerY - 1);
+    if (playerY <= maxScrollY + 16) playerY = U16(playerY + 1);
+    if (TestPlayerMove(DIR4_SOUTH, playerX, U16(playerY + 1)) != MOVE_FREE)
+        playerY = U16(playerY - 1);
 }
 
 // The bomb key on the scooter: as on foot, but with a latch of its own and
@@ -120,17 +121,17 @@ void ScooterBomb() {
     }
     scooterBombCooldown = BOMB_KEY_HELD;
     playerFrame = PLAYER_FRAME_THROW;
-    const u16 row = static_cast<u16>(playerY - 2);
+    const u16 row = U16(playerY - 2);
     bool blocked;
     u16 x;
     if (playerBaseFrame == PLAYER_BASE_WEST) {
-        blocked = (CellAttribute(static_cast<u16>(playerX - 1), row) & TILE_BLOCK_WEST) ||
-                  (CellAttribute(static_cast<u16>(playerX - 2), row) & TILE_BLOCK_WEST);
-        x = static_cast<u16>(playerX - 2);
+        blocked = (CellAttribute(U16(playerX - 1), row) & TILE_BLOCK_WEST) ||
+                  (CellAttribute(U16(playerX - 2), row) & TILE_BLOCK_WEST);
+        x = U16(playerX - 2);
     } else {
-        blocked = (CellAttribute(static_cast<u16>(playerX + 3), row) & TILE_BLOCK_EAST) ||
-                  (CellAttribute(static_cast<u16>(playerX + 4), row) & TILE_BLOCK_EAST);
-        x = static_cast<u16>(playerX + 3);
+        blocked = (CellAttribute(U16(playerX + 3), row) & TILE_BLOCK_EAST) ||
+                  (CellAttribute(U16(playerX + 4), row) & TILE_BLOCK_EAST);
+        x = U16(playerX + 3);
     }
     if (blocked || playerBombs == 0) {
         StartSound(SOUND_NO_BOMB);
@@ -138,37 +139,37 @@ void ScooterBomb() {
     }
     // Used up even when the actor table had no room for the bomb.
     NewActor(TYPE_BOMB_ARMED, x, row);
-    playerBombs = static_cast<u16>(playerBombs - 1);
+    playerBombs = U16(playerBombs - 1);
     UpdateBombs();
     StartSound(SOUND_BOMB_THROWN);
 }
 
 void FollowScooter() {
-    if (static_cast<u16>(playerY - scrollY) >= 15) scrollY = static_cast<u16>(scrollY + 1);
-    else if (static_cast<u16>(playerY - scrollY) <= 6 && scrollY > 0) scrollY = static_cast<u16>(scrollY - 1);
+    if (U16(playerY - scrollY) >= 15) scrollY = U16(scrollY + 1);
+    else if (U16(playerY - scrollY) <= 6 && scrollY > 0) scrollY = U16(scrollY - 1);
     const bool mayScrollEast = static_cast<i32>(scrollX) < static_cast<i32>(mapWidth) - 38;
-    if (static_cast<u16>(playerX - scrollX) >= 24 && mayScrollEast) scrollX = static_cast<u16>(scrollX + 1);
-    else if (static_cast<u16>(playerX - scrollX) <= 11 && scrollX > 0) scrollX = static_cast<u16>(scrollX - 1);
+    if (U16(playerX - scrollX) >= 24 && mayScrollEast) scrollX = U16(scrollX + 1);
+    else if (U16(playerX - scrollX) <= 11 && scrollX > 0) scrollX = U16(scrollX - 1);
 }
 
 // The partner transporter at (x, y) receives the player and puts the view
 // around it. Mended: on a map narrower than the window the east limit
 // mapWidth - 38 would wrap to a huge scrollX; it is clamped to 0 instead.
 void ArriveAt(u16 x, u16 y) {
-    playerX = static_cast<u16>(x + 1);
+    playerX = U16(x + 1);
     playerY = y;
     const i32 eastmost = static_cast<i32>(mapWidth) - 38 > 0 ? static_cast<i32>(mapWidth) - 38 : 0;
     if (playerX <= 13) scrollX = 0;
-    else if (playerX >= mapWidth - 23) scrollX = static_cast<u16>(eastmost);
-    else scrollX = static_cast<u16>(playerX - 14);
+    else if (playerX >= mapWidth - 23) scrollX = U16(eastmost);
+    else scrollX = U16(playerX - 14);
     if (y <= 11) scrollY = 0;
-    else scrollY = static_cast<u16>(y - 12) < maxScrollY ? static_cast<u16>(y - 12) : maxScrollY;
+    else scrollY = U16(y - 12) < maxScrollY ? U16(y - 12) : maxScrollY;
     transporterTimeLeft = 0;
     activeTransporter = 0;
     isPlayerRecoiling = 0;
     if (sawTransporterBubble == 0) {
         sawTransporterBubble = 1;
-        NewActor(ACTOR_BUBBLE_EVENT, x, static_cast<u16>(y - 5));
+        NewActor(ACTOR_BUBBLE_EVENT, x, U16(y - 5));
     }
 }
 
@@ -183,7 +184,7 @@ void MovePlayerScooter() {
     if (playerDeadTime != 0) return;
 
     if (scooterMounted > 1) {
-        scooterMounted = static_cast<u16>(scooterMounted - 1);
+        scooterMounted = U16(scooterMounted - 1);
         cmdNorth = 1;  // the take-off rises by itself
     }
 
@@ -195,7 +196,7 @@ void MovePlayerScooter() {
         isPlayerRecoiling = 0;
         isPounceReady = 1;
         TryPounce(LEAVE_POUNCE_HEIGHT);
-        playerRecoilLeft = static_cast<u16>(playerRecoilLeft - LEAVE_BOUNCE_CUT);
+        playerRecoilLeft = U16(playerRecoilLeft - LEAVE_BOUNCE_CUT);
         StartSound(SOUND_JUMP);
         return;
     }
@@ -216,21 +217,21 @@ void MovePlayerScooter() {
 void ActScooter(u16 index) {
     if (index >= MAX_ACTORS) return;
     Actor& a = actors[index];
-    a.frame = static_cast<u16>((a.frame + 1) & 3);
+    a.frame = U16((a.frame + 1) & 3);
     if (scooterMounted != 0) {
         a.x = playerX;
-        a.y = static_cast<u16>(playerY + 1);
+        a.y = U16(playerY + 1);
         return;
     }
-    a.data2 = static_cast<u16>(a.data2 + 1);
+    a.data2 = U16(a.data2 + 1);
     if (a.data2 % HOVER_CHECK_TICKS != 0) return;
     const u16 width = ActorFrameSize(SPRITE_SCOOTER, 0).width;
     const u16 y = a.y;
-    if (HasFloorCell(a.x, static_cast<u16>(y + 1), width)) {
-        a.y = static_cast<u16>(y - 1);
+    if (HasFloorCell(a.x, U16(y + 1), width)) {
+        a.y = U16(y - 1);
     } else {
-        a.y = static_cast<u16>(y + 1);
-        if (HasFloorCell(a.x, static_cast<u16>(y + 2), width)) a.y = y;
+        a.y = U16(y + 1);
+        if (HasFloorCell(a.x, U16(y + 2), width)) a.y = y;
     }
 }
 
@@ -243,19 +244,19 @@ void ActTransporter(u16 index) {
     const bool white = transporterTimeLeft != 0 && (Rand15() & 1) != 0;
     DrawSprite(SPRITE_TRANSPORTER, 0, a.x, a.y, white ? DRAW_MODE_WHITE : DRAW_MODE_NORMAL);
     if (GameRand() & 1)
-        DrawSprite(SPRITE_TRANSPORTER, static_cast<u16>(1 + (Rand15() & 1)), a.x, a.y, DRAW_MODE_NORMAL);
+        DrawSprite(SPRITE_TRANSPORTER, U16(1 + (Rand15() & 1)), a.x, a.y, DRAW_MODE_NORMAL);
 
     if (transporterTimeLeft == TRANSPORT_START) {
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX - 1), playerY, 0, 1);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX + 1), playerY, 0, 1);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 3), 0, 2);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, playerX, static_cast<u16>(playerY - 2), 0, 3);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, static_cast<u16>(playerX + 1), static_cast<u16>(playerY - 3), 0, 3);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX - 1), playerY, 0, 1);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX + 1), playerY, 0, 1);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX - 1), U16(playerY - 3), 0, 2);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, playerX, U16(playerY - 2), 0, 3);
+        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX + 1), U16(playerY - 3), 0, 3);
         StartSound(SOUND_TRANSPORT);
         transporterTimeLeft = TRANSPORT_START - 1;
     } else if (transporterTimeLeft > TRANSPORT_LAST) {
         // Every transporter counts it down: more transporters, a shorter trip.
-        transporterTimeLeft = static_cast<u16>(transporterTimeLeft - 1);
+        transporterTimeLeft = U16(transporterTimeLeft - 1);
     } else if (activeTransporter == EXIT_TRANSPORTER) {
         winLevel = 1;
     } else if ((activeTransporter == 1 || activeTransporter == 2) && a.data5 != activeTransporter &&
