@@ -6,6 +6,7 @@
 #include "game/engine/music.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/episode/episode.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
@@ -77,30 +78,30 @@ constexpr u32 DEFEAT_POINTS = 100000;
 // Mended: the rises test no ceiling, so near the map's top the row would
 // wrap and the boss be dropped as fallen out of the map; a rise stops at
 // row 0 instead.
-u16 Above(u16 y, u16 rows) { return y > rows ? static_cast<u16>(y - rows) : 0; }
+u16 Above(u16 y, u16 rows) { return y > rows ? U16(y - rows) : 0; }
 
 // Solid below at row r: a sloped or floor cell under the body's columns.
 bool SolidBelow(u16 x, u16 r) { return TestSpriteMove(DIR4_SOUTH, SPRITE_BOSS, FRAME_BODY, x, r) != MOVE_FREE; }
 
 bool FreeWest(u16 x, u16 y) {
-    return TestSpriteMove(DIR4_WEST, SPRITE_BOSS, FRAME_BODY, static_cast<u16>(x - 1), y) == MOVE_FREE;
+    return TestSpriteMove(DIR4_WEST, SPRITE_BOSS, FRAME_BODY, U16(x - 1), y) == MOVE_FREE;
 }
 bool FreeEast(u16 x, u16 y) {
-    return TestSpriteMove(DIR4_EAST, SPRITE_BOSS, FRAME_BODY, static_cast<u16>(x + 1), y) == MOVE_FREE;
+    return TestSpriteMove(DIR4_EAST, SPRITE_BOSS, FRAME_BODY, U16(x + 1), y) == MOVE_FREE;
 }
 
 // A puff dropping south from the wall the flight met.
-void WallPuff(u16 x, u16 m) { NewDecoration(SPRITE_DUST, DUST_FRAMES, x, static_cast<u16>(m - 2), DIR_SOUTH, 1); }
+void WallPuff(u16 x, u16 m) { NewDecoration(SPRITE_DUST, DUST_FRAMES, x, U16(m - 2), DIR_SOUTH, 1); }
 
 // Two puffs of dust at row y, going north-west and north-east.
 void Dust(u16 x, u16 y) {
     NewDecoration(SPRITE_DUST, DUST_FRAMES, x, y, DIR_NORTH_WEST, 1);
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, static_cast<u16>(x + 3), y, DIR_NORTH_EAST, 1);
+    NewDecoration(SPRITE_DUST, DUST_FRAMES, U16(x + 3), y, DIR_NORTH_EAST, 1);
 }
 
 void DrawBoss(const Actor& a, u16 upperFrame, u16 upperX, u16 mode) {
     DrawSprite(SPRITE_BOSS, FRAME_BODY, a.x, a.y, mode);
-    DrawSprite(SPRITE_BOSS, upperFrame, upperX, static_cast<u16>(a.y - UPPER_ABOVE), mode);
+    DrawSprite(SPRITE_BOSS, upperFrame, upperX, U16(a.y - UPPER_ABOVE), mode);
 }
 
 // The fighting boss's drawing: its top, or once the top is gone the upper
@@ -112,7 +113,7 @@ void DrawFighting(const Actor& a) {
     }
     i32 x = a.x, px = playerX;
     u16 face = x >= px ? FRAME_FACE_WEST : x + 2 >= px ? FRAME_FACE_AHEAD : FRAME_FACE_EAST;
-    DrawBoss(a, face, static_cast<u16>(a.x + 1), DRAW_MODE_NORMAL);
+    DrawBoss(a, face, U16(a.x + 1), DRAW_MODE_NORMAL);
 }
 
 u16 ModeByParity(u16 v) { return (v & 1) != 0 ? DRAW_MODE_WHITE : DRAW_MODE_NORMAL; }
@@ -121,31 +122,31 @@ void Flight(Actor& a) {
     const u16 k = a.data3;
     const i32 w = yjump[k % BOB_STEPS];
     u16 m;
-    if (w == 2 && SolidBelow(a.x, static_cast<u16>(a.y + 2))) m = a.y;                 // no move into a floor
-    else if (w == 1 && SolidBelow(a.x, static_cast<u16>(a.y + 1))) m = Above(a.y, 1);  // bounces up instead
-    else if (w < 0) m = Above(a.y, static_cast<u16>(-w));
-    else m = static_cast<u16>(a.y + w);
+    if (w == 2 && SolidBelow(a.x, U16(a.y + 2))) m = a.y;                 // no move into a floor
+    else if (w == 1 && SolidBelow(a.x, U16(a.y + 1))) m = Above(a.y, 1);  // bounces up instead
+    else if (w < 0) m = Above(a.y, U16(-w));
+    else m = U16(a.y + w);
     a.y = m;
-    a.data3 = static_cast<u16>(k + 1);
+    a.data3 = U16(k + 1);
     if (k % BOB_STEPS == 0) StartSound(SOUND_BOSS_PUFF);
 
     const u16 n = a.data2;
-    a.data2 = static_cast<u16>(n + 1);
+    a.data2 = U16(n + 1);
     if (n >= SWEEP_FIRST && n <= SWEEP_LAST) {
         if ((n == BALL_TICK_FIRST || n == BALL_TICK_SECOND) && episode::settings.boss.dropsParachuteBalls) {
-            NewSpawner(TYPE_PARACHUTE_BALL, static_cast<u16>(a.x + 2), static_cast<u16>(m - 5));
+            NewSpawner(TYPE_PARACHUTE_BALL, U16(a.x + 2), U16(m - 5));
             StartSound(SOUND_PARACHUTE_BALL);
         }
         if (a.data4 == 1) {
             if (FreeEast(a.x, m)) {
-                a.x = static_cast<u16>(a.x + 1);
+                a.x = U16(a.x + 1);
             } else {
                 a.data4 = 0;
                 StartSound(SOUND_BOSS_WALL);
-                WallPuff(static_cast<u16>(a.x + 3), m);
+                WallPuff(U16(a.x + 3), m);
             }
         } else if (FreeWest(a.x, m)) {
-            a.x = static_cast<u16>(a.x - 1);
+            a.x = U16(a.x - 1);
         } else {
             a.data4 = 1;
             StartSound(SOUND_BOSS_WALL);
@@ -160,16 +161,16 @@ void Flight(Actor& a) {
 }
 
 void Stomps(Actor& a) {
-    const u16 n = static_cast<u16>(a.data2 + 1);
+    const u16 n = U16(a.data2 + 1);
     a.data2 = n;
     if (a.data3 <= STOMP_RISE_LAST) {
-        a.data3 = static_cast<u16>(a.data3 + 1);
+        a.data3 = U16(a.data3 + 1);
         a.y = Above(a.y, 2);
         return;
     }
     if (n <= STOMP_LAST_FALL_AFTER) {
         a.weighted = 1;  // gravity pulls it from the next frame on
-        if (SolidBelow(a.x, static_cast<u16>(a.y + 1))) {
+        if (SolidBelow(a.x, U16(a.y + 1))) {
             a.data3 = 0;
             a.weighted = 0;
             a.fallTime = 0;
@@ -179,13 +180,13 @@ void Stomps(Actor& a) {
         }
         i32 x = a.x, px = playerX;
         if (x >= px) {
-            if (FreeWest(a.x, a.y)) a.x = static_cast<u16>(a.x - 1);
+            if (FreeWest(a.x, a.y)) a.x = U16(a.x - 1);
         } else if (x + 3 < px) {
-            if (FreeEast(a.x, a.y)) a.x = static_cast<u16>(a.x + 1);
+            if (FreeEast(a.x, a.y)) a.x = U16(a.x + 1);
         }
         return;
     }
-    if (SolidBelow(a.x, static_cast<u16>(a.y + 1)) || SolidBelow(a.x, a.y)) {
+    if (SolidBelow(a.x, U16(a.y + 1)) || SolidBelow(a.x, a.y)) {
         a.data1 = PHASE_LIFT;
         a.data2 = 0;
         a.data3 = 0;
@@ -195,22 +196,22 @@ void Stomps(Actor& a) {
         Dust(a.x, a.y);
         return;
     }
-    a.y = static_cast<u16>(a.y + 1);
+    a.y = U16(a.y + 1);
 }
 
 void Phases(Actor& a) {
     if (a.westFree != 0) {
-        a.westFree = static_cast<u16>(a.westFree - 1);
+        a.westFree = U16(a.westFree - 1);
         DrawBoss(a, a.data5 < HITS_TOP_LOST ? FRAME_TOP : FRAME_BEATEN, a.x, ModeByParity(a.westFree));
     }
     switch (a.data1) {
     case PHASE_RISE:
         a.y = Above(a.y, 2);
-        a.data2 = static_cast<u16>(a.data2 + 1);
+        a.data2 = U16(a.data2 + 1);
         if (a.data2 == RISE_TICKS) a.data1 = PHASE_HOVER;
         break;
     case PHASE_HOVER:
-        if (a.data2 != 0) a.data2 = static_cast<u16>(a.data2 - 1);
+        if (a.data2 != 0) a.data2 = U16(a.data2 - 1);
         else a.data1 = PHASE_FLIGHT;
         break;
     case PHASE_FLIGHT: Flight(a); break;
@@ -219,7 +220,7 @@ void Phases(Actor& a) {
         a.y = Above(a.y, 1);
         a.weighted = 0;
         a.fallTime = 0;
-        a.data2 = static_cast<u16>(a.data2 + 1);
+        a.data2 = U16(a.data2 + 1);
         if (a.data2 == LIFT_TICKS) {
             a.data1 = PHASE_FLIGHT;
             a.data2 = 0;
@@ -234,18 +235,18 @@ void Phases(Actor& a) {
 // After its last hit it drops a row a tick, flashing, and its defeat starts
 // on the floor (a boss already standing on one is not drawn that tick).
 void Fall(Actor& a) {
-    if (SolidBelow(a.x, static_cast<u16>(a.y + 1))) {
+    if (SolidBelow(a.x, U16(a.y + 1))) {
         a.eastFree = DEFEAT_TICKS;
         return;
     }
-    a.y = static_cast<u16>(a.y + 1);
+    a.y = U16(a.y + 1);
     DrawBoss(a, FRAME_BEATEN, a.x, ModeByParity(a.y));
-    if (SolidBelow(a.x, static_cast<u16>(a.y + 1))) a.eastFree = DEFEAT_TICKS;
+    if (SolidBelow(a.x, U16(a.y + 1))) a.eastFree = DEFEAT_TICKS;
 }
 
 void Defeat(Actor& a) {
     const episode::BossRules& rules = episode::settings.boss;
-    const u16 d = static_cast<u16>(a.eastFree - 1);
+    const u16 d = U16(a.eastFree - 1);
     a.eastFree = d;
     a.weighted = 0;
     a.fallTime = 0;
@@ -276,7 +277,7 @@ void ActBoss(u16 index) {
     nextDrawMode = DRAW_MODE_HIDDEN;  // it draws itself
     if (sawBossBubble == 0) {
         sawBossBubble = 1;
-        NewActor(ACTOR_BUBBLE_EVENT, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
+        NewActor(ACTOR_BUBBLE_EVENT, U16(playerX - 1), U16(playerY - 5));
         // The boss music starts even when the bubble found no slot.
         StopMusic();
         StartGameMusic(MUSIC_BOSS);
