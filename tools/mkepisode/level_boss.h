@@ -8,7 +8,7 @@
 
 namespace mkepisode {
 
-inline constexpr int kBossMapIndex = 25;
+inline constexpr int kBossMapIndex = 28;
 inline constexpr int kBossMapWidth = 256;
 inline constexpr int kBossFloorRow = 40;  // the player walks on row 39
 inline constexpr int kBossWalkRow = kBossFloorRow - 1;
