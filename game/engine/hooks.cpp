@@ -9,8 +9,6 @@
 // Parked here: the session driver owns it (see hooks.h).
 u16 isInGame = 0;
 
-u8 ProcessInGameKeys() { return isKeyDown[SCANCODE_ESC].load(std::memory_order_relaxed) != 0 ? 1 : 0; }
-
 void MovePlayerScooter() {}
 
 void ShowBombHint() {}
@@ -39,8 +37,6 @@ void ShowE1CliffhangerMessage(u16 message) {
 }
 
 void ShowPounceHint() {}
-
-void ShowEnding() {}
 
 void ResetHookGlobals() {
     showLevelIntroTrace = nullptr;

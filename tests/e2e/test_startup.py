@@ -1,6 +1,6 @@
 """Both programs start headless on the generated episode: a scheduled
-screenshot shows the credits box drawn in the episode's font, scripted Esc
-ends the game that follows with exit code 0, and the configuration file appears in the
+screenshot shows the credits box drawn in the episode's font, a scripted Esc
+on the title and Y to the quit question end the program with exit code 0, and the configuration file appears in the
 save folder named on the command line."""
 import os
 import shutil
@@ -12,9 +12,8 @@ import png_check
 
 # The credits box is up from about 2.5 s to 7.5 s after the host loop starts.
 SHOT_MS = 4000
-# After the credits the game starts at map 0; Esc, held from 9 s, ends it
-# once its frames run.
-SCRIPT = "9000 down esc\n"
+# After the credits comes the title: Esc there asks to quit, Y confirms.
+SCRIPT = "9000 tap esc\n11000 tap y\n"
 
 DEFAULT_KEYS = bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38])
 
