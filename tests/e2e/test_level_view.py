@@ -12,7 +12,7 @@ import unittest
 
 import harness
 import map_cells
-from test_startup import group_entry
+from text_cells import group_entry
 
 # After the blinking of the player that follows a level start.
 SHOT_MS = 12000

@@ -13,7 +13,7 @@ import unittest
 import harness
 import map_cells
 import png_check
-from test_startup import group_entry
+from text_cells import group_entry
 
 MAP_0 = "C1.MNI"
 BACKDROP_NAMES = [
