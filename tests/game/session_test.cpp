@@ -74,7 +74,7 @@ void RecordCall(const char* call) {
 }
 void RecordWait(u16 ticks) {
     if (ticks == 3) traceLog->polls++;
-    if (ticks < 100) return;  // polls, fades and unfolding boxes
+    if (ticks < 90) return;  // polls, fades and unfolding boxes
     std::lock_guard<std::mutex> lock(traceLog->mutex);
     traceLog->sounds.push_back("wait " + std::to_string(ticks));
 }
@@ -432,6 +432,41 @@ TEST_F(SessionTest, MainMenuAndQuitQuestionOnTheScreen) {
         EXPECT_EQ(box[12].substr(12, 16), "Are you sure you");
         EXPECT_EQ(box[13].substr(13, 13), "want to quit?");
     }
+}
+
+TEST_F(SessionTest, InGameKeysFlipDeveloperModeAndOpenTheHelpMenuSave) {
+    InterruptPump pump(8, 0);
+    for (u8 key : DEV_MODE_KEYS) isKeyDown[key] = 1;
+    EXPECT_EQ(ProcessInGameKeys(), 0);
+    EXPECT_EQ(isDebugMode.load(), 1);
+    EXPECT_EQ(ProcessInGameKeys(), 0);
+    EXPECT_EQ(isDebugMode.load(), 0) << "held on, it flips every frame";
+    {
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        EXPECT_EQ(log_.sounds, (std::vector<std::string>{"sound 41", "wait 90", "sound 41", "wait 90"}));
+    }
+    for (u8 key : DEV_MODE_KEYS) isKeyDown[key] = 0;
+    isKeyDown[SCANCODE_D] = 1;  // one key of the three alone does nothing
+    EXPECT_EQ(ProcessInGameKeys(), 0);
+    EXPECT_EQ(isDebugMode.load(), 0);
+    isKeyDown[SCANCODE_D] = 0;
+
+    // F1, S, Esc: the help menu opens the save dialog, which Esc closes.
+    isKeyDown[SCANCODE_F1] = 1;
+    lastScancode = SCANCODE_F1;
+    {
+        SessionTyper typer({{"", 0, SCANCODE_X, false}, {"", 0, SCANCODE_S, false}, {"", 0, SCANCODE_ESC, false}});
+        std::thread release([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            isKeyDown[SCANCODE_F1] = 0;
+        });
+        EXPECT_EQ(ProcessInGameKeys(), 0);
+        release.join();
+        EXPECT_EQ(typer.missed(), 0);
+    }
+    const std::vector<std::string> screen = Screen();
+    EXPECT_EQ(screen[3].substr(16, 9), "HELP MENU");
+    EXPECT_EQ(screen[9].substr(14, 12), "Save a game.") << "the save dialog over the help menu";
 }
 
 // ---- Between levels -----------------------------------------------------------------
