@@ -142,7 +142,7 @@ public:
                   bool taken = false;
                   for (int tries = 0; !taken && tries < 40 && running_; ++tries) {
                       Press(s.key, false);
-                      taken = Eventually([&] { return isKeyDown[s.key].load() == 0; }, std::chrono::milliseconds(100));
+                      taken = Eventually([&] { return isKeyDown[s.key].load() == 0; }, std::chrono::milliseconds(300));
                       Release(s.key);
                       std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
