@@ -1,15 +1,11 @@
 // Empty hooks for modules that do not exist yet, and the globals parked here.
 #include "game/engine/hooks.h"
 
-#include "game/engine/input.h"
 #include "game/engine/level.h"
-#include "game/engine/scancodes.h"
 #include "game/engine/status_bar.h"
 
 // Parked here: the session driver owns it (see hooks.h).
 u16 isInGame = 0;
-
-u8 ProcessInGameKeys() { return isKeyDown[SCANCODE_ESC].load(std::memory_order_relaxed) != 0 ? 1 : 0; }
 
 void ShowBombHint() {}
 
@@ -37,8 +33,6 @@ void ShowE1CliffhangerMessage(u16 message) {
 }
 
 void ShowPounceHint() {}
-
-void ShowEnding() {}
 
 void ResetHookGlobals() {
     showLevelIntroTrace = nullptr;

@@ -24,13 +24,6 @@
 // 1 while a game runs, 0 in the title and menus. Set by the session driver.
 extern u16 isInGame;
 
-// The in-game keys of a normal or recording frame, run first by
-// ProcessGameInput: the hidden developer combinations, the cheat, sound,
-// music, quit, the help menu and pause. Returns 0 to go on with the
-// commands, 1 when the game ends (quit confirmed), 2 when a level was
-// (re)started (warp, restore). For now only quit: 1 while Esc is held, else 0.
-u8 ProcessInGameKeys();
-
 // The one-time box that says power-up modules raise health; the caller
 // sets sawHealthHint first. Empty for now: nothing.
 void ShowHealthHint();
@@ -53,8 +46,6 @@ extern void (*showE1CliffhangerMessageTrace)(u16 message);
 // The pounce hint box, shown once after the frame that set pounceHintState
 // to 1. Empty for now.
 void ShowPounceHint();
-// The ending of the episode, after the frame that set winGame. Empty for now.
-void ShowEnding();
 
 // Tests only: when set, the hooks above report each call here first (null
 // in the game).

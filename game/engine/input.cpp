@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "game/engine/atomic_file.h"
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
@@ -221,14 +222,19 @@ void LoadDemoData() {
     fclose(fp);
 }
 
+namespace {
+
+bool WriteDemoContents(FILE* fp) {
+    const u16 length = demoDataLength > DEMO_DATA_MAX ? DEMO_DATA_MAX : demoDataLength;
+    if (velto_putw(length, fp) == -1) return false;
+    return length == 0 || miscData == nullptr || std::fwrite(miscData, 1, length, fp) == length;
+}
+
+}  // namespace
+
 bool SaveDemoData() {
     miscDataContents = MISC_CONTENTS_DEMO;
-    FILE* fp = std::fopen(DEMO_FILE_NAME, "wb");
-    if (fp == nullptr) return false;
-    u16 length = demoDataLength > DEMO_DATA_MAX ? DEMO_DATA_MAX : demoDataLength;
-    bool ok = velto_putw(length, fp) != -1;
-    if (ok && length > 0 && miscData != nullptr) ok = std::fwrite(miscData, 1, length, fp) == length;
-    return std::fclose(fp) == 0 && ok;
+    return WriteFileReplacing(DEMO_FILE_NAME, WriteDemoContents);
 }
 
 void SetDefaultKeyCodes() {

@@ -164,6 +164,12 @@ void KeyboardInterruptService();
 // Returns 0 go on, 1 the game ends now, 2 a level was (re)started.
 u8 ProcessGameInput(u8 mode);
 
+// The in-game keys of a normal or recording frame, run first by
+// ProcessGameInput; defined by the session layer (game/session/ingame_keys).
+// Returns 0 to go on with the commands, 1 when the game ends, 2 when a level
+// was (re)started.
+u8 ProcessInGameKeys();
+
 // Raw axis counts of one stick.
 struct JoystickAxisCounts {
     u16 x;
@@ -186,7 +192,8 @@ JoystickState ReadJoystickState(u16 stick);
 // or missing file gives 0: the playback ends on its first frame).
 void LoadDemoData();
 // Writes the recording (count, then demoDataLength command bytes) to
-// DEMO_FILE_NAME in the working folder; miscDataContents = 0xFFF1.
+// DEMO_FILE_NAME in the working folder, replacing an old file only by a
+// complete new one (atomic_file.h); miscDataContents = 0xFFF1.
 // Returns false when the file could not be written.
 bool SaveDemoData();
 

@@ -7,7 +7,7 @@ import unittest
 
 import harness
 import map_cells
-from test_startup import group_entry
+from text_cells import group_entry
 
 def map_name(index):
     """Episode three's level list (the bonus names recur)."""

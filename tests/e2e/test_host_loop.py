@@ -13,7 +13,7 @@ import unittest
 import harness
 
 PIT_HZ = 1193181.8181818
-# The credits box is up from about 2.5 s to 7.5 s; the game follows.
+# The credits box is up from about 2.5 s to 7.5 s; the title follows.
 KEY_WAIT_S = 9.0
 
 
@@ -67,7 +67,7 @@ class HostLoopTest(unittest.TestCase):
         os.makedirs(self.save)
 
     def test_timer_rate_script_and_screenshots_keep_their_times(self):
-        script = self.folder.write("script.txt", "8500 down esc\n")
+        script = self.folder.write("script.txt", "8500 tap esc\n10000 tap y\n")
         proc, reader, t0 = start(self.folder, [self.save], VELTO_DEBUG="1", VELTO_SCRIPT=script,
                                  VELTO_SHOT_MS="2000,7800", VELTO_SHOT_PATH=self.folder.path("shot"))
         finish(proc, reader, timeout=60)
@@ -75,10 +75,10 @@ class HostLoopTest(unittest.TestCase):
         err = reader.text()
         harness.check_sanitizers(err, "")
         self.assertEqual(proc.returncode, 0, err)
-        # Esc held from 8.5 s ends the game once the level after the credits
-        # runs; the orderly exit fades out first.
-        self.assertGreaterEqual(ended, 8.5, err)
-        self.assertLess(ended, 12.5, err)
+        # Esc on the title at 8.5 s asks to quit, Y at 10 s confirms; the
+        # orderly exit fades out first.
+        self.assertGreaterEqual(ended, 10.0, err)
+        self.assertLess(ended, 14.0, err)
 
         for ms in (2000, 7800):
             name = "shot-%dms.png" % ms

@@ -12,11 +12,13 @@ import unittest
 
 import harness
 import map_cells
-from test_startup import group_entry
+from text_cells import group_entry
 
 # After the blinking of the player that follows a level start.
 SHOT_MS = 12000
-SCRIPT = "4000 tap space\n13000 down esc\n"
+# Then Esc and Y end the game, a key closes the high scores, Q and Y on the
+# title end the program.
+SCRIPT = "4000 tap space\n13000 tap esc\n14500 tap y\n17000 tap space\n20000 tap q\n21500 tap y\n"
 BACKDROP_NAMES = [
     "bdblank.mni", "bdpipe.MNI", "bdredsky.MNI", "bdrocktk.MNI", "bdjungle.MNI", "bdstar.MNI", "bdwierd.mni",
     "bdcave.mni", "bdice.mni", "bdshrum.mni", "bdtechms.mni", "bdnewsky.mni", "bdstar2.mni", "bdstar3.mni",

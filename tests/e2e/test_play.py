@@ -13,7 +13,7 @@ import unittest
 import harness
 import map_cells
 import png_check
-from test_startup import group_entry
+from text_cells import group_entry
 
 MAP_0 = "C1.MNI"
 BACKDROP_NAMES = [
@@ -49,7 +49,11 @@ SCRIPT = """4000 tap space
 15700 up up
 16000 down left
 20500 up left
-32000 down esc
+32000 tap esc
+33500 tap y
+36000 tap space
+39000 tap q
+40500 tap y
 """
 
 
@@ -159,7 +163,7 @@ class PlayTest(unittest.TestCase):
         sx, sy = views[0]
         return (sx, sy), (sx + s - 1, sy + r - 1 + 4), frame
 
-    def test_the_program_ends_on_esc(self):
+    def test_the_program_ends_through_the_quit_questions(self):
         harness.check_sanitizers(self.result.err, self.log)
         self.assertEqual(self.result.rc, 0, self.log)
 

@@ -1,58 +1,21 @@
 """Both programs start headless on the generated episode: a scheduled
-screenshot shows the credits box drawn in the episode's font, scripted Esc
-ends the game that follows with exit code 0, and the configuration file appears in the
+screenshot shows the credits box drawn in the episode's font, a scripted Esc
+on the title and Y to the quit question end the program with exit code 0, and the configuration file appears in the
 save folder named on the command line."""
 import os
 import shutil
-import struct
 import unittest
 
 import harness
 import png_check
+from text_cells import Font
 
 # The credits box is up from about 2.5 s to 7.5 s after the host loop starts.
 SHOT_MS = 4000
-# After the credits the game starts at map 0; Esc, held from 9 s, ends it
-# once its frames run.
-SCRIPT = "9000 down esc\n"
+# After the credits comes the title: Esc there asks to quit, Y confirms.
+SCRIPT = "9000 tap esc\n11000 tap y\n"
 
 DEFAULT_KEYS = bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38])
-
-
-def group_entry(folder, episode, name):
-    """An entry of the episode's group files, STN before VOL."""
-    for ext in ("STN", "VOL"):
-        with open(os.path.join(folder, "VELTO%d.%s" % (episode, ext)), "rb") as f:
-            data = f.read()
-        for slot in range(48):
-            raw = data[slot * 20:slot * 20 + 20]
-            if raw[0] == 0:
-                break
-            entry = raw[:12].split(b"\0")[0].decode("ascii")
-            offset, length = struct.unpack("<II", raw[12:20])
-            if entry[:11] == name.upper()[:11]:
-                return data[offset:offset + length]
-    raise KeyError(name)
-
-
-def glyph_cell(font, solid_tiles, char):
-    """Colour indexes (8 rows of 8) of a font glyph over the frame interior."""
-    code = ord(char)
-    glyph = code - 22 if code <= 96 else code - 28
-    tile = font[glyph * 40:glyph * 40 + 40]
-    interior = solid_tiles[1999 * 32:2000 * 32]
-    cell = []
-    for r in range(8):
-        mask = tile[r * 5]  # the stored mask: 1 = opaque
-        row = []
-        for x in range(8):
-            bit = 0x80 >> x
-            if mask & bit:
-                row.append(sum(((tile[r * 5 + 1 + p] & bit) != 0) << p for p in range(4)))
-            else:
-                row.append(sum(((interior[r * 4 + p] & bit) != 0) << p for p in range(4)))
-        cell.append(row)
-    return cell
 
 
 class StartupTest(unittest.TestCase):
@@ -102,20 +65,10 @@ class StartupTest(unittest.TestCase):
 
         # The text cells of the box equal the glyphs drawn over the frame
         # interior, colour index for colour index through one palette.
-        font = bytearray(group_entry(data, episode, "FONTS.MNI"))
-        tiles = group_entry(data, episode, "TILES.MNI")
         palette = {}
-        for col, row, text in ((16, 5, "A game by"), (13, 7, "Wendel K Marrow"), (19, 9, "and"),
-                               (14, 13, "Version 1.20")):
-            for i, char in enumerate(text):
-                expected = glyph_cell(font, tiles, char)
-                for r in range(8):
-                    for x in range(8):
-                        seen = bytes(pixel((col + i) * 8 + x, row * 8 + r))
-                        index = expected[r][x]
-                        palette.setdefault(index, seen)
-                        self.assertEqual(palette[index], seen,
-                                         "cell (%d, %d) '%s' pixel (%d, %d)" % (col + i, row, char, x, r))
+        lines = ((16, 5, "A game by"), (13, 7, "Wendel K Marrow"), (19, 9, "and"), (14, 13, "Version 1.20"))
+        failed = Font(data, episode).mismatch(lambda x, y: bytes(pixel(x, y)), lines, palette)
+        self.assertIsNone(failed)
         self.assertGreaterEqual(len(set(palette.values())), 2, "text and paper differ")
 
     def test_velto3(self):

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/engine/draw.h"
@@ -26,6 +27,7 @@
 #include "game/session/saves.h"
 #include "game/session/session.h"
 #include "platform/pc/interrupts.h"
+#include "tests/game/key_typer.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
@@ -216,10 +218,20 @@ TEST_F(FrameLoopTest, EachStepDrawsInItsPlace) {
     EXPECT_EQ(log_, expected);
 }
 
-TEST_F(FrameLoopTest, EscQuitsThroughTheInGameKeys) {
-    isKeyDown[SCANCODE_ESC] = 1;
-    EXPECT_EQ(StepFrame(), FrameEnd::Quit);
-    isKeyDown[SCANCODE_ESC] = 0;
+TEST_F(FrameLoopTest, EscQuitsThroughTheInGameKeysWhenConfirmed) {
+    InterruptPump pump(8, 0);
+    for (auto [key, answer, end] : {std::tuple{SCANCODE_ESC, SCANCODE_N, FrameEnd::Next},
+                                    std::tuple{SCANCODE_Q, SCANCODE_Y, FrameEnd::Quit},
+                                    std::tuple{SCANCODE_ESC, SCANCODE_Y, FrameEnd::Quit}}) {
+        SCOPED_TRACE(testing::Message() << int(key) << " answered " << int(answer));
+        isKeyDown[key] = 1;
+        lastScancode = key;
+        {
+            KeyTyper typer({answer});
+            EXPECT_EQ(StepFrame(), end);
+        }
+        isKeyDown[key] = 0;
+    }
     EXPECT_EQ(StepFrame(), FrameEnd::Next);
 }
 
@@ -234,16 +246,16 @@ TEST_F(FrameLoopTest, PounceHintShowsOnceAfterTheFlipAndTheEndingEndsTheGame) {
 TEST_F(FrameLoopTest, WonLevelStartsTheNextMapAndTheLastRepeats) {
     ASSERT_TRUE(folder_.Enter("velto-frame-"));
     entered_ = true;
-    for (u16 level : {1, 29}) {
+    for (u16 level : {13, 16, 28, 29}) {
         mkepisode::LevelMap map;
         map.width = 32;
         map.objects = {{OBJECT_PLAYER_START, static_cast<u16>(level), 5}};
         ASSERT_TRUE(mkepisode::WriteFile(episode::settings.mapNames[level], mkepisode::EncodeMap(map)));
     }
-    demoState = DEMO_STATE_PLAY;  // no level intro
+    demoState = DEMO_STATE_PLAY;  // no level intro, no screens between levels: the demo's route
     frameInputSeam = AnswerInput;
     InterruptPump pump(8, 0);
-    for (auto [from, to] : {std::pair<u16, u16>{0, 1}, {28, 29}, {29, 29}}) {
+    for (auto [from, to] : {std::pair<u16, u16>{0, 13}, {16, 16}, {28, 28}, {29, 29}}) {
         SCOPED_TRACE(from);
         levelNum = from;
         winLevel = 1;

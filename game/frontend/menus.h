@@ -1,0 +1,23 @@
+// The main-menu box, the quit question, and the screens the main menu and
+// the game open. Game thread.
+#pragma once
+
+#include "platform/pc/types.h"
+
+// The main-menu box: top row 2, 20 rows, 20 columns (left column 10), the
+// title "MAIN MENU" and the twelve items at column 11. The caller waits for
+// the key.
+void DrawMainMenu();
+
+// "Are you sure you want to quit?": 1 when the answer is Y, else 0.
+u8 PromptQuitConfirm();
+
+// Screens of the main menu still to come; each returns at once for now.
+void ShowInstructions();
+void ShowOrderingInformation();
+void ShowPublisherBBS();
+void ShowStory();
+void ShowGameRedefineMenu();
+// The ending of the episode, after the frame that set winGame. Returns at
+// once for now.
+void ShowEnding();

@@ -1,0 +1,562 @@
+// The session driver: the level order as a table, the screens between
+// levels as a call trace, the title's idle cycle and the main menu's keys
+// driven on the game thread by a typing thread, the main menu and the quit
+// question read back from the screen, and the recording's file.
+#include "game/session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/engine/buffers.h"
+#include "game/engine/group_files.h"
+#include "game/engine/input.h"
+#include "game/engine/level.h"
+#include "game/engine/music.h"
+#include "game/engine/scancodes.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
+#include "game/engine/timer.h"
+#include "game/frontend/config.h"
+#include "game/frontend/menus.h"
+#include "game/gameplay/player.h"
+#include "game/session/saves.h"
+#include "tests/game/font_screen_fixture.h"
+#include "tests/support/ega_decode.h"
+#include "tests/support/interrupt_pump.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The level order ---------------------------------------------------------------
+
+TEST(LevelOrder, FollowsPairsBonusMapsAndTheDemoRoute) {
+    struct Case {
+        u16 level, stars;
+        u8 demo;
+        u16 next;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},    {1, 24, 0, 4},     {1, 25, 0, 2},    {1, 49, 0, 2},   {1, 50, 0, 3},  {1, 0xFFFF, 0, 3},
+        {2, 0, 0, 4},    {3, 0, 0, 4},      {2, 60, 0, 4},    {4, 30, 0, 5},   {5, 10, 0, 8},  {25, 25, 0, 26},
+        {26, 0, 0, 28},  {27, 0, 0, 28},    {28, 0, 0, 28},   {29, 99, 0, 29}, {0, 0, 2, 13},  {13, 0, 2, 5},
+        {5, 0, 2, 9},    {9, 0, 2, 16},     {16, 0, 2, 16},   {1, 50, 2, 1},   {0, 0, 1, 13},  {1, 30, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextLevelNumber(c.level, c.stars, c.demo), c.next)
+            << "level " << c.level << " stars " << c.stars << " demo " << int(c.demo);
+}
+
+// ---- Driving the game thread ------------------------------------------------------
+
+// What the driver opened, in order, each with the number of title polls
+// (WaitHard(3) calls) made before it.
+struct TraceLog {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::atomic<int> polls{0};
+    std::vector<std::string> sounds;  // StartSound numbers and WaitHard other than 3
+};
+TraceLog* traceLog = nullptr;
+
+void RecordCall(const char* call) {
+    std::lock_guard<std::mutex> lock(traceLog->mutex);
+    traceLog->calls.push_back(call);
+}
+void RecordWait(u16 ticks) {
+    if (ticks == 3) traceLog->polls++;
+    if (ticks < 90) return;  // polls, fades and unfolding boxes
+    std::lock_guard<std::mutex> lock(traceLog->mutex);
+    traceLog->sounds.push_back("wait " + std::to_string(ticks));
+}
+void RecordSound(u16 n) {
+    std::lock_guard<std::mutex> lock(traceLog->mutex);
+    traceLog->sounds.push_back("sound " + std::to_string(n));
+}
+
+int CountCalls(const char* call) {
+    std::lock_guard<std::mutex> lock(traceLog->mutex);
+    int n = 0;
+    for (const std::string& c : traceLog->calls) n += c == call;
+    return n;
+}
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// A press as the keyboard service leaves it. `onPort`: the make code stays on
+// the keyboard port until the release; otherwise the port shows a release at
+// once, so that the title poll after a menu key never sees it held (in the
+// game the title picture's fade-in outlasts a key press).
+void Press(u8 key, bool onPort = true) {
+    isKeyDown[key].store(1);
+    keyboard_push_scancode(onPort ? key : static_cast<u8>(key | 0x80));
+    lastScancode.store(key);
+}
+void Release(u8 key) {
+    isKeyDown[key].store(0);
+    keyboard_push_scancode(static_cast<u8>(key | 0x80));
+    lastScancode.store(static_cast<u8>(key | 0x80));
+}
+
+// One key of a session: on the title (held on the keyboard port until the
+// driver waits for its release) or in a spinner wait (pressed again until the
+// wait takes it), each once `after` has been traced `nth` times.
+struct Step {
+    const char* after;
+    int nth;
+    u8 key;
+    bool title;
+};
+
+class SessionTyper {
+public:
+    explicit SessionTyper(std::vector<Step> steps)
+        : thread_([this, steps] {
+              for (const Step& s : steps) {
+                  if (!Eventually([&] { return !running_ || CountCalls(s.after) >= s.nth; })) missed_++;
+                  if (!running_) return;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  if (s.title) {
+                      Press(s.key);
+                      // The menu entry clears lastScancode before it waits for the release.
+                      if (!Eventually([] { return lastScancode.load() == 0; })) missed_++;
+                      Release(s.key);
+                      continue;
+                  }
+                  bool taken = false;
+                  for (int tries = 0; !taken && tries < 40 && running_; ++tries) {
+                      Press(s.key, false);
+                      taken = Eventually([&] { return isKeyDown[s.key].load() == 0; }, std::chrono::milliseconds(300));
+                      Release(s.key);
+                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                  }
+                  if (!taken) missed_++;
+              }
+          }) {}
+    ~SessionTyper() {
+        running_ = false;
+        thread_.join();
+    }
+    SessionTyper(const SessionTyper&) = delete;
+    SessionTyper& operator=(const SessionTyper&) = delete;
+
+    int missed() const { return missed_; }
+
+private:
+    std::atomic<bool> running_{true};
+    std::atomic<int> missed_{0};
+    std::thread thread_;
+};
+
+// Labels of the UI tiles and the test font, to read the screen back.
+EgaCellDictionary& Dictionary() {
+    static EgaCellDictionary dict;
+    return dict;
+}
+
+void PokeUniformStoreTile(u16 tile, int colour) {
+    for (int r = 0; r < 8; ++r)
+        for (int p = 0; p < 4; ++p)
+            ega_poke_plane(p, static_cast<u16>(0x4000 + tile * 8 + r), (colour >> p) & 1 ? 0xFF : 0x00);
+}
+
+void PrepareScreen() {
+    EgaCellDictionary& dict = Dictionary();
+    for (int i = 0; i < 4; ++i) {
+        PokeUniformStoreTile(static_cast<u16>(UI_TILE_SPINNER + i), 1 + i);
+        dict.add(ega_uniform_cell(1 + i), static_cast<char>(1 + i));
+    }
+    for (u16 tile = UI_TILE_CORNER_TL; tile <= UI_TILE_EDGE_RIGHT; ++tile) PokeUniformStoreTile(tile, 6);
+    dict.add(ega_uniform_cell(6), '#');
+    PokeUniformStoreTile(UI_TILE_INTERIOR, 7);
+    dict.add(ega_uniform_cell(7), ' ');
+    for (int c = 32; c <= 126; c++) {
+        if (const u8* glyph = FontGlyph(static_cast<u8>(c)))
+            dict.add(ega_cell_from_masked_tile(glyph, ega_uniform_cell(0)), static_cast<char>(c));
+    }
+}
+
+std::vector<std::string> Screen() { return ega_screen_text(ega_decode_screen(0), Dictionary()); }
+
+class SessionTest : public FontScreenTest {
+protected:
+    void SetUp() override {
+        FontScreenTest::SetUp();
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetInputGlobals();
+        ResetStatusBarGlobals();
+        ResetLevelGlobals();
+        ResetPlayerGlobals();
+        ResetSessionGlobals();
+        ResetConfigGlobals();
+        ResetSavesGlobals();
+        PrepareScreen();
+        lastScancode = 0x80;
+        keyboard_push_scancode(0x80);  // no key held
+        StartAdLib();
+        isAdLibPresentPrivate = 0;  // no menu music to load
+        ASSERT_TRUE(folder_.Enter("velto-session-"));
+        writePath = "";
+        traceLog = &log_;
+        sessionTrace = RecordCall;
+        waitHardTrace = RecordWait;
+        startSoundTrace = RecordSound;
+    }
+    void TearDown() override {
+        StopAdLib();
+        sessionTrace = nullptr;
+        waitHardTrace = nullptr;
+        startSoundTrace = nullptr;
+        traceLog = nullptr;
+        miscData = nullptr;
+        ResetSavesGlobals();
+        ResetSessionGlobals();
+        ResetStatusBarGlobals();
+        ResetLevelGlobals();
+        ResetPlayerGlobals();
+        ResetInputGlobals();
+        ResetTimerGlobals();
+        folder_.Leave();
+        FontScreenTest::TearDown();
+    }
+
+    std::vector<std::string> Calls() {
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        return log_.calls;
+    }
+
+    TraceLog log_;
+    TempWorkingFolder folder_;
+};
+
+const char* Name(GameKind kind) {
+    switch (kind) {
+        case GameKind::Quit: return "Quit";
+        case GameKind::NewGame: return "NewGame";
+        case GameKind::Restored: return "Restored";
+        case GameKind::Playback: return "Playback";
+        case GameKind::Recording: return "Recording";
+    }
+    return "?";
+}
+
+TEST_F(SessionTest, IdleTitleShowsTheCreditsAfter600PollsAndPlaysTheDemoAfter1200) {
+    std::vector<int> pollsAt;
+    static std::vector<int>* pollsSeen;
+    pollsSeen = &pollsAt;
+    sessionTrace = [](const char* call) {
+        RecordCall(call);
+        pollsSeen->push_back(traceLog->polls.load());
+    };
+    InterruptPump pump(8, 0);
+    const GameKind kind = RunTitleAndMenu();
+    EXPECT_STREQ(Name(kind), "Playback");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"title picture", "credits picture"}));
+    EXPECT_EQ(pollsAt, (std::vector<int>{0, 600}));
+    EXPECT_EQ(log_.polls.load(), 1200);
+    EXPECT_EQ(isNewGame, 0);
+}
+
+TEST_F(SessionTest, AKeyHeldFromBeforeGoesToTheMenuAtOnceAndWaitsForItsRelease) {
+    Press(SCANCODE_RIGHT);
+    std::thread game([] {
+        InterruptPump pump(8, 0);
+        EXPECT_STREQ(Name(RunTitleAndMenu()), "NewGame");
+    });
+    ASSERT_TRUE(Eventually([] { return lastScancode.load() == 0; })) << "the menu entry waits for the release";
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(log_.polls.load(), 0) << "no idle cycle while a make code is on the port";
+    EXPECT_EQ(CountCalls("DrawMainMenu"), 0);
+    {
+        Release(SCANCODE_RIGHT);
+        SessionTyper typer({{"DrawMainMenu", 1, SCANCODE_B, false}});
+        game.join();
+        EXPECT_EQ(typer.missed(), 0);
+    }
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"title picture", "DrawMainMenu"}));
+}
+
+TEST_F(SessionTest, MenuKeysOpenTheirScreensAndStartTheirGames) {
+    const char* T = "title picture";
+    const char* M = "DrawMainMenu";
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // after the first title key
+        bool debug;
+        const char* kind;
+        std::vector<std::string> calls;  // after "title picture", "DrawMainMenu"
+    };
+    const Case cases[] = {
+        {"B", {{M, 1, SCANCODE_B, false}}, false, "NewGame", {}},
+        {"Enter", {{M, 1, SCANCODE_ENTER, false}}, false, "NewGame", {}},
+        {"Space", {{M, 1, SCANCODE_SPACE, false}}, false, "NewGame", {}},
+        {"D", {{M, 1, SCANCODE_D, false}}, false, "Playback", {}},
+        {"I then B", {{M, 1, SCANCODE_I, false}, {M, 2, SCANCODE_B, false}}, false, "NewGame",
+         {"ShowInstructions", T, M}},
+        {"O then B", {{M, 1, SCANCODE_O, false}, {M, 2, SCANCODE_B, false}}, false, "NewGame",
+         {"ShowOrderingInformation", T, M}},
+        {"A then B", {{M, 1, SCANCODE_A, false}, {M, 2, SCANCODE_B, false}}, false, "NewGame",
+         {"ShowPublisherBBS", T, M}},
+        {"S then D", {{M, 1, SCANCODE_S, false}, {M, 2, SCANCODE_D, false}}, false, "Playback", {"ShowStory", T, M}},
+        {"G then B", {{M, 1, SCANCODE_G, false}, {M, 2, SCANCODE_B, false}}, false, "NewGame",
+         {"ShowGameRedefineMenu", T, M}},
+        {"H, a key for the table, then B",
+         {{M, 1, SCANCODE_H, false}, {"ShowHighScoreTable", 1, SCANCODE_SPACE, false}, {M, 2, SCANCODE_B, false}},
+         false, "NewGame", {"ShowHighScoreTable", T, M}},
+        {"C, whose picture waits for a release, then B",
+         {{M, 1, SCANCODE_C, false}, {"credits picture", 1, SCANCODE_B, false}}, false, "NewGame",
+         {"credits picture", T, M}},
+        {"R then Esc", {{M, 1, SCANCODE_R, false}, {"PromptRestoreGame", 1, SCANCODE_ESC, false}, {M, 2, SCANCODE_B, false}},
+         false, "NewGame", {"PromptRestoreGame", T, M}},
+        {"R with an empty slot",
+         {{M, 1, SCANCODE_R, false},
+          {"PromptRestoreGame", 1, 0x06, false},
+          {"ShowRestoreGameError", 1, SCANCODE_SPACE, false},
+          {M, 2, SCANCODE_B, false}},
+         false, "NewGame", {"PromptRestoreGame", "ShowRestoreGameError", T, M}},
+        {"Q declined, then B", {{M, 1, SCANCODE_Q, false}, {"PromptQuitConfirm", 1, SCANCODE_N, false}, {M, 2, SCANCODE_B, false}},
+         false, "NewGame", {"PromptQuitConfirm", T, M}},
+        {"Esc confirmed", {{M, 1, SCANCODE_ESC, false}, {"PromptQuitConfirm", 1, SCANCODE_Y, false}}, false, "Quit",
+         {"PromptQuitConfirm"}},
+        {"T restarts the title", {{M, 1, SCANCODE_T, false}, {T, 2, SCANCODE_SPACE, true}, {M, 2, SCANCODE_D, false}},
+         false, "Playback", {T, M}},
+        {"keys above 0x57 and keys without an action: no redraw",
+         {{M, 1, 0x58, false}, {M, 1, SCANCODE_X, false}, {M, 1, SCANCODE_F10, false}, {M, 1, SCANCODE_B, false}},
+         false, "NewGame", {}},
+        {"F9 without developer mode: back to the menu",
+         {{M, 1, SCANCODE_F9, false}, {M, 2, SCANCODE_B, false}}, false, "NewGame", {T, M}},
+        {"F9 in developer mode", {{M, 1, SCANCODE_F9, false}}, true, "Recording", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(log_.mutex);
+            log_.calls.clear();
+        }
+        isDebugMode = c.debug ? 1 : 0;
+        std::vector<Step> steps{{T, 1, SCANCODE_SPACE, true}};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        GameKind kind;
+        {
+            InterruptPump pump(8, 0);
+            SessionTyper typer(steps);
+            kind = RunTitleAndMenu();
+        }
+        EXPECT_STREQ(Name(kind), c.kind);
+        std::vector<std::string> expected{T, M};
+        expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(Calls(), expected);
+        for (auto& key : isKeyDown) key.store(0);
+    }
+}
+
+TEST_F(SessionTest, RestoreLoadsTheSlotForTheGame) {
+    levelNum = 9;
+    playerHealth = 4;
+    playerHealthCells = 3;
+    ASSERT_TRUE(SaveGameState('4'));
+    levelNum = 0;
+    GameKind kind;
+    {
+        InterruptPump pump(8, 0);
+        SessionTyper typer({{"title picture", 1, SCANCODE_ENTER, true},
+                            {"DrawMainMenu", 1, SCANCODE_R, false},
+                            {"PromptRestoreGame", 1, 0x05, false}});
+        kind = RunTitleAndMenu();
+    }
+    EXPECT_STREQ(Name(kind), "Restored");
+    EXPECT_EQ(levelNum, 9);
+}
+
+TEST_F(SessionTest, TitleQuitQuestionDeclinedRestartsTheTitleConfirmedQuits) {
+    GameKind kind;
+    {
+        InterruptPump pump(8, 0);
+        SessionTyper typer({{"title picture", 1, SCANCODE_Q, true},
+                            {"PromptQuitConfirm", 1, SCANCODE_N, false},
+                            {"title picture", 2, SCANCODE_ESC, true},
+                            {"PromptQuitConfirm", 2, SCANCODE_Y, false}});
+        kind = RunTitleAndMenu();
+        EXPECT_EQ(typer.missed(), 0);
+    }
+    EXPECT_STREQ(Name(kind), "Quit");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"title picture", "PromptQuitConfirm", "title picture",
+                                                 "PromptQuitConfirm"}));
+}
+
+TEST_F(SessionTest, MainMenuAndQuitQuestionOnTheScreen) {
+    InterruptPump pump(8, 0);
+    DrawMainMenu();
+    const std::vector<std::string> screen = Screen();
+    EXPECT_EQ(screen[3].substr(16, 9), "MAIN MENU");
+    const std::vector<std::pair<int, std::string>> items = {
+        {5, " B)egin New Game"}, {6, " R)estore A Game"}, {7, " S)tory"},          {8, " I)nstructions"},
+        {9, " H)igh Scores"},    {10, " G)ame Redefine"}, {12, " O)rdering Info."}, {15, " D)emo"},
+        {16, " C)redits"},       {17, " T)itle Screen"},  {19, " Q)uit Game"}};
+    for (const auto& [row, text] : items) EXPECT_EQ(screen[row].substr(11, text.size()), text) << row;
+    EXPECT_EQ(screen[14].substr(11, 18), " A)bout Our BBS   ");
+    EXPECT_EQ(screen[14][29], '#') << "the label stays inside the box";
+    for (int row : {11, 13, 18}) EXPECT_EQ(screen[row].substr(11, 18), std::string(18, ' ')) << row;
+    EXPECT_EQ(screen[2][10], '#');
+    EXPECT_EQ(screen[21][29], '#');
+
+    struct Case {
+        u8 key;
+        u8 answer;
+    };
+    for (const Case& c : {Case{SCANCODE_Y, 1}, Case{SCANCODE_N, 0}, Case{SCANCODE_ESC, 0}, Case{SCANCODE_ENTER, 0}}) {
+        SessionTyper typer({{"", 0, c.key, false}});
+        EXPECT_EQ(PromptQuitConfirm(), c.answer) << int(c.key);
+        const std::vector<std::string> box = Screen();
+        EXPECT_EQ(box[12].substr(12, 16), "Are you sure you");
+        EXPECT_EQ(box[13].substr(13, 13), "want to quit?");
+    }
+}
+
+TEST_F(SessionTest, InGameKeysFlipDeveloperModeAndOpenTheHelpMenuSave) {
+    InterruptPump pump(8, 0);
+    for (u8 key : DEV_MODE_KEYS) isKeyDown[key] = 1;
+    EXPECT_EQ(ProcessInGameKeys(), 0);
+    EXPECT_EQ(isDebugMode.load(), 1);
+    EXPECT_EQ(ProcessInGameKeys(), 0);
+    EXPECT_EQ(isDebugMode.load(), 0) << "held on, it flips every frame";
+    {
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        EXPECT_EQ(log_.sounds, (std::vector<std::string>{"sound 41", "wait 90", "sound 41", "wait 90"}));
+    }
+    for (u8 key : DEV_MODE_KEYS) isKeyDown[key] = 0;
+    isKeyDown[SCANCODE_D] = 1;  // one key of the three alone does nothing
+    EXPECT_EQ(ProcessInGameKeys(), 0);
+    EXPECT_EQ(isDebugMode.load(), 0);
+    isKeyDown[SCANCODE_D] = 0;
+
+    // F1, S, Esc: the help menu opens the save dialog, which Esc closes.
+    isKeyDown[SCANCODE_F1] = 1;
+    lastScancode = SCANCODE_F1;
+    {
+        SessionTyper typer({{"", 0, SCANCODE_X, false}, {"", 0, SCANCODE_S, false}, {"", 0, SCANCODE_ESC, false}});
+        std::thread release([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            isKeyDown[SCANCODE_F1] = 0;
+        });
+        EXPECT_EQ(ProcessInGameKeys(), 0);
+        release.join();
+        EXPECT_EQ(typer.missed(), 0);
+    }
+    const std::vector<std::string> screen = Screen();
+    EXPECT_EQ(screen[3].substr(16, 9), "HELP MENU");
+    EXPECT_EQ(screen[9].substr(14, 12), "Save a game.") << "the save dialog over the help menu";
+}
+
+// ---- Between levels -----------------------------------------------------------------
+
+TEST_F(SessionTest, ScreensBetweenLevels) {
+    struct Case {
+        u16 level, stars;
+        u8 demo;
+        std::vector<std::string> calls, sounds;
+    };
+    const std::vector<std::string> section = {"Section Completed!", "ShowStarBonus"};
+    const std::vector<std::string> bonus = {"Bonus Level Completed!!", "ShowStarBonus"};
+    const Case cases[] = {
+        {0, 5, 0, {}, {}},
+        {1, 0, 0, section, {}},
+        {1, 24, 0, section, {}},
+        {1, 25, 0, {"Section Completed!", "ShowStarBonus", "bonus picture"}, {"sound 45", "wait 150"}},
+        {1, 50, 0, {"Section Completed!", "ShowStarBonus", "bonus picture"}, {"sound 45", "wait 150"}},
+        {2, 0, 0, bonus, {}},
+        {3, 0, 0, bonus, {}},
+        {28, 40, 0, {}, {}},
+        {1, 30, 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " stars " << c.stars << " demo " << int(c.demo));
+        {
+            std::lock_guard<std::mutex> lock(log_.mutex);
+            log_.calls.clear();
+            log_.sounds.clear();
+        }
+        gameStars = 0;  // the tally itself is the status bar's
+        InterruptPump pump(8, 0);
+        SessionTyper typer({{"Section Completed!", 1, SCANCODE_SPACE, false},
+                            {"Bonus Level Completed!!", 1, SCANCODE_SPACE, false}});
+        ShowLevelEndScreens(c.level, c.stars, c.demo);
+        EXPECT_EQ(Calls(), c.calls);
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        EXPECT_EQ(log_.sounds, c.sounds);
+    }
+}
+
+// ---- The end of a game -------------------------------------------------------------
+
+TEST_F(SessionTest, RecordingWritesItsFileAndSkipsTheHighScores) {
+    static u8 misc[6000];
+    miscData = misc;
+    misc[0] = DEMO_BIT_EAST;
+    misc[1] = DEMO_BIT_EAST | DEMO_BIT_JUMP;
+    misc[2] = DEMO_BIT_LEVEL_END;
+    demoDataLength = 3;
+    demoState = DEMO_STATE_RECORD;
+    isInGame = 1;
+    EndGame();
+    EXPECT_EQ(isInGame, 0);
+    EXPECT_TRUE(Calls() == std::vector<std::string>{"SaveDemoData"});
+    std::string bytes;
+    {
+        FILE* fp = std::fopen(DEMO_FILE_NAME, "rb");
+        ASSERT_NE(fp, nullptr);
+        int ch;
+        while ((ch = std::fgetc(fp)) != EOF) bytes += static_cast<char>(ch);
+        std::fclose(fp);
+    }
+    EXPECT_EQ(bytes, std::string("\x03\x00\x02\x12\x40", 5));
+    EXPECT_FALSE(fs::exists(std::string(DEMO_FILE_NAME) + ".tmp"));
+
+    std::lock_guard<std::mutex> lock(log_.mutex);
+    log_.calls.clear();
+    demoState = DEMO_STATE_PLAY;
+    isInGame = 1;
+    fs::remove(DEMO_FILE_NAME);
+    EndGame();
+    EXPECT_TRUE(log_.calls.empty());
+    EXPECT_FALSE(fs::exists(DEMO_FILE_NAME)) << "a playback writes nothing";
+}
+
+TEST_F(SessionTest, EpisodeStartValues) {
+    playerHealth = 1;
+    playerHealthCells = 5;
+    playerBombs = 7;
+    gameScore = 100;
+    gameStars = 9;
+    levelNum = 12;
+    demoDataPos = 4;
+    demoDataLength = 40;
+    usedCheatCode = 1;
+    sawBombHint = 1;
+    sawHealthHint = 1;
+    pounceHintState = 2;
+    InitializeEpisode();
+    EXPECT_EQ((std::vector<u32>{playerHealth, playerHealthCells, playerBombs, gameScore, gameStars, levelNum,
+                                demoDataPos, demoDataLength, usedCheatCode, sawBombHint, sawHealthHint}),
+              (std::vector<u32>{4, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(pounceHintState, 2) << "only a new game from the menu clears the pounce hint";
+}
+
+}  // namespace
