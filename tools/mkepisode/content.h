@@ -75,6 +75,11 @@ std::vector<u8> MakeTileAttributes();  // TILEATTR.MNI
 // Sprites: the tile data and its information table.
 inline constexpr int kActorTypes = 266;
 inline constexpr int kActorFramesPerType = 16;
+// Actor frame f shows picture f & 3: the badge with the frame's mark, two
+// 3 x 2 blocks at these pixels (west: bit 0, east: bit 1; set in the
+// number's colour, clear in the badge colour ^ 8).
+inline constexpr int kActorFramePictures = 4;
+inline constexpr int kActorMarkWestX = 3, kActorMarkEastX = 10, kActorMarkY = 11;
 inline constexpr int kSpriteTableFrames = 256;  // player and cartoon frame numbers are taken modulo 256
 inline constexpr int kCartoonPictures = 24;
 inline constexpr int kPlayerFramePictures = 48;  // player frames 0-47 each show their number
