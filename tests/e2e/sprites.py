@@ -23,6 +23,7 @@ class SpriteFinder:
         self.info = entry("ACTRINFO.MNI")
         self.tiles = entry("ACTORS.MNI")
         self.rgb = [bytes(rgb(i)) for i in range(16)]
+        self.bright = set(self.rgb[8:])
         self.cache = {}
 
     def frame(self, sprite, frame, flipped=False):
@@ -37,32 +38,43 @@ class SpriteFinder:
             self.cache[key] = ([(xy, self.rgb[v]) for xy, v in ordered], h, w)
         return self.cache[key]
 
-    def shows(self, pixel, sprite, frame, column, row, flipped=False):
+    def shows(self, pixel, sprite, frame, column, row, flipped=False, translucent=False):
         """Whether the frame is drawn with its bottom-left tile at screen tile
-        (column, row), wholly inside the play window."""
+        (column, row), wholly inside the play window. translucent: drawn in
+        the mode that brightens what lies under its opaque pixels; then every
+        opaque pixel must show a bright colour (8-15) and some of the frame's
+        transparent pixels a dark one, so that a bright patch of the
+        backdrop is not taken for it."""
         pixels, h, w = self.frame(sprite, frame, flipped)
         x, y = column * 8, (row - h + 1) * 8
         if x < PLAY_LEFT or y < PLAY_TOP or x + 8 * w > PLAY_RIGHT or y + 8 * h > PLAY_BOTTOM:
             return False
-        return all(bytes(pixel(x + dx, y + dy)) == want for (dx, dy), want in pixels)
+        if not translucent:
+            return all(bytes(pixel(x + dx, y + dy)) == want for (dx, dy), want in pixels)
+        if not all(bytes(pixel(x + dx, y + dy)) in self.bright for (dx, dy), _ in pixels):
+            return False
+        opaque = {xy for xy, _ in pixels}
+        return any(bytes(pixel(x + dx, y + dy)) not in self.bright
+                   for dy in range(8 * h) for dx in range(8 * w) if (dx, dy) not in opaque)
 
-    def find(self, pixel, sprite, frame, flipped=(False, True)):
+    def find(self, pixel, sprite, frame, flipped=(False, True), translucent=False):
         """Every place the frame shows, normal and/or flipped, in screen order."""
         out = []
         for flip in flipped:
             _, h, w = self.frame(sprite, frame, flip)
             for row in range(h, map_cells.PLAY_ROWS + 1):
                 for column in range(1, map_cells.PLAY_COLUMNS + 2 - w):
-                    if self.shows(pixel, sprite, frame, column, row, flip):
+                    if self.shows(pixel, sprite, frame, column, row, flip, translucent):
                         out.append(Found(column, row, column * 8, (row - h + 1) * 8, flip))
         return sorted(out)
 
-    def find_frames(self, pixel, sprite, frames=range(map_cells.ACTOR_FRAME_PICTURES), flipped=(False, True)):
+    def find_frames(self, pixel, sprite, frames=range(map_cells.ACTOR_FRAME_PICTURES), flipped=(False, True),
+                    translucent=False):
         """{frame: [Found]} for the frames that show somewhere (frame numbers
         4 and up draw the picture of frame & 3, so frames 0-3 cover them)."""
         out = {}
         for frame in frames:
-            found = self.find(pixel, sprite, frame, flipped)
+            found = self.find(pixel, sprite, frame, flipped, translucent)
             if found:
                 out[frame] = found
         return out

@@ -14,6 +14,7 @@
 #include "tools/mkepisode/content.h"
 #include "tools/mkepisode/episode.h"
 #include "tools/mkepisode/formats.h"
+#include "tools/mkepisode/level_kit.h"
 
 namespace mkepisode {
 namespace {
@@ -392,6 +393,41 @@ TEST(WalkMap, HoldsAPlatformAFountainThePrizeTheBombAndTheExitInThatOrder) {
   EXPECT_LT(start.x, prize[0].x);
   EXPECT_LT(prize[0].x, bomb[0].x);
   EXPECT_LT(bomb[0].x + 1, ExitLineX(map));
+}
+
+// --- Map 25: the enemies' bays -------------------------------------------------------
+
+TEST(WalkersMap, EachEnemyTypeStandsInAClosedBayOverAnOpenWalkway) {
+  for (int e : {3, 1}) {
+    const DecodedMap map = Level(e, kWalkersMapIndex);
+    const std::vector<BayActor>& bays = WalkersBayActors();
+    ASSERT_EQ(bays.size(), 22u);
+    std::set<int> types;
+    for (size_t i = 0; i < bays.size(); ++i) {
+      const int x0 = kWalkersBayFirstX + static_cast<int>(i) * kWalkersBayWidth;
+      types.insert(bays[i].type);
+      const std::vector<MapObject> placed = map.Actors(bays[i].type);
+      ASSERT_EQ(placed.size(), 1u) << bays[i].type;
+      EXPECT_GT(placed[0].x, x0);
+      EXPECT_LT(placed[0].x + 1, x0 + kWalkersBayWidth) << "inside its walls";
+      for (int y = kWalkersBayTop; y <= kWalkersBayBottom; ++y) {
+        EXPECT_NE(map.Cell(x0, y), 0) << "west wall " << i;
+        EXPECT_NE(map.Cell(x0 + kWalkersBayWidth, y), 0) << "east wall " << i;
+        EXPECT_EQ(map.Cell(x0 + 1, y), 0) << "open inside " << i;
+      }
+      for (int x = x0; x <= x0 + kWalkersBayWidth; ++x) {
+        EXPECT_NE(map.Cell(x, kWalkersBayTop - 1), 0) << "ceiling " << i;
+        EXPECT_NE(map.Cell(x, kWalkersBayBottom + 1), 0) << "floor " << i;
+      }
+    }
+    EXPECT_EQ(types.size(), 22u) << "22 different types";
+    // The walkway under the bays: open rows 13-17 from the start to past the last bay.
+    const int east = kWalkersBayFirstX + static_cast<int>(bays.size()) * kWalkersBayWidth;
+    for (int x = map.Start().x; x <= east + 4; ++x) {
+      for (int y = kWalkersBayBottom + 2; y < 18; ++y) EXPECT_EQ(map.Cell(x, y), 0) << x << "," << y;
+      EXPECT_NE(map.Cell(x, 18), 0) << "floor at " << x;
+    }
+  }
 }
 
 // --- Map 1 -------------------------------------------------------------------------

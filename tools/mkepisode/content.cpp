@@ -551,6 +551,7 @@ LevelPlan PlanOf(int mapIndex) {
     case 17: p.feature = LevelPlan::kLights; break;
     case 20: p.feature = LevelPlan::kPlatformSwitch; break;
     case 21: p.feature = LevelPlan::kLightSwitch; break;
+    case kWalkersMapIndex: p.width = kWalkersMapWidth, p.hScroll = 0, p.ice = false, p.prizes = false; break;
     default: break;
   }
   return p;
@@ -857,6 +858,8 @@ LevelMap MakeLevel(int episode, int mapIndex) {
     BuildWalk(map);
   } else if (mapIndex == kPickupMapIndex) {
     BuildPickups(map);
+  } else if (mapIndex == kWalkersMapIndex) {
+    BuildWalkersLevel(map);
   } else {
     BuildRoom(map, plan);
   }

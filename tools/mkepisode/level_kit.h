@@ -4,6 +4,8 @@
 // calls it for its map index (one line there).
 #pragma once
 
+#include <vector>
+
 #include "platform/pc/types.h"
 #include "tools/mkepisode/formats.h"
 
@@ -32,5 +34,20 @@ void FillRow(LevelMap& map, int y, int x0, int x1, int tile);
 void Clear(LevelMap& map, int x0, int y0, int x1, int y1);
 
 // Maps built in files of their own.
+
+// level_walkers.cpp: one of each walking, jumping, flying and robot enemy in
+// closed bays over a walkway (tools/README.md lists them).
+inline constexpr int kWalkersMapIndex = 25;
+inline constexpr int kWalkersMapWidth = 256;
+inline constexpr int kWalkersBayFirstX = 12;  // the west wall of the first bay
+inline constexpr int kWalkersBayWidth = 8;    // a wall and 7 open columns
+inline constexpr int kWalkersBayTop = 7, kWalkersBayBottom = 11;  // the open rows
+void BuildWalkersLevel(LevelMap& map);
+// The enemy types of the bays, west to east, and where each is placed.
+struct BayActor {
+  int type;
+  int y;  // the map object's row (the constructor may move it)
+};
+const std::vector<BayActor>& WalkersBayActors();
 
 }  // namespace mkepisode
