@@ -1,5 +1,5 @@
 """The walking, jumping, flying and robot enemies in play: a game started
-headless on map 25 (written also as map 0 by velto-mkepisode --first-map 25)
+headless on map 28 (written also as map 0 by velto-mkepisode --first-map 28)
 walks the player east under the closed bays that hold one enemy of each
 type; the screenshots taken on the way are searched with the sprite finder
 (sprites.py): every type shows, each mover at two places in its bay, the
@@ -19,7 +19,7 @@ import png_check
 import sprites
 from test_startup import group_entry
 
-MAP_INDEX = 25
+MAP_INDEX = 28
 BAY_WIDTH, BAY_TOP = 8, 7
 BRICK_VALUES = (80, 88, 96)  # the walls' three brick tiles
 # West to east, one a bay: (type, sprite, what the shots must show).
@@ -101,7 +101,7 @@ class WalkersTest(unittest.TestCase):
 
     def test_the_episode_holds_the_bays_as_map_0(self):
         self.assertEqual(self.level.index_digits(), MAP_INDEX)
-        placed = [c - 31 for c, x, y in sorted(self.level.objects, key=lambda o: o[1]) if c >= 31]
+        placed = [c - 31 for c, x, y in sorted(self.level.objects, key=lambda o: o[1]) if c >= 31 and c != 31 + 150]
         self.assertEqual(placed, [t for t, _, _ in BAYS])
 
     def test_the_program_ends_on_esc(self):

@@ -1,4 +1,4 @@
-// Map 25: the walking, jumping, flying and robot enemies, one of each type in
+// Map 28: the walking, jumping, flying and robot enemies, one of each type in
 // a closed bay of its own over a walkway. The bays stand on a brick floor
 // just over the walking player's head, so nothing in them reaches the
 // player while each acts in view as the player walks east under them. The
@@ -45,6 +45,8 @@ void BuildWalkersLevel(LevelMap& map) {
   // The player's walk ends at a climbing wall a few columns past the bays.
   BuildShell(map, kFloorRow, east + 8);
   map.objects.push_back({kObjectPlayerStart, 2, static_cast<u16>(kFloorRow - 1)});
+  // The level's exit line stands past the east wall: the walk never wins the level.
+  AddActor(map, kActorExitLine, east + 12, kFloorRow - 1);
   for (int y = 1; y <= kBayFloorRow; ++y) {
     for (int x = kWalkersBayFirstX; x <= east; ++x) {
       const bool open = y >= kWalkersBayTop && y <= kWalkersBayBottom && (x - kWalkersBayFirstX) % kWalkersBayWidth != 0;
