@@ -1,5 +1,5 @@
 """The walking, jumping, flying and robot enemies in play: a game started
-headless on map 28 (written also as map 0 by velto-mkepisode --first-map 28)
+headless on map 25 (written also as map 0 by velto-mkepisode --first-map 25)
 walks the player east under the closed bays that hold one enemy of each
 type; the screenshots taken on the way are searched with the sprite finder
 (sprites.py): every type shows, each mover at two places in its bay, the
@@ -19,7 +19,7 @@ import png_check
 import sprites
 from test_startup import group_entry
 
-MAP_INDEX = 28
+MAP_INDEX = 25
 BAY_WIDTH, BAY_TOP = 8, 7
 BRICK_VALUES = (80, 88, 96)  # the walls' three brick tiles
 # West to east, one a bay: (type, sprite, what the shots must show).

@@ -37,7 +37,7 @@ void Clear(LevelMap& map, int x0, int y0, int x1, int y1);
 
 // level_walkers.cpp: one of each walking, jumping, flying and robot enemy in
 // closed bays over a walkway (tools/README.md lists them).
-inline constexpr int kWalkersMapIndex = 28;
+inline constexpr int kWalkersMapIndex = 25;
 inline constexpr int kWalkersMapWidth = 256;
 inline constexpr int kWalkersBayFirstX = 12;  // the west wall of the first bay
 inline constexpr int kWalkersBayWidth = 8;    // a wall and 7 open columns

@@ -1,4 +1,4 @@
-// Map 28: the walking, jumping, flying and robot enemies, one of each type in
+// Map 25: the walking, jumping, flying and robot enemies, one of each type in
 // a closed bay of its own over a walkway. The bays stand on a brick floor
 // just over the walking player's head, so nothing in them reaches the
 // player while each acts in view as the player walks east under them. The
