@@ -59,8 +59,9 @@ extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
 extern void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode);
 // Tests only: the same for every DrawPlayer call, blinking or not.
 extern void (*drawPlayerTrace)(u16 frame, u16 x, u16 y, u16 mode);
-// Player state DrawPlayer tests (the player module, game/gameplay/player.cpp,
-// defines them).
+// Player state DrawPlayer tests (defined by the player module,
+// game/gameplay/player.cpp, and the transport by the vehicles',
+// game/gameplay/vehicles.cpp).
 extern u16 playerPushForceFrame;  // 255: draw nothing
 extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
 extern u16 activeTransporter;     // nonzero: the player is in transport

@@ -11,8 +11,6 @@ u16 isInGame = 0;
 
 u8 ProcessInGameKeys() { return isKeyDown[SCANCODE_ESC].load(std::memory_order_relaxed) != 0 ? 1 : 0; }
 
-void MovePlayerScooter() {}
-
 void ShowBombHint() {}
 
 void (*showLevelIntroTrace)(u16) = nullptr;

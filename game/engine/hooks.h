@@ -13,9 +13,10 @@
 // |                       |                        | high-score table (game/frontend) reads |
 // | usedCheatCode         | game/session/saves.cpp | the in-game keys (game/session)        |
 //
-// playerPushForceFrame, playerHurtCooldown and activeTransporter are the
-// player's (game/gameplay/player.cpp); draw.h declares them as well, for
-// DrawPlayer in this layer.
+// playerPushForceFrame and playerHurtCooldown are the player's
+// (game/gameplay/player.cpp), activeTransporter the vehicles'
+// (game/gameplay/vehicles.cpp); draw.h declares them, for DrawPlayer in this
+// layer.
 #pragma once
 
 #include "platform/pc/types.h"
@@ -33,9 +34,6 @@ u8 ProcessInGameKeys();
 // The one-time box that says power-up modules raise health; the caller
 // sets sawHealthHint first. Empty for now: nothing.
 void ShowHealthHint();
-// The per-frame control of a ridden scooter, run by the frame after
-// MovePlayer while scooterMounted is set. Empty for now: nothing.
-void MovePlayerScooter();
 // The one-time box that says no bombs were found yet; the caller sets
 // sawBombHint first. Empty for now: nothing.
 void ShowBombHint();

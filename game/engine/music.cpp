@@ -40,6 +40,8 @@ const char* const musicNames[MUSIC_COUNT] = {
 
 u8* activeMusic = nullptr;
 u16 isMusicEnabled = 1;
+void (*startGameMusicTrace)(u16) = nullptr;
+void (*stopMusicTrace)() = nullptr;
 
 // One register pair with delivery masked, so the timer service's own writes
 // never fall between an index and its data.
@@ -111,6 +113,7 @@ u8* LoadMusicData(u16 music, u8* buffer) {
 }
 
 void StartGameMusic(u16 music) {
+    if (startGameMusicTrace != nullptr) startGameMusicTrace(music);
     if (!isAdLibPresentPrivate) return;
     activeMusic = LoadMusicData(music, miscData + LEVEL_MUSIC_OFFSET);
     if (!isMusicEnabled) return;
@@ -142,6 +145,7 @@ void StartAdLibPlayback(u8* buffer) {
 }
 
 void StopMusic() {
+    if (stopMusicTrace != nullptr) stopMusicTrace();
     if (isAdLibPresentPrivate) StopAdLibPlayback();
 }
 
@@ -166,4 +170,6 @@ void FadeOutAdLibPlayback() {
 void ResetMusicGlobals() {
     activeMusic = nullptr;
     isMusicEnabled = 1;
+    startGameMusicTrace = nullptr;
+    stopMusicTrace = nullptr;
 }

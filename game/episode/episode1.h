@@ -26,6 +26,7 @@ inline constexpr Settings episodeOne = {
     .explosionPaletteFlash = false,
     .paletteSixClearsRegisterFive = false,
     .bossContactHitLimit = 12,
+    .boss = {.fallHits = 12, .dropsParachuteBalls = false, .defeatWinsEpisode = false, .defeatEndsAtRowZero = true},
 };
 
 }  // namespace episode

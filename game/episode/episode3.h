@@ -26,6 +26,12 @@ inline constexpr Settings episodeThree = {
     .explosionPaletteFlash = true,
     .paletteSixClearsRegisterFive = true,
     .bossContactHitLimit = 20,
+    .boss = {.fallHits = 18,
+             .dropsParachuteBalls = true,
+             .defeatWinsEpisode = true,
+             // A boss beaten near the map's top would otherwise rise past
+             // row 0 and never end its defeat.
+             .defeatEndsAtRowZero = true},
 };
 
 }  // namespace episode

@@ -5,6 +5,18 @@
 
 namespace episode {
 
+// The boss's rules.
+struct BossRules {
+    // It falls, beaten, once its hit count reaches this.
+    unsigned short fallHits;
+    // Its flight drops two parachute balls.
+    bool dropsParachuteBalls;
+    // Its defeat wins the episode (winGame); else the level (winLevel).
+    bool defeatWinsEpisode;
+    // Its defeat also ends on the tick its row is 0.
+    bool defeatEndsAtRowZero;
+};
+
 struct Settings {
     // The group files, searched in this order (working folder).
     const char* stnGroupFilename;
@@ -34,6 +46,7 @@ struct Settings {
     // The boss's hit count from which player contact ignores it (no pounce,
     // no hurt by touch).
     unsigned short bossContactHitLimit;
+    BossRules boss;
 };
 
 }  // namespace episode

@@ -5,6 +5,7 @@
 #include "game/engine/hooks.h"
 #include "game/engine/level.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -44,8 +45,6 @@ constexpr u16 DIR_EAST = 3;
 constexpr u16 DIR_SOUTH = 5;
 constexpr u16 DIR_WEST = 7;
 constexpr u16 DIR_NORTH_WEST = 8;
-
-inline u16 U16(int v) { return static_cast<u16>(v); }
 
 // A ceiling over the rocket at (x, y): a cell with TILE_BLOCK_NORTH in the
 // row above its top. Mended: row 0 counts as a ceiling, so a rocket with

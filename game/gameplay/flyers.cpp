@@ -5,6 +5,7 @@
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/random.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/player.h"
 
@@ -82,9 +83,6 @@ constexpr u16 WISP_DIVE_FIRST = 51;
 constexpr u16 WISP_DIVE_SLOW_LAST = 54;
 
 constexpr u16 MOON_EAST_FRAME = 2;
-
-inline u16 U16(int v) { return static_cast<u16>(v); }
-inline u16 Toggled(u16 w) { return w == 0 ? 1 : 0; }
 
 bool SolidBelow(u16 sprite, u16 x, u16 row) { return TestSpriteMove(DIR4_SOUTH, sprite, 0, x, row) != MOVE_FREE; }
 bool BlockedAbove(u16 sprite, u16 x, u16 row) { return TestSpriteMove(DIR4_NORTH, sprite, 0, x, row) != MOVE_FREE; }

@@ -8,6 +8,7 @@
 #include "game/engine/level.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -75,8 +76,6 @@ constexpr u16 WALL_UPPER_WEST = 15864;
 constexpr u16 WALL_UPPER_EAST = 15872;
 constexpr u16 WALL_LOWER_WEST = 15880;
 constexpr u16 WALL_LOWER_EAST = 15888;
-
-inline u16 U16(int v) { return static_cast<u16>(v); }
 
 // A ceiling over the mystery wall at (x, y): a cell with TILE_BLOCK_NORTH in
 // the row above its top. Mended: with no ceiling up to row 0 the row above

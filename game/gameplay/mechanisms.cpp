@@ -6,6 +6,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/level.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -62,8 +63,6 @@ constexpr u16 PEDESTAL_SEGMENT_FRAME = 1;
 constexpr u16 PEDESTAL_TOP_FRAME = 0;
 constexpr u16 PEDESTAL_SINK_PACE = 2;
 constexpr u16 PEDESTAL_HALF_WIDTH = 2;
-
-inline u16 U16(i32 v) { return static_cast<u16>(v); }
 
 // Row y has a ceiling among columns x .. x+w-1.
 bool HasCeiling(u16 x, u16 y, u16 w) {

@@ -10,9 +10,12 @@
 //
 // Player state declared in game/engine/draw.h, because the engine's
 // DrawPlayer reads it, and defined here: playerPushForceFrame,
-// playerHurtCooldown, activeTransporter.
+// playerHurtCooldown. The vehicles' state that the player's movement and
+// contact read (scooterMounted, the transport) is the vehicles' own, declared
+// in vehicles.h and included here for those readers.
 #pragma once
 
+#include "game/gameplay/vehicles.h"
 #include "platform/pc/types.h"
 
 // ---- Position and facing ------------------------------------------------------
@@ -78,12 +81,10 @@ extern u16 playerPushSpeed;  // steps per frame; 0 holds the player in place
 extern u8 isPlayerPushAbortable;
 extern u16 isPlayerPushBlockable;
 
-// ---- Life, vehicles and what the player stands at -------------------------------
+// ---- Life and what the player stands at ----------------------------------------
 
 extern u16 playerDeadTime;     // 0 alive, else the step of the death sequence
 extern u8 playerFallDeadTime;  // step of the fell-out-of-the-map sequence
-extern u16 scooterMounted;     // 0 on foot, 1 riding, 2-4 the take-off countdown
-extern u16 isPlayerNearTransporter;  // north starts the transporter, not a look up
 extern u16 isPlayerNearHintGlobe;    // north reads the globe, not a look up
 extern u16 sawBombHint;              // the no-bombs hint was shown (kept in saved games)
 extern u16 sawHealthHint;            // the health-item hint was shown (kept in saved games)
@@ -122,8 +123,7 @@ void MovePlayerPlatform(u16 left, u16 right, u16 dirXIndex, u16 dirYIndex);
 // (null in the game).
 extern void (*movePlayerPlatformTrace)(u16 left, u16 right, u16 dirXIndex, u16 dirYIndex);
 
-// Movement, push, recoil and vehicle state (reset by every level start).
-extern u16 transporterTimeLeft;
+// The pipe and invincibility states (reset by every level start).
 extern u16 isPlayerInPipe;
 extern u16 isPlayerInvincible;
 
@@ -137,11 +137,10 @@ extern u16 sawBearTrapBubble;
 extern u16 sawPusherRobotBubble;
 extern u16 sawBossBubble;
 extern u16 sawPipeBubble;
-extern u16 sawTransporterBubble;
 extern u16 sawScooterBubble;
 extern u16 sawMonumentBubble;
 extern u16 sawJumpPadBubble;
 extern u16 sawAutoHintGlobe;
 
-// Program-start values of this module's globals (tests).
+// Program-start values of this module's globals and the vehicles' (tests).
 void ResetPlayerGlobals();

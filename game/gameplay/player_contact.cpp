@@ -8,6 +8,7 @@
 #include "game/engine/level.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/episode/episode.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
@@ -51,8 +52,6 @@ constexpr u16 STREAK_FOR_BONUS = 9;  // pounces before the one that gives it
 
 constexpr u16 MAX_BOMBS = 9;
 constexpr u16 MAX_HEALTH_CELLS = 5;
-
-u16 U16(i32 v) { return static_cast<u16>(v); }
 
 // The 4-frame sparkle of a collected item.
 void Sparkle(u16 x, u16 y) { NewDecoration(SPRITE_SPARKLE, 4, x, y, 0, 3); }

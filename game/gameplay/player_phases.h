@@ -4,13 +4,11 @@
 // Only the player module includes this.
 #pragma once
 
+#include "game/engine/word.h"
 #include "platform/pc/types.h"
 
 // The longest fall time counted.
 inline constexpr u16 FALL_TIME_MAX = 25;
-
-// An integer result as the 16-bit value the player state holds.
-inline u16 U16(i32 v) { return static_cast<u16>(v); }
 
 // The rising code's top-of-map test: true when y is 2 or 3.
 bool IsPlayerTopRow(u16 y);

@@ -4,6 +4,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/level.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -61,9 +62,6 @@ constexpr u16 BEAM_SEGMENT_FRAME = 4;   // 4 .. 7 by beamframe
 constexpr u16 BEAM_FIRST_ROW = 2;
 constexpr u16 BEAM_LAST_ROW = 20;
 constexpr u16 BEAM_PRIZE_ROWS = 4;
-
-inline u16 U16(int v) { return static_cast<u16>(v); }
-inline u16 Toggled(u16 w) { return w == 0 ? 1 : 0; }
 
 // One step with the walking correction: 1 when it stood.
 bool WalkStep(u16 index, bool east) {

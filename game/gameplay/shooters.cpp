@@ -4,6 +4,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/random.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -75,9 +76,6 @@ constexpr u16 SLIME_DRIP_FRAME = 4;
 
 constexpr u16 EGG_WOBBLE_ODDS = 70;
 constexpr u16 EGG_WAKE_COUNTDOWN = 19;
-
-inline u16 U16(i32 v) { return static_cast<u16>(v); }
-inline u16 Toggle(u16 v) { return v == 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -257,7 +255,7 @@ void ActProjectile(u16 index) {
         a.data1 = 1;
         StartSound(SOUND_SHOT);
     }
-    a.frame = Toggle(a.frame);
+    a.frame = Toggled(a.frame);
     switch (a.data5) {
     case 0: a.x = U16(a.x - 1); break;
     case 1:
@@ -284,7 +282,7 @@ void ActJumpingBullet(u16 index) {
     u16 step = a.data3;
     a.data3 = U16(a.data3 + 1);
     if (step == YJUMP_SIZE - 1) {
-        a.data2 = Toggle(a.data2);
+        a.data2 = Toggled(a.data2);
         if (IsSpriteVisible(SPRITE_JUMPING_BULLET, 0, a.x, a.y) != 0) StartSound(SOUND_BULLET_BOUNCE);
         a.data3 = 0;
     }

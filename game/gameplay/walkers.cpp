@@ -6,6 +6,7 @@
 #include "game/engine/draw.h"
 #include "game/engine/random.h"
 #include "game/engine/timer.h"
+#include "game/engine/word.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -114,9 +115,6 @@ constexpr u16 STONE_HEAD_REACH = 6;
 constexpr u16 STONE_HEAD_WAITING = 0;
 constexpr u16 STONE_HEAD_DROPPING = 1;
 constexpr u16 STONE_HEAD_RISING = 2;
-
-inline u16 U16(int v) { return static_cast<u16>(v); }
-inline u16 Toggled(u16 w) { return w == 0 ? 1 : 0; }
 
 // Solid below at row r: a sloped or floor cell under the frame-0 box at column x.
 bool SolidBelow(u16 sprite, u16 x, u16 r) { return TestSpriteMove(DIR4_SOUTH, sprite, 0, x, r) != MOVE_FREE; }

@@ -12,6 +12,7 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
+#include "game/gameplay/vehicles.h"
 #include "game/gameplay/world_objects.h"
 #include "game/session/level_load.h"
 #include "game/session/saves.h"

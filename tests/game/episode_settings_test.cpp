@@ -52,6 +52,22 @@ TEST(EpisodeSettingsTest, RulesHoldTheirEpisodesValues) {
     EXPECT_EQ(episode::episodeThree.bossContactHitLimit, 20);
 }
 
+TEST(EpisodeSettingsTest, BossRulesHoldTheirEpisodesValues) {
+    const episode::BossRules& one = episode::episodeOne.boss;
+    const episode::BossRules& three = episode::episodeThree.boss;
+    EXPECT_EQ(one.fallHits, 12);
+    EXPECT_EQ(three.fallHits, 18);
+    EXPECT_FALSE(one.dropsParachuteBalls);
+    EXPECT_TRUE(three.dropsParachuteBalls);
+    EXPECT_FALSE(one.defeatWinsEpisode);
+    EXPECT_TRUE(three.defeatWinsEpisode);
+    EXPECT_TRUE(one.defeatEndsAtRowZero);
+    EXPECT_TRUE(three.defeatEndsAtRowZero);
+    // Contact stops counting hits no earlier than the fall begins.
+    EXPECT_GE(episode::episodeOne.bossContactHitLimit, one.fallHits);
+    EXPECT_GE(episode::episodeThree.bossContactHitLimit, three.fallHits);
+}
+
 // Regular map k (1-16) sits at index 4 * ((k - 1) / 2) + (k - 1) % 2, maps
 // 15 and 16 at 28 and 29; the bonus maps at every 4k + 2 and 4k + 3.
 TEST(EpisodeSettingsTest, LevelListsLayOutRegularAndBonusMaps) {

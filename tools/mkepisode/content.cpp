@@ -7,6 +7,7 @@
 
 #include "tools/mkepisode/font.h"
 #include "tools/mkepisode/level_kit.h"
+#include "tools/mkepisode/level_boss.h"
 
 namespace mkepisode {
 namespace {
@@ -860,6 +861,8 @@ LevelMap MakeLevel(int episode, int mapIndex) {
     BuildPickups(map);
   } else if (mapIndex == kWalkersMapIndex) {
     BuildWalkersLevel(map);
+  } else if (mapIndex == kBossMapIndex) {
+    BuildBossLevel(map);
   } else {
     BuildRoom(map, plan);
   }

@@ -12,6 +12,7 @@
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
 #include "game/engine/random.h"
 #include "game/engine/buffers.h"
 #include "game/engine/hooks.h"
@@ -22,6 +23,7 @@
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
 #include "game/gameplay/robots.h"
+#include "game/gameplay/vehicles.h"
 #include "game/gameplay/world_objects.h"
 #include "game/session/frame_loop.h"
 #include "platform/pc/ega.h"
@@ -103,12 +105,19 @@ namespace {
 GameplayKit* activeKit = nullptr;
 std::vector<DrawCall>* drawLog = nullptr;
 std::vector<u16>* soundLog = nullptr;
+std::vector<int>* musicLog = nullptr;
 
 void TraceDraw(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
     if (drawLog) drawLog->push_back({sprite, frame, x, y, mode});
 }
 void TraceSound(u16 n) {
     if (soundLog) soundLog->push_back(n);
+}
+void TraceStartGameMusic(u16 music) {
+    if (musicLog) musicLog->push_back(music);
+}
+void TraceStopMusic() {
+    if (musicLog) musicLog->push_back(GameplayKit::KIT_STOP_MUSIC);
 }
 
 void ResetGameplayModules() {
@@ -127,6 +136,7 @@ void ResetGameplayModules() {
     ResetRobotGlobals();
     ResetHookGlobals();
     ResetFrameLoopGlobals();
+    ResetMusicGlobals();
     ClearSeamRecorders();
     randScript.clear();
     randAt = 0;
@@ -208,8 +218,11 @@ GameplayKit::GameplayKit() {
     fontTileData = font_.data();
     drawLog = &draws_;
     soundLog = &sounds_;
+    musicLog = &music_;
     drawSpriteTrace = TraceDraw;
     startSoundTrace = TraceSound;
+    startGameMusicTrace = TraceStartGameMusic;
+    stopMusicTrace = TraceStopMusic;
     InstallSprites();
 }
 
@@ -217,6 +230,7 @@ GameplayKit::~GameplayKit() {
     ResetGameplayModules();
     drawLog = nullptr;
     soundLog = nullptr;
+    musicLog = nullptr;
     mapData = nullptr;
     tileAttributeData = nullptr;
     fontTileData = nullptr;
@@ -350,6 +364,7 @@ std::vector<DrawCall> GameplayKit::DrawsOf(u16 sprite) const {
 void GameplayKit::ClearTraces() {
     draws_.clear();
     sounds_.clear();
+    music_.clear();
 }
 
 bool ArrangeGameRand(const std::vector<std::function<bool(u16)>>& wants) {

@@ -148,6 +148,10 @@ public:
     const std::vector<DrawCall>& draws() const { return draws_; }
     std::vector<DrawCall> DrawsOf(u16 sprite) const;
     const std::vector<u16>& sounds() const { return sounds_; }
+    // Every StartGameMusic (its music number) and StopMusic (KIT_STOP_MUSIC)
+    // call, in order; cleared with the other traces.
+    static constexpr int KIT_STOP_MUSIC = -1;
+    const std::vector<int>& musicCalls() const { return music_; }
     void ClearTraces();
 
 private:
@@ -160,5 +164,6 @@ private:
     std::vector<FrameEntry> actorFrames_, playerFrames_;
     std::vector<DrawCall> draws_;
     std::vector<u16> sounds_;
+    std::vector<int> music_;
     bool playerPlaced_ = false;
 };
