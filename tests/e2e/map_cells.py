@@ -5,7 +5,8 @@ both ways), a level's flags, size, objects and cells, the play window the
 map drawing shows for a view, and the status bar. A cell is 8 rows of 8
 colour indexes (palette registers, not RGB). Also the marks that tell things
 apart in a screenshot: a map's index digits in its cells, a sprite frame's
-pixels, and the frame number written on each player frame."""
+pixels with the mark of frame & 3 on each actor frame, and the frame number
+written on each player frame."""
 import struct
 
 BACKDROP_SIZE = 23040
@@ -77,6 +78,12 @@ ACTOR_BLOCK = 65535  # the first two blocks of ACTORS.MNI
 # Where a player frame writes its number: two digits, pixels 2 x 2, from this
 # pixel of the frame's picture; black on white.
 PLAYER_MARK_LEFT, PLAYER_MARK_TOP, PLAYER_MARK_SCALE = 5, 15, 2
+# An actor frame's mark of frame & 3: two 3 x 2 blocks from these pixels of
+# the picture (west bit 0, east bit 1), a clear bit in the badge colour ^ 8
+# (the badge colour read at ACTOR_BADGE_PIXEL), a set bit in another colour.
+ACTOR_MARK_WEST_X, ACTOR_MARK_EAST_X, ACTOR_MARK_Y = 3, 10, 11
+ACTOR_BADGE_PIXEL = (3, 3)
+ACTOR_FRAME_PICTURES = 4  # frame f shows the picture of f & 3
 
 
 def read_digits(lit, left, top, count, scale=1):
@@ -113,6 +120,22 @@ def sprite_frame(info, tiles, sprite, frame, block=0):
                 if not mask & bit:
                     pixels[(tc * 8 + x, tr * 8 + r)] = sum(((tile[r * 5 + 1 + p] & bit) != 0) << p for p in range(4))
     return pixels, h, w
+
+
+def actor_frame_mark(pixels):
+    """frame & 3 read from the mark of an actor frame's pixels ({(dx, dy):
+    colour}, as sprite_frame gives them, unflipped); None when the blocks do
+    not read as a mark."""
+    badge = pixels.get(ACTOR_BADGE_PIXEL)
+    if badge is None:
+        return None
+    mark = 0
+    for bit, left in enumerate((ACTOR_MARK_WEST_X, ACTOR_MARK_EAST_X)):
+        block = {pixels.get((left + dx, ACTOR_MARK_Y + dy)) for dx in range(3) for dy in range(2)}
+        if len(block) != 1 or None in block or badge in block:
+            return None
+        mark |= (block != {badge ^ 8}) << bit
+    return mark
 
 
 def read_player_frame(pixel, left, top, black=b"\0\0\0"):

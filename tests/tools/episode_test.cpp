@@ -33,6 +33,11 @@ std::vector<u8> ReadAll(const fs::path& path) {
   return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 u32 Le32(const std::vector<u8>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<u32>(b[at + 3]) << 24);
 }
@@ -346,32 +351,73 @@ TEST_F(GeneratedEpisodes, PlayerFramesShowTheirNumbers) {
   }
 }
 
-TEST_F(GeneratedEpisodes, ActorSpritesShowTheirNumbersOnEveryFrame) {
+TEST_F(GeneratedEpisodes, ActorSpritesShowTheirNumbersAndFrameMarks) {
   const Episode ep = Load(3);
   const std::vector<u8> info = *ep.Find("ACTRINFO.MNI");
   const std::vector<u8> tiles = *ep.Find("ACTORS.MNI");
   for (u16 sprite = 0; sprite < kActorTypes; ++sprite) {
-    SpriteFrameInfo first;
-    ASSERT_TRUE(LookupSpriteFrame(info, sprite, 0, &first));
-    const Image img = FramePicture(tiles, static_cast<size_t>(first.tileChunk) * kActorBlockSize, first);
-    // The number in the one colour on the badge that is not the badge's.
-    const u8 badge = img.at(3, 3);
-    u8 ink = badge;
-    for (int y = 5; y < 10; ++y) {
-      for (int x = 2; x < 14; ++x) ink = img.at(x, y) != badge ? img.at(x, y) : ink;
-    }
-    EXPECT_NE(ink, badge) << "sprite " << sprite;
-    const int width = static_cast<int>(std::to_string(sprite).size()) * 4 - 1;
-    EXPECT_TRUE(ShowsNumber(img, (16 - width) / 2, 5, sprite, 1, 1, ink, badge)) << "sprite " << sprite;
-    // Every frame of a sprite is the same picture (screens with animated
-    // actors read one picture per sprite).
-    for (u16 frame = 1; frame < kActorFramesPerType; ++frame) {
+    std::set<std::pair<u16, u16>> pictures;
+    for (u16 frame = 0; frame < kActorFramesPerType; ++frame) {
       SpriteFrameInfo f;
       ASSERT_TRUE(LookupSpriteFrame(info, sprite, frame, &f));
-      EXPECT_EQ(f.tileOffset, first.tileOffset);
-      EXPECT_EQ(f.tileChunk, first.tileChunk);
+      const Image img = FramePicture(tiles, static_cast<size_t>(f.tileChunk) * kActorBlockSize, f);
+      // The number in the one colour on the badge that is not the badge's.
+      const u8 badge = img.at(3, 3);
+      u8 ink = badge;
+      for (int y = 5; y < 10; ++y) {
+        for (int x = 2; x < 14; ++x) ink = img.at(x, y) != badge ? img.at(x, y) : ink;
+      }
+      EXPECT_NE(ink, badge) << "sprite " << sprite;
+      const int width = static_cast<int>(std::to_string(sprite).size()) * 4 - 1;
+      EXPECT_TRUE(ShowsNumber(img, (16 - width) / 2, 5, sprite, 1, 1, ink, badge)) << "sprite " << sprite;
+      // The mark: frame & 3 in two blocks, set in the ink, clear in badge ^ 8.
+      const u8 clear = static_cast<u8>(badge ^ 8);
+      ASSERT_NE(clear, ink) << "sprite " << sprite;
+      for (int bit = 0; bit < 2; ++bit) {
+        const int left = bit == 0 ? kActorMarkWestX : kActorMarkEastX;
+        for (int y = kActorMarkY; y < kActorMarkY + 2; ++y) {
+          for (int x = left; x < left + 3; ++x) {
+            EXPECT_EQ(img.at(x, y), (frame >> bit) & 1 ? ink : clear) << sprite << "/" << frame << " bit " << bit;
+          }
+        }
+      }
+      // Frames 4 and up show the picture of frame & 3.
+      pictures.insert({f.tileChunk, f.tileOffset});
+      SpriteFrameInfo same;
+      ASSERT_TRUE(LookupSpriteFrame(info, sprite, static_cast<u16>(frame & 3), &same));
+      EXPECT_EQ(f.tileOffset, same.tileOffset);
     }
+    EXPECT_EQ(pictures.size(), 4u) << "sprite " << sprite;
   }
+}
+
+// --first-map N: map 0's entry holds map N's level as N's own entry holds
+// it, in both episodes; every other entry is unchanged.
+TEST(MkEpisode, FirstMapCopiesALevelIntoMapZero) {
+  const fs::path plain = fs::temp_directory_path() / ("velto-mkepisode-plain-" + std::to_string(::getpid()));
+  const fs::path first = fs::temp_directory_path() / ("velto-mkepisode-first-" + std::to_string(::getpid()));
+  std::string error;
+  ASSERT_TRUE(WriteEpisodes(plain.string(), &error)) << error;
+  EpisodeOptions options;
+  options.firstMap = kActorMapIndex;
+  ASSERT_TRUE(WriteEpisodes(first.string(), &error, options)) << error;
+  for (int e : {3, 1}) {
+    const std::string d = std::to_string(e);
+    const Episode a{ReadAll(plain / ("VELTO" + d + ".STN")), ReadAll(plain / ("VELTO" + d + ".VOL"))};
+    const Episode b{ReadAll(first / ("VELTO" + d + ".STN")), ReadAll(first / ("VELTO" + d + ".VOL"))};
+    EXPECT_EQ(a.stn, b.stn);
+    const std::vector<std::string> maps = MapNames(e);
+    for (const GroupDirEntry& g : DecodeGroupDirectory(a.vol)) {
+      const std::optional<std::vector<u8>> want = g.name == Upper(maps[0]) ? a.Find(maps[kActorMapIndex]) : a.Find(g.name);
+      ASSERT_TRUE(want.has_value()) << g.name;
+      EXPECT_EQ(b.Find(g.name), want) << "episode " << e << " " << g.name;
+    }
+    EXPECT_NE(a.Find(maps[0]), b.Find(maps[0]));
+  }
+  options.firstMap = 30;
+  EXPECT_FALSE(WriteEpisodes(first.string(), &error, options));
+  fs::remove_all(plain);
+  fs::remove_all(first);
 }
 
 TEST(MkEpisode, NoDemoLeavesOnlyTheDemoOut) {
@@ -403,8 +449,8 @@ TEST(MkEpisode, NoDemoLeavesOnlyTheDemoOut) {
   fs::remove_all(without);
 }
 
-// The program itself: --no-demo before or after the folder; anything else is
-// a usage error.
+// The program itself: --no-demo and --first-map N before or after the
+// folder; anything else (a map index out of 0-29 too) is a usage error.
 TEST(MkEpisode, CommandLine) {
   // The build folder holds the program; this test runs from its tests/ folder.
   const fs::path folder = VELTO_TEST_BUILD_DIR;
@@ -430,6 +476,8 @@ TEST(MkEpisode, CommandLine) {
       {dir.string(), 0, true},
       {"--no-demo " + dir.string(), 0, false},
       {dir.string() + " --no-demo", 0, false},
+      {"--first-map 24 --no-demo " + dir.string(), 0, false},
+      {dir.string() + " --first-map 0", 0, true},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
@@ -437,7 +485,10 @@ TEST(MkEpisode, CommandLine) {
     EXPECT_EQ(hasDemo(), c.demo) << c.args;
   }
   for (const std::string& args : {std::string(""), std::string("--no-demo"), "--demo " + dir.string(),
-                                 dir.string() + " " + dir.string()}) {
+                                 dir.string() + " " + dir.string(), "--first-map " + dir.string(),
+                                 "--first-map 30 " + dir.string(), "--first-map -1 " + dir.string(),
+                                 "--first-map 2x " + dir.string(), "--first-map 1 --first-map 2 " + dir.string(),
+                                 dir.string() + " --first-map"}) {
     EXPECT_EQ(run(args), 2) << args;
   }
   fs::remove_all(dir);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/mkepisode/font.h"
+#include "tools/mkepisode/level_kit.h"
 
 namespace mkepisode {
 namespace {
@@ -216,8 +217,12 @@ void DrawSmallNumber(Image& img, int x, int y, int n, int minDigits, u8 colour, 
 int SmallNumberWidth(int n, int scale) { return (static_cast<int>(std::to_string(n).size()) * 4 - 1) * scale; }
 
 // An actor: a 2 x 2-tile badge in a colour of its sprite number with that
-// number written on it, so that a screenshot tells the sprites apart.
-Image ActorImage(int type) {
+// number written on it, so that a screenshot tells the sprites apart, and
+// under the number the frame's mark: two 3 x 2 blocks, the west one for bit 0
+// of the frame number, the east one for bit 1, in the number's colour when
+// the bit is set and in the badge colour with its intensity bit flipped when
+// it is clear (so frames 0-3 differ and every frame shows both blocks).
+Image ActorImage(int type, int frame) {
   Image img(16, 16, kTransparent);
   const u8 colour = static_cast<u8>(1 + type % 15);
   img.FillRect(1, 1, 14, 14, colour);
@@ -225,7 +230,11 @@ Image ActorImage(int type) {
     img.at(i, 1) = img.at(i, 14) = img.at(1, i) = img.at(14, i) = 0;
   }
   const bool light = colour == 7 || colour >= 9;
-  DrawSmallNumber(img, (16 - SmallNumberWidth(type, 1)) / 2, 5, type, 1, light ? 0 : 15, 1);
+  const u8 ink = light ? 0 : 15;
+  DrawSmallNumber(img, (16 - SmallNumberWidth(type, 1)) / 2, 5, type, 1, ink, 1);
+  const u8 clear = static_cast<u8>(colour ^ 8);
+  img.FillRect(kActorMarkWestX, kActorMarkY, 3, 2, (frame & 1) ? ink : clear);
+  img.FillRect(kActorMarkEastX, kActorMarkY, 3, 2, (frame & 2) ? ink : clear);
   return img;
 }
 
@@ -399,23 +408,28 @@ std::vector<u8> MakeTileAttributes() {
 }
 
 SpriteSet MakeActorSprites() {
-  // Types 0-99 in block 0, 100-199 in block 1, the rest in block 2. Every frame
-  // of a type shows the type's badge; the last type's list runs on for a few
-  // more frames so that no frame lookup reads past the table.
+  // Types 0-99 in block 0, 100-199 in block 1, the rest in block 2. Each type
+  // has four pictures (frames 0-3, told apart by their mark); frame f shows
+  // picture f & 3. The last type's list runs on for a few more frames so
+  // that no frame lookup reads past the table.
   static constexpr int kTypesPerBlock = 100;
   std::vector<std::vector<u8>> blocks(3);
   std::vector<std::vector<SpriteFrameInfo>> types(kActorTypes);
   for (int t = 0; t < kActorTypes; ++t) {
     const int chunk = t / kTypesPerBlock;
     std::vector<u8>& block = blocks[chunk];
-    const SpriteFrameInfo frame{2, 2, static_cast<u16>(block.size()), static_cast<u16>(chunk)};
-    const std::vector<u8> tiles = EncodeMaskedTiles(ActorImage(t));
-    block.insert(block.end(), tiles.begin(), tiles.end());
+    std::vector<SpriteFrameInfo> pictures;
+    for (int m = 0; m < kActorFramePictures; ++m) {
+      pictures.push_back({2, 2, static_cast<u16>(block.size()), static_cast<u16>(chunk)});
+      const std::vector<u8> tiles = EncodeMaskedTiles(ActorImage(t, m));
+      block.insert(block.end(), tiles.begin(), tiles.end());
+    }
     const int frames = t == kActorTypes - 1 ? 4 * kActorFramesPerType : kActorFramesPerType;
-    types[t].assign(frames, frame);
+    for (int f = 0; f < frames; ++f) types[t].push_back(pictures[f % kActorFramePictures]);
   }
   SpriteSet set;
   for (int b = 0; b < 2; ++b) {
+    if (blocks[b].size() > static_cast<size_t>(kActorBlockSize)) throw std::length_error("actor block overflow");
     blocks[b].resize(kActorBlockSize, 0);
     set.tiles.insert(set.tiles.end(), blocks[b].begin(), blocks[b].end());
   }
@@ -546,20 +560,9 @@ LevelPlan PlanOf(int mapIndex) {
   return p;
 }
 
-constexpr u16 Marker(int direction) { return static_cast<u16>(direction * 8); }  // dir8 index 1 N, 3 E, 5 S, 7 W
-constexpr u16 kActorStar = 1;           // a floating star
-constexpr u16 kActorExitLine = 150;     // ends the level when the player walks past it
 constexpr u16 kActorPlatformSwitch = 59;
-constexpr u16 kObjectPlatform = 1;
 constexpr u16 kObjectFountain2 = 2;
 constexpr u16 kObjectLightWest = 6, kObjectLightMiddle = 7, kObjectLightEast = 8;
-constexpr int kFloorRow = 18;  // of every map with more than 19 rows
-
-void AddActor(LevelMap& map, int type, int x, int y) {
-  map.objects.push_back({static_cast<u16>(kObjectFirstActor + type), static_cast<u16>(x), static_cast<u16>(y)});
-}
-
-u16 Brick(int x, int y) { return SolidCell(kTileBrick + (x + y) % 3); }
 
 // Flags from the map index and the plan: backdrop and music change from map
 // to map, bonus maps play songs 14 and 15.
@@ -572,36 +575,6 @@ void SetFlags(LevelMap& map, int episode, int mapIndex, const LevelPlan& plan) {
   map.flags.rain = plan.rain < 0 ? mapIndex % 8 == 5 : plan.rain == 1;
   map.flags.music = static_cast<u16>(bonus ? 14 + mapIndex % 4 - 2 : mapIndex % 18);
   map.flags.paletteAnimation = plan.palette;
-}
-
-// Ceiling, floor (solid down to the last row) and climbing walls at both
-// ends and at eastWall.
-void BuildShell(LevelMap& map, int floorRow, int eastWall) {
-  const int width = map.width;
-  for (int y = 0; y < map.Rows(); ++y) {
-    for (int x = 0; x < width; ++x) {
-      u16 v = 0;
-      if (y == 0 || y >= floorRow) v = Brick(x, y);
-      if (x == 0 || x == eastWall || x == width - 1) v = SolidCell(kTileClimb);
-      map.Cell(x, y) = v;
-    }
-  }
-}
-
-// A column's ground: tile at (x, row) with bricks under it down to the floor.
-void Ground(LevelMap& map, int x, int row, int tile) {
-  map.Cell(x, row) = SolidCell(tile);
-  for (int y = row + 1; y < kFloorRow; ++y) map.Cell(x, y) = Brick(x, y);
-}
-
-void FillRow(LevelMap& map, int y, int x0, int x1, int tile) {
-  for (int x = x0; x <= x1; ++x) map.Cell(x, y) = SolidCell(tile);
-}
-
-void Clear(LevelMap& map, int x0, int y0, int x1, int y1) {
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) map.Cell(x, y) = 0;
-  }
 }
 
 // A room at the west end of the map: ceiling, floor and climbing walls, a

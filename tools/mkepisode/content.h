@@ -77,6 +77,11 @@ std::vector<u8> MakeTileAttributes();  // TILEATTR.MNI
 // Sprites: the tile data and its information table.
 inline constexpr int kActorTypes = 266;
 inline constexpr int kActorFramesPerType = 16;
+// Actor frame f shows picture f & 3: the badge with the frame's mark, two
+// 3 x 2 blocks at these pixels (west: bit 0, east: bit 1; set in the
+// number's colour, clear in the badge colour ^ 8).
+inline constexpr int kActorFramePictures = 4;
+inline constexpr int kActorMarkWestX = 3, kActorMarkEastX = 10, kActorMarkY = 11;
 inline constexpr int kSpriteTableFrames = 256;  // player and cartoon frame numbers are taken modulo 256
 inline constexpr int kCartoonPictures = 24;
 inline constexpr int kPlayerFramePictures = 48;  // player frames 0-47 each show their number
@@ -151,7 +156,6 @@ inline constexpr int kBayWidth = 30;
 constexpr int BayFirstColumn(int bay) { return kBayFirst + bay * kBayPitch; }
 inline constexpr int kBaysFallingFloorX = BayFirstColumn(5) + 16;
 inline constexpr int kBaysWalkEnd = BayFirstColumn(kBayCount - 1) + kBayWidth + 6;
-void BuildHazardBays(LevelMap& map);
 
 inline constexpr int kActorMapIndex = 24;
 inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...

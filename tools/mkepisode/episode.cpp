@@ -73,6 +73,7 @@ const std::vector<std::string>& BackdropNames() {
 
 std::vector<EpisodeEntry> EpisodeEntries(int episode, const EpisodeOptions& options) {
   if (episode != 1 && episode != 3) throw std::invalid_argument("no such episode");
+  if (options.firstMap >= static_cast<int>(MapNames(episode).size())) throw std::invalid_argument("no such map");
   const std::string d(1, Digit(episode));
   const GroupFile stn = GroupFile::kStn;
   const GroupFile vol = GroupFile::kVol;
@@ -122,7 +123,8 @@ std::vector<EpisodeEntry> EpisodeEntries(int episode, const EpisodeOptions& opti
   std::map<std::string, int> seen;
   for (int i = 0; i < static_cast<int>(maps.size()); ++i) {
     if (!seen.emplace(maps[i], i).second) continue;
-    e.push_back({maps[i], vol, 6 + 65535, [episode, i] { return EncodeMap(MakeLevel(episode, i)); }});
+    const int built = i == 0 && options.firstMap >= 0 ? options.firstMap : i;
+    e.push_back({maps[i], vol, 6 + 65535, [episode, built] { return EncodeMap(MakeLevel(episode, built)); }});
   }
   return e;
 }

@@ -22,7 +22,8 @@ struct EpisodeEntry {
 
 // What may be left out of the episode.
 struct EpisodeOptions {
-  bool demo = true;  // false: no PREVDEMO.MNI entry
+  bool demo = true;   // false: no PREVDEMO.MNI entry
+  int firstMap = -1;  // 0-29: map 0's entry holds this map's level (as built for its own index)
 };
 
 // The entries of episode 1 or 3, in directory order.

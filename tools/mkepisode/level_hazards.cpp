@@ -6,20 +6,14 @@
 #include <array>
 
 #include "tools/mkepisode/content.h"
+#include "tools/mkepisode/level_kit.h"
 
 namespace mkepisode {
 namespace {
 
-constexpr int kBaysExitType = 150;
 constexpr int kWalkwayFloor = kBaysWalkRow + 1;  // 6
 constexpr int kBayTop = kWalkwayFloor + 1;       // 7: the first open row of a bay
-constexpr int kBayFloor = 18;                    // bricks from here down
-
-u16 Brick(int x, int y) { return SolidCell(kTileBrick + (x + y) % 3); }
-
-void Put(LevelMap& map, int type, int x, int y) {
-  map.objects.push_back({static_cast<u16>(kObjectFirstActor + type), static_cast<u16>(x), static_cast<u16>(y)});
-}
+constexpr int kBayFloor = kFloorRow;             // bricks from here down
 
 void Solid(LevelMap& map, int x, int y) { map.Cell(x, y) = Brick(x, y); }
 
@@ -58,94 +52,94 @@ void BuildHazardBays(LevelMap& map) {
     map.Cell(kBaysRampX + i, kBaysStartRow - i) = SolidCell(kTileSlopeUp);
   }
   map.objects.push_back({kObjectPlayerStart, kBaysStartX, kBaysStartRow});
-  Put(map, kBaysExitType, kBaysWalkEnd - 3, kBaysWalkRow);  // past where the walk stops
+  AddActor(map, kActorExitLine, kBaysWalkEnd - 3, kBaysWalkRow);  // past where the walk stops
 
   // Bay 0, in view at the start: the loose projectiles (they fly at once and
   // die on leaving the view), spikes, the small flame and the jump pads.
   int b = BayFirstColumn(0);
-  Put(map, 2, b + 1, 17);     // jump pad on the floor
-  Put(map, 18, b + 4, 17);    // spikes
-  Put(map, 151, b + 7, 17);   // small flame
-  Put(map, 88, b + 25, 8);    // spikes under the walkway
-  Put(map, 217, b + 28, 7);   // hanging jump pad (rests a row lower)
-  Put(map, 66, b + 12, 1);    // south-west, from under the ceiling east of the start
-  Put(map, 68, b + 16, 1);    // south
-  Put(map, 67, b + 20, 1);    // south-east
-  Put(map, 109, b + 24, 12);  // west
-  Put(map, 110, b + 0, 14);   // east
+  AddActor(map, 2, b + 1, 17);     // jump pad on the floor
+  AddActor(map, 18, b + 4, 17);    // spikes
+  AddActor(map, 151, b + 7, 17);   // small flame
+  AddActor(map, 88, b + 25, 8);    // spikes under the walkway
+  AddActor(map, 217, b + 28, 7);   // hanging jump pad (rests a row lower)
+  AddActor(map, 66, b + 12, 1);    // south-west, from under the ceiling east of the start
+  AddActor(map, 68, b + 16, 1);    // south
+  AddActor(map, 67, b + 20, 1);    // south-east
+  AddActor(map, 109, b + 24, 12);  // west
+  AddActor(map, 110, b + 0, 14);   // east
 
   // Bay 1: flame pulses, smoke emitters, the spear and the bear trap.
   b = BayFirstColumn(1);
-  Put(map, 233, b + 3, 17);  // placed a column west
-  Put(map, 234, b + 8, 17);
-  Put(map, 248, b + 13, 17);
-  Put(map, 249, b + 19, 17);
-  Put(map, 41, b + 24, 8);  // the spear hangs under the walkway
-  Put(map, 162, b + 27, 17);
+  AddActor(map, 233, b + 3, 17);  // placed a column west
+  AddActor(map, 234, b + 8, 17);
+  AddActor(map, 248, b + 13, 17);
+  AddActor(map, 249, b + 19, 17);
+  AddActor(map, 41, b + 24, 8);  // the spear hangs under the walkway
+  AddActor(map, 162, b + 27, 17);
 
   // Bay 2: fireballs flying at the bay's walls, arrow pistons, force fields
   // with a brick on each beam's path.
   b = BayFirstColumn(2);
-  Put(map, 5, b + 6, 9);     // flies west to the wall at b - 1
-  Put(map, 6, b + 25, 9);    // home b + 24, flies east to the wall at b + kBayWidth
-  Put(map, 3, b + 3, 17);    // pushes west
-  Put(map, 4, b + 20, 17);   // placed four columns west; pushes east
-  Put(map, 122, b + 10, 17);  // beam up to the brick in row 12
+  AddActor(map, 5, b + 6, 9);     // flies west to the wall at b - 1
+  AddActor(map, 6, b + 25, 9);    // home b + 24, flies east to the wall at b + kBayWidth
+  AddActor(map, 3, b + 3, 17);    // pushes west
+  AddActor(map, 4, b + 20, 17);   // placed four columns west; pushes east
+  AddActor(map, 122, b + 10, 17);  // beam up to the brick in row 12
   Solid(map, b + 10, 12);
   Solid(map, b + 11, 12);
-  Put(map, 123, b + 14, 14);  // beam east to the brick at b + 22
+  AddActor(map, 123, b + 14, 14);  // beam east to the brick at b + 22
   Solid(map, b + 22, 14);
 
   // Bay 3: plants and eggs (the player walks above them: the heart plant
   // opens as it passes, the eggs never hatch).
   b = BayFirstColumn(3);
-  Put(map, 55, b + 2, 17);
-  Put(map, 83, b + 6, 17);
-  Put(map, 84, b + 6, 6);  // hangs: placed two rows lower
-  Put(map, 95, b + 10, 17);
-  Put(map, 96, b + 10, 7);    // hangs: placed a row lower
-  Put(map, 145, b + 15, 10);  // starts seven rows lower, on the floor, and grows to row 10
-  Put(map, 74, b + 20, 17);
-  Put(map, 75, b + 24, 17);
+  AddActor(map, 55, b + 2, 17);
+  AddActor(map, 83, b + 6, 17);
+  AddActor(map, 84, b + 6, 6);  // hangs: placed two rows lower
+  AddActor(map, 95, b + 10, 17);
+  AddActor(map, 96, b + 10, 7);    // hangs: placed a row lower
+  AddActor(map, 145, b + 15, 10);  // starts seven rows lower, on the floor, and grows to row 10
+  AddActor(map, 74, b + 20, 17);
+  AddActor(map, 75, b + 24, 17);
 
   // Bay 4: the spitting wall plants, the turret, the jumping bullet (in the
   // floor row: its hop tops out under the walkway) and the slimes.
   b = BayFirstColumn(4);
-  Put(map, 111, b, 12);        // spits east from b + 4, row 11
-  Put(map, 112, b + 29, 14);   // placed three columns west; spits west, row 13
-  Put(map, 113, b + 14, 17);   // turret: shots along row 16
-  Put(map, 46, b + 22, kBayFloor);
-  Put(map, 42, b + 3, 7);  // slimes hang from the walkway (placed a row lower)
-  Put(map, 236, b + 7, 7);
-  Put(map, 43, b + 18, 7);  // these two drip
-  Put(map, 237, b + 27, 7);
+  AddActor(map, 111, b, 12);        // spits east from b + 4, row 11
+  AddActor(map, 112, b + 29, 14);   // placed three columns west; spits west, row 13
+  AddActor(map, 113, b + 14, 17);   // turret: shots along row 16
+  AddActor(map, 46, b + 22, kBayFloor);
+  AddActor(map, 42, b + 3, 7);  // slimes hang from the walkway (placed a row lower)
+  AddActor(map, 236, b + 7, 7);
+  AddActor(map, 43, b + 18, 7);  // these two drip
+  AddActor(map, 237, b + 27, 7);
 
   // Bay 5: movers. The splitting platform floats; the vertical mover runs
   // between the floor and the walkway; the horizontal movers each pace a
   // pen of their own; the crusher hangs under the walkway; the falling floor
   // is a slab of the walkway itself (its two cells start open).
   b = BayFirstColumn(5);
-  Put(map, 45, b + 1, 8);
-  Put(map, 91, b + 4, 13);
-  Put(map, 20, b + 9, 12);
+  AddActor(map, 45, b + 1, 8);
+  AddActor(map, 91, b + 4, 13);
+  AddActor(map, 20, b + 9, 12);
   for (int y = 15; y < kBayFloor; ++y) {
     Solid(map, b + 11, y);
     Solid(map, b + 20, y);
   }
-  Put(map, 22, b + 14, 17);
-  Put(map, 78, b + 24, 17);
+  AddActor(map, 22, b + 14, 17);
+  AddActor(map, 78, b + 24, 17);
   map.Cell(kBaysFallingFloorX, kWalkwayFloor) = 0;
   map.Cell(kBaysFallingFloorX + 1, kWalkwayFloor) = 0;
-  Put(map, 163, kBaysFallingFloorX, kWalkwayFloor + 1);
+  AddActor(map, 163, kBaysFallingFloorX, kWalkwayFloor + 1);
 
   // Bay 6: three pedestals with their feet in the rock, their tops in row 8;
   // a mystery-wall foot switch in the floor before its wall.
   b = BayFirstColumn(6);
   static constexpr std::array<int, 3> kPedestals = {190, 191, 192};
   static constexpr std::array<int, 3> kSegments = {13, 19, 25};
-  for (int i = 0; i < 3; ++i) Put(map, kPedestals[i], b + 4 + 8 * i, 8 + kSegments[i]);
-  Put(map, 61, b + 25, kBayFloor);
-  Put(map, 62, b + 28, 17);
+  for (int i = 0; i < 3; ++i) AddActor(map, kPedestals[i], b + 4 + 8 * i, 8 + kSegments[i]);
+  AddActor(map, 61, b + 25, kBayFloor);
+  AddActor(map, 62, b + 28, 17);
 }
 
 }  // namespace mkepisode

@@ -1,11 +1,28 @@
-// velto-mkepisode [--no-demo] DIR: writes the made-up test episodes (VELTO3.STN,
-// VELTO3.VOL, VELTO1.STN, VELTO1.VOL) into DIR, creating it when missing.
-// --no-demo leaves the demo entry out of the group files.
+// velto-mkepisode [--no-demo] [--first-map N] DIR: writes the made-up test
+// episodes (VELTO3.STN, VELTO3.VOL, VELTO1.STN, VELTO1.VOL) into DIR,
+// creating it when missing. --no-demo leaves the demo entry out of the group
+// files; --first-map N (0-29) makes map 0 a copy of map N's level, so that a
+// new game starts on it.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/mkepisode/episode.h"
+
+namespace {
+
+// A map index 0-29 written in decimal digits only, or -1.
+int ParseMapIndex(const char* text) {
+  int n = 0;
+  if (*text == '\0' || std::strlen(text) > 2) return -1;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return -1;
+    n = n * 10 + (*p - '0');
+  }
+  return n < 30 ? n : -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   mkepisode::EpisodeOptions options;
@@ -14,6 +31,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-demo") == 0) {
       options.demo = false;
+    } else if (std::strcmp(argv[i], "--first-map") == 0 && i + 1 < argc && options.firstMap < 0) {
+      options.firstMap = ParseMapIndex(argv[++i]);
+      usable = usable && options.firstMap >= 0;
     } else if (dir == nullptr && argv[i][0] != '-') {
       dir = argv[i];
     } else {
@@ -21,7 +41,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!usable || dir == nullptr) {
-    std::fprintf(stderr, "velto-mkepisode: usage: velto-mkepisode [--no-demo] DIR\n");
+    std::fprintf(stderr, "velto-mkepisode: usage: velto-mkepisode [--no-demo] [--first-map 0-29] DIR\n");
     return 2;
   }
   std::string error;
