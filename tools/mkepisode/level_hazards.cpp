@@ -55,16 +55,18 @@ void BuildHazardBays(LevelMap& map) {
   AddActor(map, kActorExitLine, kBaysWalkEnd - 3, kBaysWalkRow);  // past where the walk stops
 
   // Bay 0, in view at the start: the loose projectiles (they fly at once and
-  // die on leaving the view), spikes, the small flame and the jump pads.
+  // die on leaving the view), the ivy (it grows once, when first seen),
+  // spikes, the small flame and the jump pads.
   int b = BayFirstColumn(0);
   AddActor(map, 2, b + 1, 17);     // jump pad on the floor
   AddActor(map, 18, b + 4, 17);    // spikes
   AddActor(map, 151, b + 7, 17);   // small flame
   AddActor(map, 88, b + 25, 8);    // spikes under the walkway
-  AddActor(map, 217, b + 28, 7);   // hanging jump pad (rests a row lower)
-  AddActor(map, 66, b + 12, 1);    // south-west, from under the ceiling east of the start
-  AddActor(map, 68, b + 16, 1);    // south
-  AddActor(map, 67, b + 20, 1);    // south-east
+  AddActor(map, 217, b + 21, 7);   // hanging jump pad (rests a row lower)
+  AddActor(map, 145, b + 9, 10);   // ivy: starts seven rows lower, on the floor, grows to row 10
+  AddActor(map, 67, b + 4, 1);     // south-east, from under the ceiling east of the start
+  AddActor(map, 66, b + 26, 1);    // south-west
+  AddActor(map, 68, b + 16, 3);    // south, two rows behind the other two
   AddActor(map, 109, b + 24, 12);  // west
   AddActor(map, 110, b + 0, 14);   // east
 
@@ -90,7 +92,7 @@ void BuildHazardBays(LevelMap& map) {
   AddActor(map, 123, b + 14, 14);  // beam east to the brick at b + 22
   Solid(map, b + 22, 14);
 
-  // Bay 3: plants and eggs (the player walks above them: the heart plant
+  // Bay 3: the other plants and the eggs (the player walks above them: the heart plant
   // opens as it passes, the eggs never hatch).
   b = BayFirstColumn(3);
   AddActor(map, 55, b + 2, 17);
@@ -98,7 +100,6 @@ void BuildHazardBays(LevelMap& map) {
   AddActor(map, 84, b + 6, 6);  // hangs: placed two rows lower
   AddActor(map, 95, b + 10, 17);
   AddActor(map, 96, b + 10, 7);    // hangs: placed a row lower
-  AddActor(map, 145, b + 15, 10);  // starts seven rows lower, on the floor, and grows to row 10
   AddActor(map, 74, b + 20, 17);
   AddActor(map, 75, b + 24, 17);
 
