@@ -1,19 +1,22 @@
 """Map 0 played to its exit headless on the generated episode, driven by a
-key script: walking east the player takes the 400-point prize, then the
-bomb (100 points, one bomb), stops short of the exit line and drops the
-bomb with the bomb key of the default configuration (Alt); the bomb goes
-off beside the player; walking on past the exit line starts map 1 with the
-score kept. The status bar's readouts are read back against cells built
-from the episode's status tiles and font (each digit a masked glyph drawn
-over what the cell showed before, as the readouts draw them), the
-explosion against the episode's explosion sprite, and map 1 by the index
-digits in its cells (map_cells.py)."""
+key script whose every stage ends where the map stops the player, whatever
+the frame rate: walking east the player takes the 400-point prize and stops
+against the first one-row step; a jump east clears it, takes the bomb (100
+points, one bomb) and the walk stops against the second step; the bomb key
+of the default configuration (Alt) drops the bomb east of the player, onto
+the step, and it goes off; a jump east over the step walks on past the exit
+line, which starts map 1 with the score kept. The status bar's readouts are
+read back against cells built from the episode's status tiles and font
+(each digit a masked glyph drawn over what the cell showed before, as the
+readouts draw them), the bomb and the explosion by the sprite finder
+(sprites.py), and map 1 by the index digits in its cells (map_cells.py)."""
 import os
 import unittest
 
 import harness
 import map_cells
 import png_check
+import sprites
 from test_startup import group_entry
 
 MAP_1 = "C2.MNI"
@@ -24,27 +27,36 @@ GLYPH_DIGIT_0, GLYPH_BLANK = 26, 97
 SCORE_AT, STARS_AT, BOMBS_AT = (9, 22, 9), (35, 22, 3), (24, 23, 3)
 PRIZE, BOMB_PICKUP = 400, 100
 
-# Right is held from 9 s (the level runs from about 7 s) until the player
-# stands between the bomb (touched from column 130) and the exit line (won
-# at column 137); the prize is touched from column 124, the bomb about six
-# frames later. A bomb goes off 25 frames (about 2.3 s) after the press and
-# its explosion shows for 8 frames (a frame takes longer on a loaded
-# machine), so a series of shots 220 ms apart spans it. Right again walks
-# past the exit line, and is let go before map 1's frames run; map 1 has
-# shown by 29 s.
-PRIZE_SHOTS = (19250, 19450)
-STOP_SHOT = 20100
-BOMB_SHOT = 21000
-EXPLOSION_SHOTS = tuple(range(22200, 24500, 220))
-MAP_1_SHOT = 29000
+# The level runs from about 7 s. Each stage holds its keys far longer than
+# the walk takes on a quiet machine (about 11 s to the first step), so a slow
+# run stands at the same place when the stage's shots are taken: right from
+# 9 s to the first step (the prize touched from column 124, the step at 129
+# stops the box at 126); jump + right over it to the second step (the bomb
+# touched from column 130, the step at 135 stops the box at 132); the bomb
+# press, then a series of shots 200 ms apart over the fuse (25 frames) and
+# the explosion's 8 frames; jump + right again past the exit line (won at
+# column 137) onto map 1.
+FIRST_STOP_SHOTS = (37000, 37300)
+SECOND_STOP_SHOTS = (47000, 47300)
+BOMB_PRESS = 47800
+# The host takes at most 16 shots: one of the bomb lying on the step, then
+# ten 500 ms apart from 1.9 s after the press, wider apart than nothing but
+# the explosion's 8 frames (about 0.75 s, longer on a slow run).
+BOMB_SHOTS = (BOMB_PRESS + 500,)
+EXPLOSION_SHOTS = BOMB_SHOTS + tuple(range(BOMB_PRESS + 1900, BOMB_PRESS + 6400, 500))
+MAP_1_SHOT = 72000
 SCRIPT = """4000 tap space
 9000 down right
-19900 up right
-20200 down alt
-20400 up alt
-25000 down right
-25800 up right
-29500 down esc
+37600 down space
+38200 up space
+46600 up right
+47800 down alt
+48000 up alt
+56500 down right
+56600 down space
+57200 up space
+57200 up right
+73000 down esc
 """
 RGB_TO_INDEX = {map_cells.standard_rgb(i): i for i in range(16)}
 
@@ -54,11 +66,11 @@ class ExitsTest(unittest.TestCase):
     def setUpClass(cls):
         folder = harness.RunFolder(copy_episodes=True)
         cls.folder = folder
-        shots = PRIZE_SHOTS + (STOP_SHOT, BOMB_SHOT) + EXPLOSION_SHOTS + (MAP_1_SHOT,)
+        shots = FIRST_STOP_SHOTS + SECOND_STOP_SHOTS + EXPLOSION_SHOTS + (MAP_1_SHOT,)
         env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
                                    VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
                                    VELTO_SHOT_PATH=folder.path("shot"), VELTO_LEVEL="0")
-        cls.result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=120)
+        cls.result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=200)
         cls.log = folder.read_log()
 
         def entry(name):
@@ -68,10 +80,7 @@ class ExitsTest(unittest.TestCase):
         cls.status = cls.episode.status_cells()
         cls.font = entry("FONTS.MNI")
         cls.map_1 = map_cells.Level(entry(MAP_1))
-        cls.explosion, cls.explosion_h, cls.explosion_w = map_cells.sprite_frame(
-            entry("ACTRINFO.MNI"), entry("ACTORS.MNI"), SPRITE_EXPLOSION, 0, map_cells.ACTOR_BLOCK)
-        cls.bomb = map_cells.sprite_frame(entry("ACTRINFO.MNI"), entry("ACTORS.MNI"), SPRITE_BOMB, 0,
-                                          map_cells.ACTOR_BLOCK)[0]
+        cls.finder = sprites.SpriteFinder(entry)
         cls.shots = {}
         for ms in shots:
             path = folder.path("shot-%dms.png" % ms)
@@ -83,7 +92,7 @@ class ExitsTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def pixel_of(self, ms):
-        self.assertIn(ms, self.shots, self.log)
+        self.assertIn(ms, set(self.shots), self.log[-3000:])
         width, _, rgb, _ = self.shots[ms]
         scale = width // 320
 
@@ -100,8 +109,8 @@ class ExitsTest(unittest.TestCase):
 
     def readout(self, at, values, blank=False):
         """The cells of one readout after the values were drawn in turn over
-        the status bar (the readouts erase nothing; the bomb readout first
-        blanks its last cell)."""
+        the status bar (the readouts erase nothing themselves; the bomb
+        readout first blanks its last cell)."""
         last, row, span = at
         at = (last, row)
         cells = {(s, row): self.status[(s, row)] for s in range(last - span + 1, last + 1)}
@@ -124,10 +133,8 @@ class ExitsTest(unittest.TestCase):
                 self.shows(pixel, self.readout(BOMBS_AT, bombs_history, blank=True)))
 
     def sprite_at(self, pixel, sprite):
-        """Screen cells (column, row of the top) where every opaque pixel of
-        the sprite's picture shows."""
-        return [(s, r) for s in range(1, 40 - self.explosion_w) for r in range(1, 20 - self.explosion_h)
-                if all(pixel(s * 8 + dx, r * 8 + dy) == map_cells.standard_rgb(v) for (dx, dy), v in sprite.items())]
+        """[(screen column, row of the bottom tile)] where a frame of the sprite shows."""
+        return sorted({(f.column, f.row) for found in self.finder.find_frames(pixel, sprite).values() for f in found})
 
     def player_at(self, pixel):
         return [(s, r) for s in range(1, 37) for r in range(1, 15)
@@ -139,38 +146,49 @@ class ExitsTest(unittest.TestCase):
 
     def test_the_prize_then_the_bomb_raise_the_score(self):
         # The level starts with score 0 and no bombs; the prize draws 400 over
-        # it, the bomb 500 over that (the readouts erase nothing).
-        at_prize = [self.readouts(ms, [0, PRIZE], [0]) for ms in PRIZE_SHOTS]
-        self.assertIn((True, True), at_prize, "400 points and no bomb after the prize")
-        for ms, shown in zip(PRIZE_SHOTS, at_prize):
-            if shown != (True, True):  # the shot came before the prize or after the bomb
-                self.assertTrue(self.readouts(ms, [0], [0]) == (True, True) or
-                                self.readouts(ms, [0, PRIZE, PRIZE + BOMB_PICKUP], [0, 1]) == (True, True), ms)
-        self.assertEqual(self.readouts(STOP_SHOT, [0, PRIZE, PRIZE + BOMB_PICKUP], [0, 1]), (True, True),
-                         "500 points and one bomb after the bomb")
+        # it, the bomb 500 over that (the font's digits are opaque, so the
+        # earlier values would not show through).
+        for ms in FIRST_STOP_SHOTS:
+            self.assertEqual(self.readouts(ms, [0, PRIZE], [0]), (True, True), "400 points, no bomb: %d ms" % ms)
+            self.assertNotEqual(self.readouts(ms, [0, PRIZE, PRIZE + BOMB_PICKUP], [0, 1]), (True, True), ms)
+        for ms in SECOND_STOP_SHOTS:
+            self.assertEqual(self.readouts(ms, [0, PRIZE, PRIZE + BOMB_PICKUP], [0, 1]), (True, True),
+                             "500 points and one bomb after the bomb: %d ms" % ms)
+
+    def test_the_player_stands_against_each_step(self):
+        # At each stop the player stands still: one player at the same
+        # screen place in both shots of the stage.
+        first = [self.player_at(self.pixel_of(ms)) for ms in FIRST_STOP_SHOTS]
+        second = [self.player_at(self.pixel_of(ms)) for ms in SECOND_STOP_SHOTS]
+        self.assertEqual(len(first[0]), 1, first)
+        self.assertEqual(first[0], first[1])
+        self.assertEqual(len(second[0]), 1, second)
+        self.assertEqual(second[0], second[1])
 
     def test_the_dropped_bomb_goes_off_beside_the_player(self):
         history = [0, PRIZE, PRIZE + BOMB_PICKUP]
-        stop = self.pixel_of(STOP_SHOT)
+        stop = self.pixel_of(SECOND_STOP_SHOTS[-1])
         players = self.player_at(stop)
         self.assertEqual(len(players), 1, players)
         (ps, pr), = players
-        self.assertEqual(self.sprite_at(stop, self.bomb), [], "no bomb lies in view before the press")
+        self.assertEqual(self.sprite_at(stop, SPRITE_BOMB), [], "no bomb lies in view before the press")
         seen_bomb, seen = [], []
-        for ms in (BOMB_SHOT,) + EXPLOSION_SHOTS:
+        for ms in EXPLOSION_SHOTS:
             pixel = self.pixel_of(ms)
             self.assertEqual(self.readouts(ms, history, [0, 1, 0]), (True, True), "500 points, no bomb: %d ms" % ms)
-            if self.sprite_at(pixel, self.bomb) == [(ps + 3, pr + 3)]:
-                seen_bomb.append(ms)  # dropped east of the player, on the floor
-            explosions = self.sprite_at(pixel, self.explosion)
+            bombs = self.sprite_at(pixel, SPRITE_BOMB)
+            if bombs:
+                # Dropped east of the player, on the step (a row over the floor).
+                self.assertEqual(bombs, [(ps + 3, pr + 3)], ms)
+                seen_bomb.append(ms)
+            explosions = self.sprite_at(pixel, SPRITE_EXPLOSION)
             if explosions:
-                # Two columns west of the bomb, its bottom row two rows lower.
                 self.assertEqual(explosions, [(ps + 1, pr + 5)], ms)
                 seen.append(ms)
         self.assertTrue(seen, "an explosion in one of the shots")
         self.assertTrue(seen_bomb and seen_bomb[-1] < seen[0], (seen_bomb, seen))
-        # It shows for 8 frames (about 0.75 s), not for good.
-        self.assertLessEqual(seen[-1] - seen[0], 1320, seen)
+        # It shows for 8 frames, not for good.
+        self.assertLess(seen[-1], EXPLOSION_SHOTS[-1], seen)
 
     def test_past_the_exit_map_1_starts_with_the_score_kept(self):
         pixel = self.pixel_of(MAP_1_SHOT)

@@ -13,8 +13,10 @@ import png_check
 import sprites
 from test_startup import group_entry
 
-SCRIPT = "4000 tap space\n13000 down esc\n"
-SHOTS = (10000, 10200, 10400)  # the first that shows every pickup is read
+SCRIPT = "4000 tap space\n13500 down esc\n"
+# Each pickup is looked for in every shot and must show in one: a sparkle
+# drawn over a prize now and then hides it in a shot.
+SHOTS = (10000, 10500, 11000, 11500, 12000, 12500)
 # Map 1's floor pickups in the start view by type, and their sprite numbers.
 SPRITE_OF = {264: 1, 1: 1}
 FLIPPED_TYPES = {194, 196, 198, 200}
@@ -61,19 +63,18 @@ class SpriteFinderTest(unittest.TestCase):
         expected = self.in_view()
         self.assertGreater(len(expected), 20)
         self.assertEqual(sum(e[3] for e in expected), 4)
-        misses = {}
+        seen = set()
         for ms, pixel in sorted(self.shots.items()):
-            missing = []
             for sprite, column, row, flipped in expected:
-                found = [f for frame, places in self.finder.find_frames(pixel, sprite).items() for f in places
-                         if (f.column, f.row) == (column, row)]
-                if [f.flipped for f in found] != [flipped]:
-                    missing.append((sprite, column, row, found))
-            if not missing:
-                break
-            misses[ms] = missing
-        else:
-            self.fail("no shot shows every pickup: %r" % misses)
+                places = [(f.column, f.row, f.flipped) for found in self.finder.find_frames(pixel, sprite).values()
+                          for f in found]
+                if (column, row, flipped) in places:
+                    seen.add((sprite, column, row))
+                # Found only where an actor of the sprite stands, never mirrored.
+                for place in places:
+                    self.assertIn(place, [(c, r, f) for s, c, r, f in expected if s == sprite], (ms, sprite))
+        self.assertEqual(sorted(set((s, c, r) for s, c, r, _ in expected) - seen), [])
+        pixel = self.shots[SHOTS[-1]]
         # Nothing is found where nothing is drawn: the bomb (57) and the
         # exit line (150) are not in this view.
         for sprite in (57, 150):

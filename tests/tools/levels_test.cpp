@@ -266,12 +266,45 @@ TEST(WalkMap, IsWideEnoughAndShort) {
   }
 }
 
-TEST(WalkMap, WalkingEastReachesTheExitOverEveryFeatureWithoutAJump) {
+// Walks east from (x, y) for frames frames; the column it ends at.
+int WalkFrom(const DecodedMap& map, int x, int y, int frames) {
+  Walker w(map, x, y);
+  for (int f = 0; f < frames; ++f) w.Frame(+1);
+  return w.x;
+}
+
+TEST(WalkMap, WalkingEastReachesTheFirstStepOverEveryFeatureWithoutAJump) {
   const DecodedMap map = Level(3, kWalkMapIndex);
   const int exitX = ExitLineX(map);
   EXPECT_EQ(exitX, kWalkExitX);
-  const WalkTrace trace = WalkEast(map, exitX);
-  ExpectPassable(map, trace, exitX, "map 0");
+  // The walk "reaches" the step's column when the box's east edge is next to it.
+  const WalkTrace trace = WalkEast(map, kWalkFirstStepX);
+  ExpectPassable(map, trace, kWalkFirstStepX, "map 0");
+  // It stops there, past the prize and short of the bomb, and between the
+  // steps it stops past the bomb and short of the exit line; past the
+  // second step it reaches the exit line.
+  const int y = map.Start().y;
+  EXPECT_EQ(WalkFrom(map, map.Start().x, y, 400), kWalkFirstStepX - 3);
+  // (A 2-wide actor at column a touches the 3-wide player from column a - 2.)
+  EXPECT_GE(kWalkFirstStepX - 3, kWalkPrizeX - 2) << "the prize touched";
+  EXPECT_LT(kWalkFirstStepX - 3, kWalkBombX - 2) << "the bomb out of reach";
+  EXPECT_EQ(WalkFrom(map, kWalkFirstStepX + 1, y, 100), kWalkSecondStepX - 3);
+  EXPECT_GE(kWalkSecondStepX - 3, kWalkBombX - 2) << "the bomb touched";
+  EXPECT_LT(kWalkSecondStepX - 3, kWalkExitX - 3) << "the exit line out of reach";
+  const WalkTrace after = WalkEast([&] {
+    DecodedMap m = map;
+    m.objects.erase(std::remove_if(m.objects.begin(), m.objects.end(), [](const MapObject& o) { return o.code == 0; }),
+                    m.objects.end());
+    m.objects.push_back({0, static_cast<u16>(kWalkSecondStepX + 1), static_cast<u16>(y)});
+    return m;
+  }(), exitX);
+  EXPECT_TRUE(after.reached);
+  // Each step is one brick with open rows over it for the jump.
+  for (int x : {kWalkFirstStepX, kWalkSecondStepX}) {
+    Walker probe(map, 0, 0);
+    EXPECT_EQ(probe.Attr(x, y) & kBlockAll, kBlockAll) << x;
+    for (int r = 1; r < y; ++r) EXPECT_EQ(map.Cell(x, r), 0) << x << "," << r;
+  }
   EXPECT_TRUE(trace.slid) << "the slippery slope slides the player";
 
   // What the walk passes: under the feet, over the head, and how high it climbs.

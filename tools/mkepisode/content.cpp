@@ -655,8 +655,8 @@ void BuildRoom(LevelMap& map, const LevelPlan& plan) {
   }
 }
 
-// Map 0: a walk east from the start that needs no jump, and a shaft west of
-// it (constants in content.h). The player walks on row 17 over the floor
+// Map 0: a walk east from the start that needs no jump up to the first of
+// two one-row steps, and a shaft west of it (constants in content.h). The player walks on row 17 over the floor
 // row 18; everything above row 12 is off the walk.
 void BuildWalk(LevelMap& map) {
   BuildShell(map, kFloorRow, map.width - 1);
@@ -700,6 +700,7 @@ void BuildWalk(LevelMap& map) {
   map.objects.push_back({kObjectPlayerStart, kWalkStartX, kFloorRow - 1});
   AddActor(map, 94, kWalkPrizeX, kFloorRow - 1);  // the 400-point prize
   AddActor(map, 57, kWalkBombX, kFloorRow - 1);   // a bomb to pick up
+  for (int x : {kWalkFirstStepX, kWalkSecondStepX}) map.Cell(x, kFloorRow - 1) = Brick(x, kFloorRow - 1);
   AddActor(map, kActorExitLine, kWalkExitX, kFloorRow - 1);
 }
 

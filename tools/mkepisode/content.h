@@ -113,11 +113,12 @@ inline constexpr int kDigitRowsAboveStart = 10;
 // Row r (0 top) of digit d as three bits, bit 2 the west column.
 u8 DigitRow(int digit, int row);
 
-// Map 0: the walk east (no jump needed) over a hill of slopes, a hill with
-// a slippery slope without floor, under a low ceiling, over a ledge bridge
-// and ice, past a slippery clingable wall hanging within a jump's reach, a
-// fountain on a shelf and a platform, to a 400-point prize, a bomb and the
-// exit line; west of the start a shaft open down through the last row.
+// Map 0: the walk east (no jump needed up to the first step) over a hill of
+// slopes, a hill with a slippery slope without floor, under a low ceiling,
+// over a ledge bridge and ice, past a slippery clingable wall hanging within
+// a jump's reach, a fountain on a shelf and a platform, to a 400-point
+// prize, a one-row step, a bomb, a second step and the exit line; west of
+// the start a shaft open down through the last row.
 inline constexpr int kWalkMapIndex = 0;
 inline constexpr int kWalkMapWidth = 512;
 inline constexpr int kWalkStartX = 14;
@@ -125,8 +126,13 @@ inline constexpr int kWalkShaftFirst = 5;  // columns 5-8, from the floor row do
 inline constexpr int kWalkShaftLast = 8;
 inline constexpr int kWalkClimbWallX = 96;  // rows 4-11 (rows 1-3 bricks hold it)
 inline constexpr int kWalkPrizeX = 126;
-inline constexpr int kWalkBombX = 132;
-inline constexpr int kWalkExitX = 140;
+inline constexpr int kWalkBombX = 144;
+inline constexpr int kWalkExitX = 151;
+// One-row brick steps on the walk: the first stops a walk east between the
+// prize and the bomb, the second between the bomb and the exit line, at the
+// same columns whatever the frame rate; a jump east clears each.
+inline constexpr int kWalkFirstStepX = 129;
+inline constexpr int kWalkSecondStepX = 150;
 
 // Map 1: the pickups walk (tools/README.md lists what stands where); the
 // exit line at kPickupExitX ends it.

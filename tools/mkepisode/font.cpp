@@ -128,6 +128,9 @@ Image ShapeImage(const Shape& shape, u8 colour) {
 }
 
 constexpr u8 kTextColour = 15;
+constexpr u8 kDigitPaper = 0;  // the digits' opaque background
+
+bool IsDigitGlyph(int glyph) { return glyph >= GlyphForCharacter('0') && glyph <= GlyphForCharacter('9'); }
 
 }  // namespace
 
@@ -168,6 +171,12 @@ Image GlyphImage(int glyph) {
       return ShapeImage(s, kTextColour);
     }
     default:
+      if (IsDigitGlyph(glyph)) {
+        // Opaque: a number drawn over an older one in the same cells hides it.
+        Image image = ShapeImage(ShapeForCharacter(CharacterForGlyph(glyph)), kTextColour);
+        for (u8& p : image.pixels) p = p == kTransparent ? kDigitPaper : p;
+        return image;
+      }
       return ShapeImage(ShapeForCharacter(CharacterForGlyph(glyph) >= 91 && CharacterForGlyph(glyph) <= 96
                                               ? CharacterForGlyph(glyph) + 6  // 91-96 show a-f
                                               : CharacterForGlyph(glyph)),
@@ -184,10 +193,11 @@ std::vector<u8> EncodeFont() {
 
 void DrawText(Image& image, int x, int y, const std::string& text, u8 colour, int scale) {
   for (size_t i = 0; i < text.size(); ++i) {
-    const Image glyph = GlyphImage(GlyphForCharacter(static_cast<u8>(text[i])));
+    const int g = GlyphForCharacter(static_cast<u8>(text[i]));
+    const Image glyph = GlyphImage(g);
     for (int gy = 0; gy < 8; ++gy) {
       for (int gx = 0; gx < 8; ++gx) {
-        if (glyph.at(gx, gy) == kTransparent) continue;
+        if (glyph.at(gx, gy) == kTransparent || (IsDigitGlyph(g) && glyph.at(gx, gy) == kDigitPaper)) continue;
         image.FillRect(x + (static_cast<int>(i) * 8 + gx) * scale, y + gy * scale, scale, scale, colour);
       }
     }
