@@ -1,17 +1,20 @@
 """The hazard bays played headless: an episode whose first map is map 21
 (velto-mkepisode --first-map 21), a new game on it, and a scripted walk east
-along the walkway. A run takes at most 16 screenshots, so seven runs go side
-by side: one stays at the start over bay 0 (the loose projectiles and the
-ivy move from the level's first frames), each other walks to its own bay
-and takes its shots as the bay comes into view and while it stands over it.
-Each shot is read back through the episode's own sprites (bay_sprites.py,
-sprites.py): every type of the bays shows in its place (shared sprites told
-apart by place, the smoke emitters by their puffs, the force fields by their
-beams); each one that moves by itself is seen at two places; the flames,
-clams and spikes change frame or show and hide. The player comes through
-unhurt: in each run the view only moves east (a death would start the level
-again from its west end) and reaches its bay, and the status bar never
-changes."""
+along the walkway: a stop over each bay (single steps over the smoke
+emitters), the last at the walkway's end wall, which stops the player with
+the last bay in view. A run takes at most 16 screenshots, so eight runs play
+the same script four at a time, their shots interleaved, thick while the
+level starts (the loose projectiles and the ivy move from its first frames)
+and evenly over the walk. Each shot is read back
+through the episode's own sprites (bay_sprites.py, sprites.py): every type
+of the bays shows in its place (shared sprites told apart by place, the
+smoke emitters by their puffs, the force fields by their beams); each one
+that moves by itself is seen at two places; the flames, clams and spikes
+change frame or show and hide. The player comes through unhurt: in each run
+the view only moves east (a death would start the level again from its west
+end), the last shots show the last bay, and the status bar never changes.
+Where the walk's stops fall depends on the game's pace; none of the checks
+does."""
 import concurrent.futures
 import os
 import subprocess
@@ -27,37 +30,29 @@ MAP_0 = "C1.MNI"  # holds map 21's level in this episode
 BAY = [11 + 40 * k for k in range(7)]  # each bay's first open column
 STATUS_TOP = 8 * map_cells.STATUS_TOP_ROW
 MAX_SHOTS = 16
+RUNS = 8
+WORKERS = 4  # runs side by side: more would slow each game below its pace
 
 # The credits box closes at 4 s and the level's frames start a second or two
-# later. The player walks about 10.5 columns a second (fewer on a loaded
-# machine, never more); the walk to bay k stops with the view a column west
-# of the bay (the player 23 columns into the view), so the whole bay stays
-# in view on a walk up to seven columns short. Shots: half as the bay comes into view, half
-# during the stop; over the smoke emitters (a puff one tick in 32 on
-# average) all of them, during a slow walk of single steps.
-WALK_FROM = 9000
-COLUMNS_PER_S = 10.5
-
-
-def bay_run(k, offset=0):
-    view = BAY[k] - (16 if k == 1 else 1)
-    stop = WALK_FROM + int(1000 * (view + 23 - 2) / COLUMNS_PER_S)
-    script = "4000 tap space\n%d down right\n%d up right\n" % (WALK_FROM, stop)
-    if k == 1:
-        # A step east before each shot: the puffs come from the game's random
-        # numbers, which also count the player's and the view's columns, so a
-        # player standing still could draw a run without one.
-        shots = [stop + offset + 700 * (i + 1) for i in range(MAX_SHOTS)]
-        script += "".join("%d tap right\n" % (ms - 400) for ms in shots)
-    else:
-        shots = [stop - 2000 + 250 * i for i in range(8)] + [stop + 200 + 350 * i for i in range(8)]
-    return k, script + "%d down esc\n" % (shots[-1] + 500), shots
-
-
-# run: (its bay, script, shot times)
-RUNS = {0: (0, "4000 tap space\n12000 down esc\n", [5400 + 400 * i for i in range(MAX_SHOTS)])}
-RUNS.update({k: bay_run(k) for k in range(1, 7)})
-RUNS[7] = bay_run(1, 350)  # a second slow walk over the smoke emitters, its steps at other moments
+# later; the player walks about 10.5 columns a second. From 12 s: walks of
+# about a bay's pitch (40 columns), each followed by a stop; over the smoke
+# emitters (a puff one tick in 32 on average, drawn from the game's random
+# numbers, which also count the player's and the view's columns) single
+# steps; the last walk runs into the end wall.
+WALKS = [(12000, 14700, 18700), (18700, 22000, 28000), (28000, 31800, 36000), (36000, 39800, 44000),
+         (44000, 47800, 52000), (52000, 55800, 60000), (60000, 68000, 72000)]
+STEPS = range(22500, 28000, 700)
+END = 72000
+# Shots: four of each run while the level starts over bay 0 (every 206 ms
+# in all), the other twelve over the walk (every 625 ms in all).
+START_SHOTS, START_FROM, START_TO = 4, 5400, 12000
+SCRIPT = "4000 tap space\n" + "".join("%d down right\n%d up right\n" % (go, stop) for go, stop, _ in WALKS) + \
+    "".join("%d tap right\n" % ms for ms in STEPS) + "%d down esc\n" % (END + 300)
+START_STEP = (START_TO - START_FROM) // START_SHOTS
+WALK_STEP = (END - START_TO) // (MAX_SHOTS - START_SHOTS)
+SHOTS = [[START_FROM + START_STEP * i + START_STEP * r // RUNS for i in range(START_SHOTS)] +
+         [START_TO + WALK_STEP * i + WALK_STEP * r // RUNS for i in range(MAX_SHOTS - START_SHOTS)]
+         for r in range(RUNS)]
 
 
 def path(x0, y0, dx, dy):
@@ -135,7 +130,7 @@ CHANGERS = (151, 233, 234, 83, 84, 18, 88)
 class HazardBaysTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folders = {k: harness.RunFolder() for k in RUNS}
+        cls.folders = {k: harness.RunFolder() for k in range(RUNS)}
         for folder in cls.folders.values():
             made = subprocess.run([os.path.join(harness.BUILD, "velto-mkepisode"), "--first-map", str(FIRST_MAP),
                                    folder.data], capture_output=True, text=True)
@@ -144,14 +139,13 @@ class HazardBaysTest(unittest.TestCase):
 
         def play(k):
             folder = cls.folders[k]
-            _, script, shots = RUNS[k]
-            env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", script),
-                                       VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
+            env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
+                                       VELTO_SHOT_MS=",".join(str(ms) for ms in SHOTS[k]),
                                        VELTO_SHOT_PATH=folder.path("shot"), VELTO_LEVEL="0")
             return harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=200)
 
-        with concurrent.futures.ThreadPoolExecutor(len(RUNS)) as pool:
-            cls.results = dict(zip(RUNS, pool.map(play, RUNS)))
+        with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            cls.results = dict(zip(range(RUNS), pool.map(play, range(RUNS))))
         cls.logs = {k: folder.read_log() for k, folder in cls.folders.items()}
 
         def entry(name):
@@ -160,11 +154,11 @@ class HazardBaysTest(unittest.TestCase):
         level = map_cells.Level(entry(MAP_0))
         finder = bay_sprites.BayFinder(entry, level, map_cells.Episode(entry))
         sprites = sorted({sprite for sprite, _ in TYPES.values()})
-        cls.views = {k: [] for k in RUNS}  # run -> [(ms, view x)] of the shots that show the level
+        cls.views = {k: [] for k in range(RUNS)}  # run -> [(ms, view x)] of the shots that show the level
         cls.finds = {}  # type -> [((run, ms), (x, y, frame, flipped))]
-        cls.status = {k: set() for k in RUNS}  # run -> the status bars' pixels seen
-        for k, (_, _, shots) in RUNS.items():
-            for ms in shots:
+        cls.status = {k: set() for k in range(RUNS)}  # run -> the status bars' pixels seen
+        for k in range(RUNS):
+            for ms in SHOTS[k]:
                 name = cls.folders[k].path("shot-%dms.png" % ms)
                 if not os.path.exists(name):
                     continue
@@ -189,13 +183,13 @@ class HazardBaysTest(unittest.TestCase):
                 harness.check_sanitizers(result.err, self.logs[k])
                 self.assertEqual(result.rc, 0, self.logs[k])
 
-    def test_each_walk_reaches_its_bay_unhurt(self):
-        for k in RUNS:
+    def test_each_walk_passes_every_bay_unhurt(self):
+        for k in range(RUNS):
             with self.subTest(run=k):
                 xs = [vx for _, vx in self.views[k]]
                 self.assertGreaterEqual(len(xs), MAX_SHOTS // 2, "%r\n%s" % (self.views[k], self.logs[k]))
                 self.assertEqual(xs, sorted(xs), "the view only moves east: no death sent the player back")
-                self.assertGreaterEqual(xs[-1], BAY[RUNS[k][0]] - 12, "the walk reaches its bay: %r" % self.views[k])
+                self.assertEqual(xs[-1], BAY[6], "stopped by the end wall over the last bay: %r" % self.views[k])
                 self.assertEqual(len(self.status[k]), 1, "the status bar (health, score) never changes")
 
     def test_every_type_shows_in_its_bay(self):

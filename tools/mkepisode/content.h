@@ -147,7 +147,7 @@ inline constexpr int kPickupExitX = 312;
 // (kBaysStartX, kBaysStartRow), climbs a ramp of slopes from kBaysRampX and
 // walks east on row kBaysWalkRow over kBayCount bays of kBayWidth open
 // columns (rows 7-17), one every kBayPitch columns from kBayFirst, to the
-// wall at kBaysWalkEnd (an exit line three columns before it); the
+// wall at kBaysWalkEnd (an exit line in the rock behind it); the
 // ceiling's colours tell the view's column.
 inline constexpr int kHazardMapIndex = 21;
 inline constexpr int kHazardMapWidth = 512;
@@ -161,7 +161,8 @@ inline constexpr int kBayPitch = 40;
 inline constexpr int kBayWidth = 30;
 constexpr int BayFirstColumn(int bay) { return kBayFirst + bay * kBayPitch; }
 inline constexpr int kBaysFallingFloorX = BayFirstColumn(5) + 16;
-inline constexpr int kBaysWalkEnd = BayFirstColumn(kBayCount - 1) + kBayWidth + 6;
+// A player stopped by the end wall has the last bay in view.
+inline constexpr int kBaysWalkEnd = BayFirstColumn(kBayCount - 1) + 26;
 
 inline constexpr int kActorMapIndex = 24;
 inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...

@@ -52,7 +52,8 @@ void BuildHazardBays(LevelMap& map) {
     map.Cell(kBaysRampX + i, kBaysStartRow - i) = SolidCell(kTileSlopeUp);
   }
   map.objects.push_back({kObjectPlayerStart, kBaysStartX, kBaysStartRow});
-  AddActor(map, kActorExitLine, kBaysWalkEnd - 3, kBaysWalkRow);  // past where the walk stops
+  // The walk ends at the wall; the level's exit line stands behind it.
+  AddActor(map, kActorExitLine, kBaysWalkEnd + 2, kBaysWalkRow);
 
   // Bay 0, in view at the start: the loose projectiles (they fly at once and
   // die on leaving the view), the ivy (it grows once, when first seen),
