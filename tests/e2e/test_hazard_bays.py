@@ -91,8 +91,8 @@ TYPES = {
     249: (98, within([b1 + 17], range(1, 18))),
     41: (41, within([b1 + 24], range(8, 17))),
     162: (162, at(b1 + 27, 17)),
-    5: (5, within(range(b2 - 1, b2 + 7), [9])),
-    6: (5, within(range(b2 + 24, b2 + 30), [9])),
+    5: (5, within(range(b2 - 1, b2 + 10), [9])),
+    6: (5, within(range(b2 + 20, b2 + 30), [9])),
     3: (3, within(range(b2, b2 + 4), [17])),
     4: (4, within(range(b2 + 16, b2 + 20), [17])),
     122: (122, within([b2 + 10], range(13, 17))),  # its beam over the emitter

@@ -76,6 +76,10 @@ void BuildHazardBays(LevelMap& map) {
   AddActor(map, 233, b + 3, 17);  // placed a column west
   AddActor(map, 234, b + 8, 17);
   AddActor(map, 248, b + 13, 17);
+  // Three eggs between the emitters draw a random number each tick too: with
+  // five draws a tick each emitter meets every step of the game's table, not
+  // a fixed part of it.
+  for (int egg : {5, 10, 21}) AddActor(map, 75, b + egg, 17);
   AddActor(map, 249, b + 19, 17);
   AddActor(map, 41, b + 24, 8);  // the spear hangs under the walkway
   AddActor(map, 162, b + 27, 17);
@@ -83,8 +87,8 @@ void BuildHazardBays(LevelMap& map) {
   // Bay 2: fireballs flying at the bay's walls, arrow pistons, force fields
   // with a brick on each beam's path.
   b = BayFirstColumn(2);
-  AddActor(map, 5, b + 6, 9);     // flies west to the wall at b - 1
-  AddActor(map, 6, b + 25, 9);    // home b + 24, flies east to the wall at b + kBayWidth
+  AddActor(map, 5, b + 9, 9);     // flies west to the wall at b - 1
+  AddActor(map, 6, b + 21, 9);    // home b + 20, flies east to the wall at b + kBayWidth
   AddActor(map, 3, b + 3, 17);    // pushes west
   AddActor(map, 4, b + 20, 17);   // placed four columns west; pushes east
   AddActor(map, 122, b + 10, 17);  // beam up to the brick in row 12
