@@ -170,6 +170,7 @@ Image SolidTileImage(int tile) {
   if (tile >= 950 && tile < 1000) return SlopeTile(tile == kTileSlipperySlope ? -1 : 1, 3, 15);
   if (tile >= 1000 && tile < 1050) return SlipperyClimbTile();
   if (tile == kTileDigit) return DigitTile();
+  if (tile >= kTileMysteryWallFirst && tile <= kTileMysteryWallLast) return BrickTile(13);
   if (tile >= kTileSwitchLeftFirst && tile <= kTileDoor) return SwitchTile(tile);
   return SceneryTile(RangeColour(tile), tile);
 }
@@ -328,7 +329,8 @@ std::string EpisodeName(int episode) { return episode == 1 ? "Episode One" : "Ep
 
 const std::vector<TileRange>& SolidTileRanges() {
   static const std::vector<TileRange> ranges = {
-      {0, 9, 0, "backdrop values (never drawn as tiles)"},
+      {0, 8, 0, "backdrop values (never drawn as tiles)"},
+      {9, 9, kBlockSouth, "backdrop value 72: a fountain's or pedestal's top, stood on from above"},
       {10, 499, kBlockAll, "bricks"},
       {500, 599, kBlockAll | kClingable, "climbing walls"},
       {600, 699, kBlockAll | kSlippery, "ice"},
@@ -343,7 +345,7 @@ const std::vector<TileRange>& SolidTileRanges() {
       {kTileSwitchLeftLater, kTileDoor - 1, 0, "foot switch: the rows it leaves at later presses"},
       {kTileDoor, kTileDoor, kBlockAll, "closed door"},
       {kTilePlatformFirst, kTilePlatformLast, kBlockSouth, "moving platform (west to east)"},
-      {1983, 1986, 0, "scenery"},
+      {kTileMysteryWallFirst, kTileMysteryWallLast, kBlockAll, "mystery wall (upper west, east, lower west, east)"},
       {1987, 1999, 0, "user interface"},
   };
   return ranges;
@@ -530,7 +532,7 @@ struct LevelPlan {
   int startY = -1;  // -1: on the floor
   bool ice = true;
   bool prizes = true;
-  enum Feature { kNone, kPlatforms, kFountains, kLights, kPlatformSwitch, kLightSwitch } feature = kNone;
+  enum Feature { kNone, kPlatforms, kFountains, kLights, kPlatformSwitch } feature = kNone;
 };
 
 LevelPlan PlanOf(int mapIndex) {
@@ -551,15 +553,16 @@ LevelPlan PlanOf(int mapIndex) {
     case 16: p.feature = LevelPlan::kFountains, p.palette = 2; break;
     case 17: p.feature = LevelPlan::kLights; break;
     case 20: p.feature = LevelPlan::kPlatformSwitch; break;
-    case 21: p.feature = LevelPlan::kLightSwitch; break;
     case kWalkersMapIndex: p.width = kWalkersMapWidth, p.hScroll = 0, p.ice = false, p.prizes = false; break;
+    case kHazardMapIndex:
+      p.width = kHazardMapWidth, p.hScroll = 0, p.rain = 0, p.startX = kBaysStartX, p.ice = false, p.prizes = false;
+      break;
     default: break;
   }
   return p;
 }
 
 constexpr u16 kActorPlatformSwitch = 59;
-constexpr u16 kActorLightSwitch = 120;
 constexpr u16 kObjectFountain2 = 2;
 constexpr u16 kObjectLightWest = 6, kObjectLightMiddle = 7, kObjectLightEast = 8;
 
@@ -649,10 +652,6 @@ void BuildRoom(LevelMap& map, const LevelPlan& plan) {
       map.Cell(44, 8) = Marker(3);
       map.Cell(45, 8) = Marker(7);
       map.objects.push_back({kObjectPlatform, 44, 8});
-      break;
-    case LevelPlan::kLightSwitch:
-      AddActor(map, kActorLightSwitch, 10, floorRow - 1);
-      map.objects.push_back({kObjectLightMiddle, 32, static_cast<u16>(floorRow - 10)});
       break;
     case LevelPlan::kNone: break;
   }
@@ -859,6 +858,8 @@ LevelMap MakeLevel(int episode, int mapIndex) {
     BuildWalk(map);
   } else if (mapIndex == kPickupMapIndex) {
     BuildPickups(map);
+  } else if (mapIndex == kHazardMapIndex) {
+    BuildHazardBays(map);
   } else if (mapIndex == kWalkersMapIndex) {
     BuildWalkersLevel(map);
   } else if (mapIndex == kBossMapIndex) {

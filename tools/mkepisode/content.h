@@ -61,6 +61,8 @@ inline constexpr int kTileSwitchLeftLater = 1973;  // 1973-1976: what it leaves 
 inline constexpr int kTileDoor = 1977;             // a closed door
 inline constexpr int kTilePlatformFirst = 1978;  // 1978-1982: the moving platform, floor
 inline constexpr int kTilePlatformLast = 1982;
+inline constexpr int kTileMysteryWallFirst = 1983;  // 1983-1986: the block a mystery wall stamps, solid
+inline constexpr int kTileMysteryWallLast = 1986;
 inline constexpr int kMaskedCrate = 0;    // masked, solid on every side
 inline constexpr int kMaskedGrass = 500;  // masked decoration
 inline constexpr int kMaskedFoliage = 900;  // masked, in front of sprites
@@ -141,6 +143,27 @@ inline constexpr int kPickupExitX = 312;
 
 // The map that also holds one object of every actor code 31..296 (actor
 // types 0..265), in galleries below the room's floor.
+// Map 21: the hazard bays (level_hazards.cpp). The player starts at
+// (kBaysStartX, kBaysStartRow), climbs a ramp of slopes from kBaysRampX and
+// walks east on row kBaysWalkRow over kBayCount bays of kBayWidth open
+// columns (rows 7-17), one every kBayPitch columns from kBayFirst, to the
+// wall at kBaysWalkEnd (an exit line in the rock behind it); the
+// ceiling's colours tell the view's column.
+inline constexpr int kHazardMapIndex = 21;
+inline constexpr int kHazardMapWidth = 512;
+inline constexpr int kBaysWalkRow = 5;
+inline constexpr int kBaysStartX = 2;
+inline constexpr int kBaysStartRow = 10;
+inline constexpr int kBaysRampX = 5;
+inline constexpr int kBayCount = 7;
+inline constexpr int kBayFirst = 11;
+inline constexpr int kBayPitch = 40;
+inline constexpr int kBayWidth = 30;
+constexpr int BayFirstColumn(int bay) { return kBayFirst + bay * kBayPitch; }
+inline constexpr int kBaysFallingFloorX = BayFirstColumn(5) + 16;
+// A player stopped by the end wall has the last bay in view.
+inline constexpr int kBaysWalkEnd = BayFirstColumn(kBayCount - 1) + 26;
+
 inline constexpr int kActorMapIndex = 24;
 inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...
 inline constexpr int kActorShelfSpacing = 5;

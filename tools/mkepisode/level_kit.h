@@ -34,6 +34,7 @@ void FillRow(LevelMap& map, int y, int x0, int x1, int tile);
 void Clear(LevelMap& map, int x0, int y0, int x1, int y1);
 
 // Maps built in files of their own.
+void BuildHazardBays(LevelMap& map);  // map 21 (level_hazards.cpp)
 
 // level_walkers.cpp: one of each walking, jumping, flying and robot enemy in
 // closed bays over a walkway (tools/README.md lists them).
