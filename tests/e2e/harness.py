@@ -127,6 +127,16 @@ def check_sanitizers(err, log):
             raise AssertionError(f"sanitizer report ({mark}):\nstderr:\n{err}\nlog:\n{log}")
 
 
+def quit_lines(ms):
+    """Script lines that end a running game from ms on and then the program:
+    Esc and Y answer the quit question; Enter ends the name of a new high
+    score, or else closes the table; Space closes the table, or else opens
+    the main menu; Q and Y quit from either."""
+    return "".join("%d tap %s\n" % (ms + dt, key)
+                   for dt, key in ((0, "esc"), (1500, "y"), (3500, "enter"), (5500, "space"), (8500, "q"),
+                                   (10000, "y")))
+
+
 def run_scripted_shot(test, folder, program, script, shot_ms, timeout=120, **env_extra):
     """Runs program headless in folder with the input script text and one
     screenshot at shot_ms, checks that it ended with status 0, without a

@@ -50,14 +50,13 @@ SCRIPT = """4000 tap space
 37600 down space
 38200 up space
 46600 up right
-47800 down alt
-48000 up alt
+47700 down alt
+48400 up alt
 56500 down right
 56600 down space
 57200 up space
 57200 up right
-73000 down esc
-"""
+""" + harness.quit_lines(73000)
 RGB_TO_INDEX = {map_cells.standard_rgb(i): i for i in range(16)}
 
 

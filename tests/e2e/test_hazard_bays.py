@@ -23,7 +23,7 @@ import unittest
 import bay_sprites
 import harness
 import map_cells
-from test_startup import group_entry
+from text_cells import group_entry
 
 FIRST_MAP = 21
 MAP_0 = "C1.MNI"  # holds map 21's level in this episode
@@ -47,7 +47,7 @@ END = 72000
 # in all), the other twelve over the walk (every 625 ms in all).
 START_SHOTS, START_FROM, START_TO = 4, 5400, 12000
 SCRIPT = "4000 tap space\n" + "".join("%d down right\n%d up right\n" % (go, stop) for go, stop, _ in WALKS) + \
-    "".join("%d tap right\n" % ms for ms in STEPS) + "%d down esc\n" % (END + 300)
+    "".join("%d tap right\n" % ms for ms in STEPS) + harness.quit_lines(END + 300)
 START_STEP = (START_TO - START_FROM) // START_SHOTS
 WALK_STEP = (END - START_TO) // (MAX_SHOTS - START_SHOTS)
 SHOTS = [[START_FROM + START_STEP * i + START_STEP * r // RUNS for i in range(START_SHOTS)] +

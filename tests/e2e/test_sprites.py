@@ -13,7 +13,7 @@ import png_check
 import sprites
 from text_cells import group_entry
 
-SCRIPT = "4000 tap space\n13500 down esc\n"
+SCRIPT = "4000 tap space\n" + harness.quit_lines(13500)
 # Each pickup is looked for in every shot and must show in one: a sparkle
 # drawn over a prize now and then hides it in a shot.
 SHOTS = (10000, 10500, 11000, 11500, 12000, 12500)

@@ -36,7 +36,7 @@ BAYS = [(25, 25, MOVES), (86, 86, MOVES), (187, 187, MOVES), (124, 124, MOVES), 
 # three runs take them 1.2 s apart, each 400 ms after the one before.
 SHOTS = tuple(10000 + 1200 * i for i in range(16))
 RUNS = (0, 400, 800)
-SCRIPT = "4000 tap space\n9000 down right\n29000 up right\n29500 down esc\n"
+SCRIPT = "4000 tap space\n9000 down right\n29000 up right\n" + harness.quit_lines(29500)
 
 
 class WalkersTest(unittest.TestCase):
