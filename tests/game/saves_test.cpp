@@ -34,6 +34,7 @@
 #include "game/session/session.h"
 #include "game/session/startup.h"
 #include "tests/game/font_screen_fixture.h"
+#include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/interrupt_pump.h"
@@ -102,36 +103,6 @@ std::string SaveName(char slot) {
 
 // ---- The screen -----------------------------------------------------------------
 
-// Labels of the UI tiles: the spinner's four frames as \x01-\x04, the frame
-// edges '#', the interior ' '; font glyphs by their characters.
-EgaCellDictionary& Dictionary() {
-    static EgaCellDictionary dict;
-    return dict;
-}
-
-void PokeUniformStoreTile(u16 tile, int colour) {
-    for (int r = 0; r < 8; ++r)
-        for (int p = 0; p < 4; ++p)
-            ega_poke_plane(p, static_cast<u16>(0x4000 + tile * 8 + r), (colour >> p) & 1 ? 0xFF : 0x00);
-}
-
-void PrepareScreen() {
-    EgaCellDictionary& dict = Dictionary();
-    for (int i = 0; i < 4; ++i) {
-        PokeUniformStoreTile(static_cast<u16>(UI_TILE_SPINNER + i), 1 + i);
-        dict.add(ega_uniform_cell(1 + i), static_cast<char>(1 + i));
-    }
-    for (u16 tile = UI_TILE_CORNER_TL; tile <= UI_TILE_EDGE_RIGHT; ++tile) PokeUniformStoreTile(tile, 6);
-    dict.add(ega_uniform_cell(6), '#');
-    PokeUniformStoreTile(UI_TILE_INTERIOR, 7);
-    dict.add(ega_uniform_cell(7), ' ');
-    for (int c = 32; c <= 126; c++) {
-        if (const u8* glyph = FontGlyph(static_cast<u8>(c)))
-            dict.add(ega_cell_from_masked_tile(glyph, ega_uniform_cell(0)), static_cast<char>(c));
-    }
-}
-
-std::vector<std::string> Screen() { return ega_screen_text(ega_decode_screen(0), Dictionary()); }
 std::string TextAt(const std::vector<std::string>& screen, int col, int row, int n) {
     return screen[row].substr(col, n);
 }

@@ -29,6 +29,7 @@
 #include "game/gameplay/player.h"
 #include "game/session/saves.h"
 #include "tests/game/font_screen_fixture.h"
+#include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
@@ -163,36 +164,6 @@ private:
     std::atomic<int> missed_{0};
     std::thread thread_;
 };
-
-// Labels of the UI tiles and the test font, to read the screen back.
-EgaCellDictionary& Dictionary() {
-    static EgaCellDictionary dict;
-    return dict;
-}
-
-void PokeUniformStoreTile(u16 tile, int colour) {
-    for (int r = 0; r < 8; ++r)
-        for (int p = 0; p < 4; ++p)
-            ega_poke_plane(p, static_cast<u16>(0x4000 + tile * 8 + r), (colour >> p) & 1 ? 0xFF : 0x00);
-}
-
-void PrepareScreen() {
-    EgaCellDictionary& dict = Dictionary();
-    for (int i = 0; i < 4; ++i) {
-        PokeUniformStoreTile(static_cast<u16>(UI_TILE_SPINNER + i), 1 + i);
-        dict.add(ega_uniform_cell(1 + i), static_cast<char>(1 + i));
-    }
-    for (u16 tile = UI_TILE_CORNER_TL; tile <= UI_TILE_EDGE_RIGHT; ++tile) PokeUniformStoreTile(tile, 6);
-    dict.add(ega_uniform_cell(6), '#');
-    PokeUniformStoreTile(UI_TILE_INTERIOR, 7);
-    dict.add(ega_uniform_cell(7), ' ');
-    for (int c = 32; c <= 126; c++) {
-        if (const u8* glyph = FontGlyph(static_cast<u8>(c)))
-            dict.add(ega_cell_from_masked_tile(glyph, ega_uniform_cell(0)), static_cast<char>(c));
-    }
-}
-
-std::vector<std::string> Screen() { return ega_screen_text(ega_decode_screen(0), Dictionary()); }
 
 class SessionTest : public FontScreenTest {
 protected:
