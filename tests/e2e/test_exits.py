@@ -40,10 +40,12 @@ FIRST_STOP_SHOTS = (37000, 37300)
 SECOND_STOP_SHOTS = (47000, 47300)
 BOMB_PRESS = 47800
 # The host takes at most 16 shots: one of the bomb lying on the step, then
-# ten 500 ms apart from 1.9 s after the press, wider apart than nothing but
-# the explosion's 8 frames (about 0.75 s, longer on a slow run).
+# ten 700 ms apart from 1.7 s to 8 s after the press, closer together than
+# the explosion's 8 frames last (about 0.75 s, longer on a slow run), over a
+# span that holds the 25-frame fuse even when frames take three times as
+# long as on a quiet machine.
 BOMB_SHOTS = (BOMB_PRESS + 500,)
-EXPLOSION_SHOTS = BOMB_SHOTS + tuple(range(BOMB_PRESS + 1900, BOMB_PRESS + 6400, 500))
+EXPLOSION_SHOTS = BOMB_SHOTS + tuple(range(BOMB_PRESS + 1700, BOMB_PRESS + 8700, 700))
 MAP_1_SHOT = 72000
 SCRIPT = """4000 tap space
 9000 down right
