@@ -41,6 +41,12 @@ void ShowPublisherBBS() {}
 
 void ShowStory() {}
 
-void ShowGameRedefineMenu() {}
 
 void ShowEnding() {}
+
+// Stand-ins until the dialogs are built.
+void ToggleSound() {}
+void ToggleMusic() {}
+void ShowPauseMessage() {}
+void ShowCheatMessage() {}
+void ShowGameRedefineMenu() {}

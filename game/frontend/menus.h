@@ -12,12 +12,24 @@ void DrawMainMenu();
 // "Are you sure you want to quit?": 1 when the answer is Y, else 0.
 u8 PromptQuitConfirm();
 
+// The in-game dialogs: each draws its box and waits for a key.
+// Flips isSoundEnabled and shows the new state.
+void ToggleSound();
+// Flips isMusicEnabled and shows it (nothing without an AdLib); music off
+// stops the playback, on starts the song again.
+void ToggleMusic();
+// "Game Paused.": the music stops for the wait and starts again after it.
+void ShowPauseMessage();
+// Announces the cheat (the caller raises health and bombs).
+void ShowCheatMessage();
+// The game redefine menu (keyboard, joystick, sound, sound test, music).
+void ShowGameRedefineMenu();
+
 // Screens of the main menu still to come; each returns at once for now.
 void ShowInstructions();
 void ShowOrderingInformation();
 void ShowPublisherBBS();
 void ShowStory();
-void ShowGameRedefineMenu();
 // The ending of the episode, after the frame that set winGame. Returns at
 // once for now.
 void ShowEnding();
