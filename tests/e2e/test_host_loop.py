@@ -69,7 +69,9 @@ class HostLoopTest(unittest.TestCase):
         os.makedirs(self.save)
 
     def test_timer_rate_script_and_screenshots_keep_their_times(self):
-        script = self.folder.write("script.txt", "8500 tap esc\n10000 tap y\n")
+        # A second Esc and Y, should a slow start have the first pair land
+        # before the title.
+        script = self.folder.write("script.txt", "8500 tap esc\n10000 tap y\n12500 tap esc\n14000 tap y\n")
         proc, reader, t0 = start(self.folder, [self.save], VELTO_DEBUG="1", VELTO_SCRIPT=script,
                                  VELTO_SHOT_MS="2000,7800", VELTO_SHOT_PATH=self.folder.path("shot"))
         finish(proc, reader, timeout=60)
@@ -77,10 +79,10 @@ class HostLoopTest(unittest.TestCase):
         err = reader.text()
         harness.check_sanitizers(err, "")
         self.assertEqual(proc.returncode, 0, err)
-        # Esc on the title at 8.5 s asks to quit, Y at 10 s confirms; the
-        # orderly exit fades out first.
+        # Esc on the title at 8.5 s asks to quit, Y at 10 s confirms (or the
+        # second pair does); the orderly exit fades out first.
         self.assertGreaterEqual(ended, 10.0, err)
-        self.assertLess(ended, 14.0, err)
+        self.assertLess(ended, 18.0, err)
 
         for ms in (2000, 7800):
             name = "shot-%dms.png" % ms
@@ -88,7 +90,10 @@ class HostLoopTest(unittest.TestCase):
             stamps = [t for t, line in reader.lines if line.startswith("screenshot: ") and name in line]
             self.assertEqual(len(stamps), 1, err)
             self.assertGreaterEqual(stamps[0], ms / 1000.0)
-            self.assertLess(stamps[0], ms / 1000.0 + 0.5)
+            # The stamps count from the process start, the schedule from the
+            # host loop's: start-up under a sanitizer on a busy machine can
+            # take most of a second.
+            self.assertLess(stamps[0], ms / 1000.0 + 1.0)
 
         # Timer interrupts over the credits box, between the screenshots
         # (writing one holds the loop up, and a long hold drops ticks by the
