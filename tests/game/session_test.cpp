@@ -69,10 +69,41 @@ struct TraceLog {
 };
 TraceLog* traceLog = nullptr;
 
+// One key of a session: on the title (held on the keyboard port until the
+// driver waits for its release) or in a spinner wait (pressed again until the
+// wait takes it), each once `after` has been traced `nth` times.
+struct Step {
+    const char* after;
+    int nth;
+    u8 key;
+    bool title;
+};
+
+// The steps of the running typer and the one it waits to type (none while
+// it is busy with a pressed key). From the moment that step's call is traced
+// until its key is pressed, typerHolds is 1 and the tests' interrupt pumps
+// deliver no tick: however late the typing thread runs, the title's idle
+// cycle cannot move on under a key that is on its way. (A step after "" waits
+// for no call and holds nothing.)
+constexpr std::size_t TYPER_BUSY = static_cast<std::size_t>(-1);
+const std::vector<Step>* typerSteps = nullptr;
+std::size_t typerNext = TYPER_BUSY;
+std::atomic<int> typerHolds{0};
+
+int CountLocked(const char* call) {
+    int n = 0;
+    for (const std::string& c : traceLog->calls) n += c == call;
+    return n;
+}
+
 void RecordCall(const char* call) {
     std::lock_guard<std::mutex> lock(traceLog->mutex);
     traceLog->calls.push_back(call);
+    if (!typerSteps || typerNext == TYPER_BUSY || typerNext >= typerSteps->size()) return;
+    const Step& s = (*typerSteps)[typerNext];
+    if (*s.after && std::string(s.after) == call && CountLocked(call) == s.nth) typerHolds = 1;
 }
+
 void RecordWait(u16 ticks) {
     if (ticks == 3) traceLog->polls++;
     if (ticks < 90) return;  // polls, fades and unfolding boxes
@@ -86,9 +117,7 @@ void RecordSound(u16 n) {
 
 int CountCalls(const char* call) {
     std::lock_guard<std::mutex> lock(traceLog->mutex);
-    int n = 0;
-    for (const std::string& c : traceLog->calls) n += c == call;
-    return n;
+    return CountLocked(call);
 }
 
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
@@ -115,44 +144,61 @@ void Release(u8 key) {
     lastScancode.store(static_cast<u8>(key | 0x80));
 }
 
-// One key of a session: on the title (held on the keyboard port until the
-// driver waits for its release) or in a spinner wait (pressed again until the
-// wait takes it), each once `after` has been traced `nth` times.
-struct Step {
-    const char* after;
-    int nth;
-    u8 key;
-    bool title;
-};
+// The typer's press of the step it waited for, and the end of that step
+// (the key taken or released): then it waits for the next one, held at once
+// when that one's call has been traced already. Under the trace lock, so no
+// call is traced in between.
+void PressStep(const Step& step, bool onPort) {
+    std::lock_guard<std::mutex> lock(traceLog->mutex);
+    Press(step.key, onPort);
+    typerNext = TYPER_BUSY;
+    typerHolds = 0;
+}
+void FinishStep(std::size_t index) {
+    std::lock_guard<std::mutex> lock(traceLog->mutex);
+    typerNext = index + 1;
+    if (typerSteps && typerNext < typerSteps->size()) {
+        const Step& next = (*typerSteps)[typerNext];
+        if (*next.after && CountLocked(next.after) >= next.nth) typerHolds = 1;
+    }
+}
 
 class SessionTyper {
 public:
-    explicit SessionTyper(std::vector<Step> steps)
-        : thread_([this, steps] {
-              for (const Step& s : steps) {
+    explicit SessionTyper(std::vector<Step> steps) : steps_(Register(std::move(steps))) {
+        thread_ = std::thread([this] {
+              for (std::size_t i = 0; i < steps_.size(); ++i) {
+                  const Step& s = steps_[i];
                   if (!Eventually([&] { return !running_ || CountCalls(s.after) >= s.nth; })) missed_++;
                   if (!running_) return;
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
                   if (s.title) {
-                      Press(s.key);
+                      PressStep(s, true);
                       // The menu entry clears lastScancode before it waits for the release.
                       if (!Eventually([] { return lastScancode.load() == 0; })) missed_++;
                       Release(s.key);
+                      FinishStep(i);
                       continue;
                   }
                   bool taken = false;
                   for (int tries = 0; !taken && tries < 40 && running_; ++tries) {
-                      Press(s.key, false);
+                      if (tries == 0) PressStep(s, false);
+                      else Press(s.key, false);
                       taken = Eventually([&] { return isKeyDown[s.key].load() == 0; }, std::chrono::milliseconds(300));
                       Release(s.key);
                       std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
                   if (!taken) missed_++;
+                  FinishStep(i);
               }
-          }) {}
+        });
+    }
     ~SessionTyper() {
         running_ = false;
         thread_.join();
+        std::lock_guard<std::mutex> lock(traceLog->mutex);
+        typerSteps = nullptr;
+        typerHolds = 0;
     }
     SessionTyper(const SessionTyper&) = delete;
     SessionTyper& operator=(const SessionTyper&) = delete;
@@ -160,6 +206,18 @@ public:
     int missed() const { return missed_; }
 
 private:
+    // Publishes the steps for RecordCall; those already due count at once.
+    std::vector<Step> Register(std::vector<Step> steps) {
+        std::lock_guard<std::mutex> lock(traceLog->mutex);
+        held_ = std::move(steps);
+        typerNext = 0;
+        typerHolds = !held_.empty() && *held_[0].after && CountLocked(held_[0].after) >= held_[0].nth ? 1 : 0;
+        typerSteps = &held_;
+        return held_;
+    }
+
+    std::vector<Step> held_;
+    const std::vector<Step> steps_;
     std::atomic<bool> running_{true};
     std::atomic<int> missed_{0};
     std::thread thread_;
@@ -236,7 +294,7 @@ TEST_F(SessionTest, IdleTitleShowsTheCreditsAfter600PollsAndPlaysTheDemoAfter120
         RecordCall(call);
         pollsSeen->push_back(traceLog->polls.load());
     };
-    InterruptPump pump(8, 0);
+    InterruptPump pump(8, 0, &typerHolds);
     const GameKind kind = RunTitleAndMenu();
     EXPECT_STREQ(Name(kind), "Playback");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"title picture", "credits picture"}));
@@ -248,7 +306,7 @@ TEST_F(SessionTest, IdleTitleShowsTheCreditsAfter600PollsAndPlaysTheDemoAfter120
 TEST_F(SessionTest, AKeyHeldFromBeforeGoesToTheMenuAtOnceAndWaitsForItsRelease) {
     Press(SCANCODE_RIGHT);
     std::thread game([] {
-        InterruptPump pump(8, 0);
+        InterruptPump pump(8, 0, &typerHolds);
         EXPECT_STREQ(Name(RunTitleAndMenu()), "NewGame");
     });
     ASSERT_TRUE(Eventually([] { return lastScancode.load() == 0; })) << "the menu entry waits for the release";
@@ -326,7 +384,7 @@ TEST_F(SessionTest, MenuKeysOpenTheirScreensAndStartTheirGames) {
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());
         GameKind kind;
         {
-            InterruptPump pump(8, 0);
+            InterruptPump pump(8, 0, &typerHolds);
             SessionTyper typer(steps);
             kind = RunTitleAndMenu();
         }
@@ -346,7 +404,7 @@ TEST_F(SessionTest, RestoreLoadsTheSlotForTheGame) {
     levelNum = 0;
     GameKind kind;
     {
-        InterruptPump pump(8, 0);
+        InterruptPump pump(8, 0, &typerHolds);
         SessionTyper typer({{"title picture", 1, SCANCODE_ENTER, true},
                             {"DrawMainMenu", 1, SCANCODE_R, false},
                             {"PromptRestoreGame", 1, 0x05, false}});
@@ -359,7 +417,7 @@ TEST_F(SessionTest, RestoreLoadsTheSlotForTheGame) {
 TEST_F(SessionTest, TitleQuitQuestionDeclinedRestartsTheTitleConfirmedQuits) {
     GameKind kind;
     {
-        InterruptPump pump(8, 0);
+        InterruptPump pump(8, 0, &typerHolds);
         SessionTyper typer({{"title picture", 1, SCANCODE_Q, true},
                             {"PromptQuitConfirm", 1, SCANCODE_N, false},
                             {"title picture", 2, SCANCODE_ESC, true},
@@ -374,7 +432,7 @@ TEST_F(SessionTest, TitleQuitQuestionDeclinedRestartsTheTitleConfirmedQuits) {
 }
 
 TEST_F(SessionTest, MainMenuAndQuitQuestionOnTheScreen) {
-    InterruptPump pump(8, 0);
+    InterruptPump pump(8, 0, &typerHolds);
     DrawMainMenu();
     const std::vector<std::string> screen = Screen();
     EXPECT_EQ(screen[3].substr(16, 9), "MAIN MENU");
@@ -403,7 +461,7 @@ TEST_F(SessionTest, MainMenuAndQuitQuestionOnTheScreen) {
 }
 
 TEST_F(SessionTest, InGameKeysFlipDeveloperModeAndOpenTheHelpMenuSave) {
-    InterruptPump pump(8, 0);
+    InterruptPump pump(8, 0, &typerHolds);
     for (u8 key : DEV_MODE_KEYS) isKeyDown[key] = 1;
     EXPECT_EQ(ProcessInGameKeys(), 0);
     EXPECT_EQ(isDebugMode.load(), 1);
@@ -466,7 +524,7 @@ TEST_F(SessionTest, ScreensBetweenLevels) {
             log_.sounds.clear();
         }
         gameStars = 0;  // the tally itself is the status bar's
-        InterruptPump pump(8, 0);
+        InterruptPump pump(8, 0, &typerHolds);
         SessionTyper typer({{"Section Completed!", 1, SCANCODE_SPACE, false},
                             {"Bonus Level Completed!!", 1, SCANCODE_SPACE, false}});
         ShowLevelEndScreens(c.level, c.stars, c.demo);

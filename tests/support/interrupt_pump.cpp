@@ -4,9 +4,13 @@
 
 #include "platform/pc/interrupts.h"
 
-InterruptPump::InterruptPump(unsigned vector, unsigned period_us) {
-    thread_ = std::thread([this, vector, period_us] {
+InterruptPump::InterruptPump(unsigned vector, unsigned period_us, const std::atomic<int>* hold) {
+    thread_ = std::thread([this, vector, period_us, hold] {
         while (running_.load()) {
+            if (hold && hold->load() > 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                continue;
+            }
             attempted_.fetch_add(1);
             if (interrupt_deliver(vector)) delivered_.fetch_add(1);
             if (period_us) std::this_thread::sleep_for(std::chrono::microseconds(period_us));

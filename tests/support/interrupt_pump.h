@@ -8,8 +8,9 @@
 
 class InterruptPump {
 public:
-    // Delivers `vector` every `period_us` microseconds (0: as fast as it can).
-    explicit InterruptPump(unsigned vector, unsigned period_us = 20);
+    // Delivers `vector` every `period_us` microseconds (0: as fast as it can);
+    // with `hold`, none while *hold is above 0 (a test's key is due).
+    explicit InterruptPump(unsigned vector, unsigned period_us = 20, const std::atomic<int>* hold = nullptr);
     ~InterruptPump();
     InterruptPump(const InterruptPump&) = delete;
     InterruptPump& operator=(const InterruptPump&) = delete;
