@@ -6,6 +6,10 @@ and measures each state the game has, in one run per build and round:
            default 30)
   play     the same game with a scripted walk east and back (from 1 s after
            idle, BENCH_PLAY_S seconds, default 20)
+  title    in a second run, which starts with no level: the title picture
+           waiting for a key (9 s to 19 s, before its idle cycle shows the
+           credits picture)
+  menu     the main menu after a key on the title (22 s to 32 s)
 
 For each state: CPU seconds per wall second (user, system; all threads),
 peak resident memory (and the anonymous part, the program's own, against the
@@ -23,13 +27,18 @@ import threading
 import time
 
 PIT_HZ = 1193181.8181818
-STATES = ("credits", "idle", "play")
+STATES = ("credits", "idle", "play", "title", "menu")
 WALK_S = 2.0  # each leg of the walk: east, then west
 
 
 def windows(idle_s, play_s):
     """(state, start, length) in seconds after the program starts."""
     return (("credits", 2.0, 4.0), ("idle", 11.0, idle_s), ("play", 12.0 + idle_s, play_s))
+
+
+# The second run: no level, the title from about 8 s, a key at 20 s opens the menu.
+FRONT_WINDOWS = (("title", 9.0, 10.0), ("menu", 22.0, 10.0))
+FRONT_SCRIPT = "20000 tap space\n"
 
 
 def walk_script(start_s, length_s):
@@ -111,6 +120,15 @@ class StatusReader(threading.Thread):
 
 
 def measure(build, idle_s, play_s):
+    states = windows(idle_s, play_s)
+    results = measure_run(build, states, walk_script(states[2][1], play_s), level="0")
+    results.update(measure_run(build, FRONT_WINDOWS, FRONT_SCRIPT, level=None))
+    return results
+
+
+def measure_run(build, states, script_text, level):
+    """One run of velto3 with the key script, on map `level` (None: the
+    title first); the figures of each (state, start, length) window."""
     build = os.path.abspath(build)
     program = os.path.join(build, "velto3")
     episode = os.path.join(build, "episode")
@@ -119,15 +137,15 @@ def measure(build, idle_s, play_s):
         home = os.path.join(root, "home")
         os.makedirs(home)
         shutil.copytree(episode, data)
-        states = windows(idle_s, play_s)
-        script = os.path.join(root, "walk.txt")
+        script = os.path.join(root, "script.txt")
         with open(script, "w") as f:
-            f.write(walk_script(states[2][1], play_s))
+            f.write(script_text)
         env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_")}
         env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
                    SDL_FRAMEBUFFER_ACCELERATION="0", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"),
-                   VELTO_DATA_DIR=data, VELTO_DEBUG="1", VELTO_LOG="/proc/self/fd/2",
-                   VELTO_LEVEL="0", VELTO_SCRIPT=script)
+                   VELTO_DATA_DIR=data, VELTO_DEBUG="1", VELTO_LOG="/proc/self/fd/2", VELTO_SCRIPT=script)
+        if level is not None:
+            env["VELTO_LEVEL"] = level
         proc = subprocess.Popen([program, root], env=env, cwd=root, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         reader = StatusReader(proc.stderr)
