@@ -18,7 +18,8 @@ OPEN_MENU = "9000 tap space\n10500 tap g\n"
 QUIT_FROM_MENU = "%d tap q\n%d tap y\n"
 
 
-def shot_series(start, end, step=250):
+def shot_series(start, end, step=500):
+    """Shot times; a run takes at most 16."""
     return list(range(start, end, step))
 
 
@@ -45,7 +46,7 @@ class RedefineTest(unittest.TestCase):
         return [ms for ms in shots if self.font.shows(self.folder.path("%s-%dms.png" % (tag, ms)), lines)]
 
     def test_joystick_calibration_without_a_stick_is_left_with_a_key(self):
-        calibrating, back = shot_series(12500, 15900), shot_series(16500, 18900)
+        calibrating, back = shot_series(12500, 16000), shot_series(16500, 19000)
         script = OPEN_MENU + "12000 tap j\n16000 tap x\n" + QUIT_FROM_MENU % (19500, 21000)
         log_text = self.run_velto(script, calibrating + back, "joy")
         shown = self.showing("joy", calibrating, JOYSTICK_BOX)
@@ -56,13 +57,13 @@ class RedefineTest(unittest.TestCase):
         self.assertFalse(self.showing("joy", back[-2:], JOYSTICK_BOX), log_text)
 
     def test_sound_test_opens_from_the_redefine_menu(self):
-        testing = shot_series(12500, 14900)
+        testing = shot_series(12500, 15000)
         script = OPEN_MENU + "12000 tap t\n13500 tap enter\n15000 tap esc\n" + QUIT_FROM_MENU % (18000, 19500)
         log_text = self.run_velto(script, testing, "sound")
         self.assertTrue(self.showing("sound", testing, SOUND_TEST_BOX), log_text)
 
     def test_new_left_key_is_saved_by_the_orderly_exit(self):
-        listing = shot_series(12500, 13900)
+        listing = shot_series(12500, 14000)
         script = (OPEN_MENU + "12000 tap k\n14000 tap 3\n15500 tap z\n17000 tap esc\n" +
                   QUIT_FROM_MENU % (20000, 21500))
         log_text = self.run_velto(script, listing, "keys")
