@@ -56,7 +56,7 @@ CHAMBER = (14, 36)  # the boss's chamber walls: nothing inside gets out
 NORTH_MS, EAST_MS, JUMP_MS, QUIT_MS = 12000, 16000, 40000, 46000
 SCRIPT = ("4000 tap space\n12000 tap up\n16000 down right\n32500 up right\n33000 down left\n39500 up left\n"
           "40000 tap space\n42000 down right\n45000 up right\n" + harness.quit_lines(QUIT_MS))
-RUNS = ((10000, 10700, 11400, 13500, 14500, 16500, 18000, 19500, 21000, 22500, 24000, 25500, 27000, 28500, 30000,
+RUNS = ((10000, 10700, 11400, 13500, 14500, 16500, 18000, 20400, 20800, 22500, 24000, 25500, 27000, 28500, 30000,
          32000), tuple(range(34000, 46001, 800)))
 
 
