@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include "platform/host/audio.h"
+#include "platform/host/frame_hash.h"
 #include "platform/host/host_schedule.h"
 #include "platform/host/input.h"
 #include "platform/host/paths.h"
@@ -356,7 +357,10 @@ int game_thread(void*) {
 
 u64 host_ticks_ns() { return SDL_GetTicksNS(); }
 
-void platform_page_flipped() { frame_pending.store(1); }
+void platform_page_flipped() {
+    frame_hash_page_flipped();
+    frame_pending.store(1);
+}
 
 // The ordered end: no handler runs after interrupts_shutdown, the audio
 // callback stops, the streams are flushed, and _exit skips the exit-time
@@ -399,6 +403,7 @@ int main(int argc, char* argv[]) {
     const char* lockstep_value = std::getenv("VELTO_LOCKSTEP");
     lockstep = lockstep_value && *lockstep_value && SDL_strcmp(lockstep_value, "0") != 0;
     audio_record_to(std::getenv("VELTO_AUDIO_WAV"));
+    frame_hash_open(std::getenv("VELTO_FRAME_HASH"));
     if (!video_init(WINDOW_TITLE, 3)) platform_exit(1);
     audio_init();
 

@@ -177,7 +177,7 @@ TEST_F(GeneratedEpisodes, ActorFramesLieInsideTheirBlocks) {
   const std::vector<u8> info = *ep.Find("ACTRINFO.MNI");
   ASSERT_LE(tiles.size(), 196607u) << "the third block is the part beyond two 65535-byte blocks";
   const size_t blockSize[3] = {65535, 65535, (tiles.size() & 0xFFFF) + 2};
-  for (u16 type = 0; type < kActorTypes; ++type) {
+  for (u16 type = 0; type < kActorSprites; ++type) {
     for (u16 frame = 0; frame < kActorFramesPerType; ++frame) {
       SpriteFrameInfo f;
       ASSERT_TRUE(LookupSpriteFrame(info, type, frame, &f)) << type << "/" << frame;
@@ -355,7 +355,7 @@ TEST_F(GeneratedEpisodes, ActorSpritesShowTheirNumbersAndFrameMarks) {
   const Episode ep = Load(3);
   const std::vector<u8> info = *ep.Find("ACTRINFO.MNI");
   const std::vector<u8> tiles = *ep.Find("ACTORS.MNI");
-  for (u16 sprite = 0; sprite < kActorTypes; ++sprite) {
+  for (u16 sprite = 0; sprite < kActorSprites; ++sprite) {
     std::set<std::pair<u16, u16>> pictures;
     for (u16 frame = 0; frame < kActorFramesPerType; ++frame) {
       SpriteFrameInfo f;

@@ -411,12 +411,12 @@ std::vector<u8> MakeTileAttributes() {
 SpriteSet MakeActorSprites() {
   // Types 0-99 in block 0, 100-199 in block 1, the rest in block 2. Each type
   // has four pictures (frames 0-3, told apart by their mark); frame f shows
-  // picture f & 3. The last type's list runs on for a few more frames so
+  // picture f & 3. The last sprite's list runs on for a few more frames so
   // that no frame lookup reads past the table.
   static constexpr int kTypesPerBlock = 100;
   std::vector<std::vector<u8>> blocks(3);
-  std::vector<std::vector<SpriteFrameInfo>> types(kActorTypes);
-  for (int t = 0; t < kActorTypes; ++t) {
+  std::vector<std::vector<SpriteFrameInfo>> types(kActorSprites);
+  for (int t = 0; t < kActorSprites; ++t) {
     const int chunk = t / kTypesPerBlock;
     std::vector<u8>& block = blocks[chunk];
     std::vector<SpriteFrameInfo> pictures;
@@ -425,7 +425,7 @@ SpriteSet MakeActorSprites() {
       const std::vector<u8> tiles = EncodeMaskedTiles(ActorImage(t, m));
       block.insert(block.end(), tiles.begin(), tiles.end());
     }
-    const int frames = t == kActorTypes - 1 ? 4 * kActorFramesPerType : kActorFramesPerType;
+    const int frames = t == kActorSprites - 1 ? 4 * kActorFramesPerType : kActorFramesPerType;
     for (int f = 0; f < frames; ++f) types[t].push_back(pictures[f % kActorFramePictures]);
   }
   SpriteSet set;

@@ -76,6 +76,8 @@ std::vector<u8> MakeTileAttributes();  // TILEATTR.MNI
 
 // Sprites: the tile data and its information table.
 inline constexpr int kActorTypes = 266;
+// One sprite per type number, then the demo sign (sprite 266), which no type uses.
+inline constexpr int kActorSprites = kActorTypes + 1;
 inline constexpr int kActorFramesPerType = 16;
 // Actor frame f shows picture f & 3: the badge with the frame's mark, two
 // 3 x 2 blocks at these pixels (west: bit 0, east: bit 1; set in the
