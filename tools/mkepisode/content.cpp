@@ -796,6 +796,15 @@ void BuildPickups(LevelMap& map) {
   // The rocket under a low ceiling, away from everything its burst reaches.
   FillRow(map, 12, 291, 301, kTileBrick);
   AddActor(map, 188, 296, walk);
+
+  // The hint walk: a globe of each hint number 0-6 (types 125, 204-209) on
+  // the floor, a power-up module, and a fountain whose water rises across
+  // the walk.
+  for (int i = 0; i < kPickupHintGlobes; ++i) {
+    AddActor(map, i == 0 ? 125 : 203 + i, kPickupHintGlobeX + i * kPickupHintGlobeStep, walk);
+  }
+  AddActor(map, 28, kPickupHintModuleX, walk);
+  map.objects.push_back({kObjectFountain2, kPickupHintFountainX, static_cast<u16>(kFloorRow)});
   AddActor(map, kActorExitLine, kPickupExitX, walk);
 }
 
