@@ -553,23 +553,28 @@ TEST(PickupMap, TheWalkTouchesEveryPickupSwitchAndBombAndTwentyFiveStars) {
   EXPECT_EQ(map.Actors(1).size() + map.Actors(264).size(), static_cast<size_t>(kPickupStars));
 }
 
-TEST(PickupMap, HintGlobesZeroToSixAModuleAndAFountainFollowTheStarsOnTheWalk) {
+TEST(PickupMap, AFountainAndHintGlobesZeroToSixAndAModuleFollowTheStarsOnTheWalk) {
   const DecodedMap map = Level(3, kPickupMapIndex);
   const WalkTrace trace = WalkEast(WithSwitches(map, false), ExitLineX(map));
   ASSERT_TRUE(trace.reached);
   int lastStar = 0;
   for (int type : {1, 264})
     for (const MapObject& o : map.Actors(type)) lastStar = std::max(lastStar, static_cast<int>(o.x));
-  // East of the first globe (hint 0, type 125): one globe of each of the
-  // numbers 1-6 in order, each on the walk's row and touched by it alone.
+  // East of the rocket, one globe of each hint number 0-6 (types 125,
+  // 204-209), each on the walk's row and touched by it alone: hints 5 and 6
+  // first, far enough apart for a player to press Up between them.
   std::vector<MapObject> globes;
   for (const MapObject& o : map.Actors(125))
-    if (o.x > ExitLineX(map) - 80) globes.push_back(o);
+    if (o.x > map.Actors(188).at(0).x) globes.push_back(o);
   ASSERT_EQ(globes.size(), 1u);
   for (int type = 204; type <= 209; ++type) {
     ASSERT_EQ(map.Actors(type).size(), 1u) << type;
     globes.push_back(map.Actors(type)[0]);
   }
+  std::sort(globes.begin(), globes.end(), [](const MapObject& a, const MapObject& b) { return a.x < b.x; });
+  EXPECT_EQ(globes[0].code, kObjectFirstActor + 208);
+  EXPECT_EQ(globes[1].code, kObjectFirstActor + 209);
+  EXPECT_GE(globes[1].x - globes[0].x, 20);
   for (size_t i = 0; i < globes.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_GT(globes[i].x, lastStar);
@@ -582,8 +587,9 @@ TEST(PickupMap, HintGlobesZeroToSixAModuleAndAFountainFollowTheStarsOnTheWalk) {
   const std::vector<MapObject> modules = map.Actors(28);
   ASSERT_EQ(modules.size(), 2u);
   EXPECT_GT(modules[1].x, globes.back().x);
-  // The fountain (code 2) stands in the floor row past the module, under
-  // open rows: its water rises across the player's rows on the walk.
+  // The fountain (code 2) stands in the floor row past the stars, before
+  // the foot switches (a switch the player rides down counts as a pounce),
+  // under open rows: its water is the walk's first hurt.
   std::vector<MapObject> fountains;
   for (const MapObject& o : map.objects)
     if (o.code >= 2 && o.code <= 5) fountains.push_back(o);
@@ -591,8 +597,13 @@ TEST(PickupMap, HintGlobesZeroToSixAModuleAndAFountainFollowTheStarsOnTheWalk) {
   const MapObject fountain = fountains[0];
   EXPECT_EQ(fountain.code, 2);
   EXPECT_EQ(fountain.y, kFloorRow);
-  EXPECT_GT(fountain.x, modules[1].x + 3);
-  EXPECT_LT(fountain.x + 4, ExitLineX(map));
+  EXPECT_GT(fountain.x - 1, lastStar + 1);
+  for (int type : {59, 61, 120, 121}) EXPECT_LT(fountain.x + 2, map.Actors(type).at(0).x);
+  for (const MapObject& o : map.objects) {
+    if (o.code >= kObjectFirstActor && std::abs(o.x - fountain.x) <= 1) {
+      EXPECT_LT(o.y, map.Start().y) << "nothing on the floor at the fountain: type " << o.code - kObjectFirstActor;
+    }
+  }
   for (int y = kFloorRow - 7; y < kFloorRow; ++y)
     for (int x = fountain.x - 1; x <= fountain.x + 1; ++x) EXPECT_EQ(map.Cell(x, y), 0) << x << "," << y;
   EXPECT_TRUE(trace.columns.count(fountain.x)) << "the walk passes through the water's column";
