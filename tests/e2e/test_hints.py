@@ -42,6 +42,10 @@ SHOTS = {
     "globe 5": 83500,
     "globe 6": 91500,
 }
+# Around the first globe's opening, a second apart: Space held, the hint is
+# typed one tick a character, all of it by the next shot (unhurried, its
+# 43 characters take about 2.8 s).
+GLOBE_0_SERIES = tuple(range(58000, 66000, 1000))
 SCRIPT = """4000 tap space
 14500 down alt
 14900 up alt
@@ -73,9 +77,9 @@ class HintsTest(unittest.TestCase):
         folder = harness.RunFolder(copy_episodes=True)
         cls.folder = folder
         env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT),
-                                   VELTO_SHOT_MS=",".join(str(ms) for ms in sorted(SHOTS.values())),
+                                   VELTO_SHOT_MS=",".join(str(ms) for ms in sorted(list(SHOTS.values()) + list(GLOBE_0_SERIES))),
                                    VELTO_SHOT_PATH=folder.path("shot"), VELTO_LEVEL="1")
-        cls.result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=280)
+        cls.result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=240)
         cls.log = folder.read_log()
         cls.font = Font(folder.data, 3)
 
@@ -84,7 +88,8 @@ class HintsTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def shot(self, name):
-        return self.folder.path("shot-%dms.png" % SHOTS[name])
+        ms = name if isinstance(name, int) else SHOTS[name]
+        return self.folder.path("shot-%dms.png" % ms)
 
     def shows(self, name, lines):
         return self.font.shows(self.shot(name), lines)
@@ -109,6 +114,9 @@ class HintsTest(unittest.TestCase):
     def test_first_globe_shows_its_own_hint_at_once(self):
         self.assertTrue(self.shows("globe 0", GLOBE_FRAME + HINT_0), self.log)
         self.assertFalse(self.blank_rows("globe 0", (5,)))
+        opened = [ms for ms in GLOBE_0_SERIES if self.shows(ms, GLOBE_FRAME[:1])]
+        self.assertTrue(opened and opened[0] != GLOBE_0_SERIES[0], "the box opens inside the series: %s" % opened)
+        self.assertTrue(self.shows(opened[0] + 1000, GLOBE_FRAME + HINT_0), "typed at once with Space held")
 
     def test_up_at_globes_5_and_6_shows_one_line_then_none(self):
         self.assertTrue(self.shows("globe 5", GLOBE_FRAME + HINT_5), self.log)
