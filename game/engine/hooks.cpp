@@ -7,36 +7,4 @@
 // Parked here: the session driver owns it (see hooks.h).
 u16 isInGame = 0;
 
-void ShowBombHint() {}
-
-void (*showLevelIntroTrace)(u16) = nullptr;
-void (*showHealthHintTrace)() = nullptr;
-
-void ShowHealthHint() {
-    if (showHealthHintTrace != nullptr) showHealthHintTrace();
-}
-
-
-void ShowLevelIntro(u16 level) {
-    if (showLevelIntroTrace != nullptr) showLevelIntroTrace(level);
-}
-
-void (*showHintGlobeMessageTrace)(i16) = nullptr;
-void (*showE1CliffhangerMessageTrace)(u16) = nullptr;
-
-void ShowHintGlobeMessage(i16 message) {
-    if (showHintGlobeMessageTrace != nullptr) showHintGlobeMessageTrace(message);
-}
-
-void ShowE1CliffhangerMessage(u16 message) {
-    if (showE1CliffhangerMessageTrace != nullptr) showE1CliffhangerMessageTrace(message);
-}
-
-void ShowPounceHint() {}
-
-void ResetHookGlobals() {
-    showLevelIntroTrace = nullptr;
-    showHealthHintTrace = nullptr;
-    showHintGlobeMessageTrace = nullptr;
-    showE1CliffhangerMessageTrace = nullptr;
-}
+void ResetHookGlobals() {}

@@ -42,6 +42,18 @@ u16 CentredColumn(const char* text) {
     return static_cast<u16>(20 - static_cast<u16>(std::strlen(text)) / 2);
 }
 
+// A centred text wider than the box's inside (or the screen) would start left
+// of column 0, and its 16-bit offset would wrap into other video memory: it
+// is cut to the inside of the box instead.
+const char* CutToBox(const char* text, u16 cols, char (&cut)[SCREEN_TILE_COLUMNS + 1]) {
+    std::size_t inside = cols > 2 ? cols - 2u : 0u;
+    if (inside > SCREEN_TILE_COLUMNS) inside = SCREEN_TILE_COLUMNS;
+    if (std::strlen(text) <= inside) return text;
+    std::memcpy(cut, text, inside);
+    cut[inside] = '\0';
+    return cut;
+}
+
 }  // namespace
 
 void DrawUiTile(u16 tile, u16 x, u16 y) {
@@ -85,6 +97,11 @@ u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
     // write mode 0, so every frame leaves the adapter ready for text.
     if (topText == nullptr) topText = "";
     if (bottomText == nullptr) bottomText = "";
+    char topCut[SCREEN_TILE_COLUMNS + 1], bottomCut[SCREEN_TILE_COLUMNS + 1];
+    if (centred) {
+        topText = CutToBox(topText, cols, topCut);
+        bottomText = CutToBox(bottomText, cols, bottomCut);
+    }
     DrawTextLine(centred ? CentredColumn(topText) : static_cast<u16>(x + 1),
                  static_cast<u16>(y + 1), topText);
     DrawTextLine(centred ? CentredColumn(bottomText) : static_cast<u16>(x + 1),

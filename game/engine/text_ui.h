@@ -36,7 +36,8 @@ extern u16 frameoff;
 
 // A box of rows x cols tiles, top-left tile at (x, y); topText on row y + 1,
 // bottomText on row y + rows - 2, centred on the screen (column 20 - n / 2)
-// or from column x + 1. A null text is an empty one. Returns x + 1, the column
+// or from column x + 1; a centred text longer than the box's inside (cols - 2,
+// at most 40) is cut to it. A null text is an empty one. Returns x + 1, the column
 // where the caller's lines start.
 u16 DrawTextFrame(u16 x, u16 y, u16 rows, u16 cols, const char* topText,
                   const char* bottomText, bool centred);

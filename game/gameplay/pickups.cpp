@@ -2,12 +2,12 @@
 #include "game/gameplay/pickups.h"
 
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/random.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"

@@ -125,10 +125,10 @@ class DriverTest(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(self.save, "VELTO3.CFG")))
 
     def test_saved_game_holds_its_level_and_restores(self):
-        # The game on map 1 runs from about 10.5 s.
-        saved = shot_series(16500, 18400)
-        script = ("12000 tap f1\n14000 tap s\n16000 tap 3\n18500 tap space\n20000 tap esc\n21500 tap y\n"
-                  "23000 tap space\n25000 tap q\n26500 tap y\n")
+        # The game on map 1 runs from about 12.5 s, after the level box.
+        saved = shot_series(18500, 20400)
+        script = ("14000 tap f1\n16000 tap s\n18000 tap 3\n20500 tap space\n22000 tap esc\n23500 tap y\n"
+                  "25000 tap space\n27000 tap q\n28500 tap y\n")
         log_text = self.run_velto(script, saved, "save", VELTO_LEVEL="1")
         self.assertIsNotNone(self.first_showing("save", saved, SAVED_BOX), log_text)
         with open(os.path.join(self.save, "VELTO3.SV3"), "rb") as f:
@@ -141,10 +141,10 @@ class DriverTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.save, "VELTO3.SVT")), os.listdir(self.save))
 
         # The restored game loads from 14.5 s on: map 1 from its start,
-        # without the new game's picture.
-        restore, restored = shot_series(12300, 14000), shot_series(14700, 18000, 400)
-        script = ("9000 tap r\n10500 tap r\n14500 tap 3\n18000 tap esc\n19500 tap y\n22000 tap space\n"
-                  "24500 tap q\n26000 tap y\n")
+        # after its level box, without the new game's picture.
+        restore, restored = shot_series(12300, 14000), shot_series(14700, 19500, 400)
+        script = ("9000 tap r\n10500 tap r\n14500 tap 3\n20000 tap esc\n21500 tap y\n24000 tap space\n"
+                  "26500 tap q\n28000 tap y\n")
         log_text = self.run_velto(script, restore + restored, "restore")
         self.assertIsNotNone(self.first_showing("restore", restore, RESTORE_BOX), log_text)
         self.assertTrue(any(self.shows_map(self.shot("restore", ms), 1) for ms in restored), log_text)

@@ -20,6 +20,7 @@
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
+#include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -236,9 +237,14 @@ TEST_F(FrameLoopTest, EscQuitsThroughTheInGameKeysWhenConfirmed) {
 }
 
 TEST_F(FrameLoopTest, PounceHintShowsOnceAfterTheFlipAndTheEndingEndsTheGame) {
+    static int pounceHints;
+    pounceHints = 0;
+    showPounceHintTrace = [] { ++pounceHints; };
     pounceHintState = 1;
     EXPECT_EQ(StepFrame(), FrameEnd::Next);
     EXPECT_EQ(pounceHintState, 2);
+    EXPECT_EQ(StepFrame(), FrameEnd::Next);
+    EXPECT_EQ(pounceHints, 1);
     winGame = 1;
     EXPECT_EQ(StepFrame(), FrameEnd::Quit);
 }

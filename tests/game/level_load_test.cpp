@@ -25,6 +25,7 @@
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
+#include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -70,6 +71,7 @@ void ResetAll() {
     ResetLowlevelEgaGlobals();
     ResetGroupFilesGlobals();
     ResetHookGlobals();
+    ResetHintGlobals();
     ResetRandomGlobals();
     ResetStatusBarGlobals();
     ResetTextUiGlobals();

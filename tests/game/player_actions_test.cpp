@@ -12,6 +12,7 @@
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/status_bar.h"
+#include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/player_phases.h"
 #include "tests/support/gameplay/gameplay_kit.h"
@@ -164,9 +165,12 @@ TEST_F(PlayerActionsTest, BombTable) {
         {"east, no bombs after the hint", false, 0, 0, 1, false, -1, {28}},
         {"east, full actor table: used up all the same", false, 3, 0, 1, true, -1, {29}},
     };
+    static int bombHints;
+    showBombHintTrace = [] { ++bombHints; };
     for (const auto& c : cases) {
         ResetActorGlobals();
         StartStanding(20);
+        bombHints = 0;
         if (c.wallAt != 0) {
             u16 column = c.west ? static_cast<u16>(20 - c.wallAt) : static_cast<u16>(22 + c.wallAt);
             SetMapTile(88, column, 17);
@@ -182,6 +186,7 @@ TEST_F(PlayerActionsTest, BombTable) {
         kit.Step({.bomb = 1});
         EXPECT_EQ(kit.sounds(), c.sounds) << c.name;
         EXPECT_EQ(sawBombHint, c.bombs == 0 ? 1 : c.saw) << c.name;
+        EXPECT_EQ(bombHints, c.bombs == 0 && c.saw == 0 ? 1 : 0) << c.name;
         bool used = c.thrownX >= 0 || c.fullTable;
         EXPECT_EQ(playerBombs, used ? c.bombs - 1 : c.bombs) << c.name;
         if (c.thrownX >= 0) {

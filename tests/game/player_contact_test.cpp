@@ -18,6 +18,7 @@
 #include "game/engine/level.h"
 #include "game/engine/status_bar.h"
 #include "game/episode/episode.h"
+#include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"

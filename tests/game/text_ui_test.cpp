@@ -307,11 +307,31 @@ TEST_F(TextUiTest, FramesOfSeveralSizes) {
           "     [.............ABC............]     ",
           "     {============================}     "},
          true},
+        // Centred texts wider than the box's inside, or than the screen, are
+        // cut to the inside: nothing lands left of column 0 or outside the box.
+        {"centred texts wider than the box", 14, 5, 4, 12, "ABCDEFGHIJKLMNOP", "ABCDEFGHIJK", true,
+         {"              <---------->              ",
+          "              [ABCDEFGHIJ]              ",
+          "              [ABCDEFGHIJ]              ",
+          "              {==========}              "},
+         true},
+        {"centred text wider than the screen", 0, 5, 3, 40,
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMN", nullptr, true,
+         {"<-------------------------------------->",
+          "[ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB]",
+          "{======================================}"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearPages();
+        const std::vector<std::string> before = Screen();
         EXPECT_EQ(DrawTextFrame(c.x, c.y, c.rows, c.cols, c.top, c.bottom, c.centred), c.x + 1);
+        if (c.wholeRows) {
+            std::vector<std::string> outside = Screen();
+            for (std::size_t r = 0; r < c.expected.size(); ++r) outside[c.y + r] = before[c.y + r];
+            EXPECT_EQ(outside, before) << "drawn outside the box's rows";
+        }
         auto lines = Screen();
         for (std::size_t r = 0; r < c.expected.size(); ++r) {
             std::string got = c.wholeRows ? lines[c.y + r] : lines[c.y + r].substr(c.x, c.cols);

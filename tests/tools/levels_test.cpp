@@ -553,6 +553,62 @@ TEST(PickupMap, TheWalkTouchesEveryPickupSwitchAndBombAndTwentyFiveStars) {
   EXPECT_EQ(map.Actors(1).size() + map.Actors(264).size(), static_cast<size_t>(kPickupStars));
 }
 
+TEST(PickupMap, AFountainAndHintGlobesZeroToSixAndAModuleFollowTheStarsOnTheWalk) {
+  const DecodedMap map = Level(3, kPickupMapIndex);
+  const WalkTrace trace = WalkEast(WithSwitches(map, false), ExitLineX(map));
+  ASSERT_TRUE(trace.reached);
+  int lastStar = 0;
+  for (int type : {1, 264})
+    for (const MapObject& o : map.Actors(type)) lastStar = std::max(lastStar, static_cast<int>(o.x));
+  // East of the rocket, one globe of each hint number 0-6 (types 125,
+  // 204-209), each on the walk's row and touched by it alone: hints 5 and 6
+  // first, far enough apart for a player to press Up between them.
+  std::vector<MapObject> globes;
+  for (const MapObject& o : map.Actors(125))
+    if (o.x > map.Actors(188).at(0).x) globes.push_back(o);
+  ASSERT_EQ(globes.size(), 1u);
+  for (int type = 204; type <= 209; ++type) {
+    ASSERT_EQ(map.Actors(type).size(), 1u) << type;
+    globes.push_back(map.Actors(type)[0]);
+  }
+  std::sort(globes.begin(), globes.end(), [](const MapObject& a, const MapObject& b) { return a.x < b.x; });
+  EXPECT_EQ(globes[0].code, kObjectFirstActor + 208);
+  EXPECT_EQ(globes[1].code, kObjectFirstActor + 209);
+  EXPECT_GE(globes[1].x - globes[0].x, 20);
+  for (size_t i = 0; i < globes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(globes[i].x, lastStar);
+    EXPECT_EQ(globes[i].y, map.Start().y) << "on the floor path";
+    if (i > 0) {
+      EXPECT_GE(globes[i].x - globes[i - 1].x, 5) << "the player touches one globe at a time";
+    }
+    EXPECT_TRUE(std::any_of(trace.steps.begin(), trace.steps.end(), [&](const auto& s) { return Touches(s, globes[i]); }));
+  }
+  const std::vector<MapObject> modules = map.Actors(28);
+  ASSERT_EQ(modules.size(), 2u);
+  EXPECT_GT(modules[1].x, globes.back().x);
+  // The fountain (code 2) stands in the floor row past the stars, before
+  // the foot switches (a switch the player rides down counts as a pounce),
+  // under open rows: its water is the walk's first hurt.
+  std::vector<MapObject> fountains;
+  for (const MapObject& o : map.objects)
+    if (o.code >= 2 && o.code <= 5) fountains.push_back(o);
+  ASSERT_EQ(fountains.size(), 1u);
+  const MapObject fountain = fountains[0];
+  EXPECT_EQ(fountain.code, 2);
+  EXPECT_EQ(fountain.y, kFloorRow);
+  EXPECT_GT(fountain.x - 1, lastStar + 1);
+  for (int type : {59, 61, 120, 121}) EXPECT_LT(fountain.x + 2, map.Actors(type).at(0).x);
+  for (const MapObject& o : map.objects) {
+    if (o.code >= kObjectFirstActor && std::abs(o.x - fountain.x) <= 1) {
+      EXPECT_LT(o.y, map.Start().y) << "nothing on the floor at the fountain: type " << o.code - kObjectFirstActor;
+    }
+  }
+  for (int y = kFloorRow - 7; y < kFloorRow; ++y)
+    for (int x = fountain.x - 1; x <= fountain.x + 1; ++x) EXPECT_EQ(map.Cell(x, y), 0) << x << "," << y;
+  EXPECT_TRUE(trace.columns.count(fountain.x)) << "the walk passes through the water's column";
+}
+
 TEST(PickupMap, IdleBombsChainAndTheRocketStandsUnderACeiling) {
   const DecodedMap map = Level(3, kPickupMapIndex);
   // An explosion is made two columns west of a bomb (2 x 2 boxes): the next

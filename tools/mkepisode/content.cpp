@@ -740,6 +740,10 @@ void BuildPickups(LevelMap& map) {
   for (int i = 0; i < kPickupStars - 1; ++i, x += 2) AddActor(map, kActorStar, x, head);
   x = row(x, head, {213, 214, 215, 216});
   AddActor(map, 252, x, head - 1);
+  // A fountain in the floor row past the stars: its water, at the walk's
+  // rows even at rest, is the walk's first hurt (the foot switches further
+  // on count as pounces).
+  map.objects.push_back({kObjectFountain2, kPickupFountainX, static_cast<u16>(kFloorRow)});
 
   // Every barrel and basket, with the floating passive objects over them.
   row(70, walk, {0,  31, 33, 52,  53,  81,  93,  115, 116, 119, 148, 167, 169, 171, 224, 227, 230, 29,
@@ -796,6 +800,16 @@ void BuildPickups(LevelMap& map) {
   // The rocket under a low ceiling, away from everything its burst reaches.
   FillRow(map, 12, 291, 301, kTileBrick);
   AddActor(map, 188, 296, walk);
+
+  // The hint walk: a globe of each hint number 0-6 on the floor (hints 5
+  // and 6, types 208 and 209, first and far apart; then 125 and 204-207)
+  // and a power-up module.
+  AddActor(map, 208, kPickupHintGlobeX, walk);
+  AddActor(map, 209, kPickupHintGlobeX + kPickupHintGlobeGap, walk);
+  for (int i = 0; i < 5; ++i) {
+    AddActor(map, i == 0 ? 125 : 203 + i, kPickupHintGlobeX + kPickupHintGlobeGap + (i + 1) * kPickupHintGlobeStep, walk);
+  }
+  AddActor(map, 28, kPickupHintModuleX, walk);
   AddActor(map, kActorExitLine, kPickupExitX, walk);
 }
 

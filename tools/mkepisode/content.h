@@ -141,7 +141,17 @@ inline constexpr int kWalkSecondStepX = 150;
 inline constexpr int kPickupMapIndex = 1;
 inline constexpr int kPickupMapWidth = 512;
 inline constexpr int kPickupStars = 25;
-inline constexpr int kPickupExitX = 312;
+// The hint walk east of the rocket: the globes of hints 5 and 6 (types 208,
+// 209) at kPickupHintGlobeX and kPickupHintGlobeGap columns further, then
+// those of hints 0-4 (types 125, 204-207) every kPickupHintGlobeStep
+// columns; a power-up module. The fountain (code 2) stands in the floor row
+// between the stars and the barrels.
+inline constexpr int kPickupHintGlobeX = 316;
+inline constexpr int kPickupHintGlobeGap = 24;
+inline constexpr int kPickupHintGlobeStep = 6;
+inline constexpr int kPickupHintModuleX = 378;
+inline constexpr int kPickupFountainX = 68;
+inline constexpr int kPickupExitX = 400;
 
 // The map that also holds one object of every actor code 31..296 (actor
 // types 0..265), in galleries below the room's floor.

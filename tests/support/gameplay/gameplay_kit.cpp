@@ -18,6 +18,7 @@
 #include "game/engine/hooks.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
+#include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
@@ -135,6 +136,7 @@ void ResetGameplayModules() {
     ResetWorldObjectGlobals();
     ResetRobotGlobals();
     ResetHookGlobals();
+    ResetHintGlobals();
     ResetFrameLoopGlobals();
     ResetMusicGlobals();
     ClearSeamRecorders();

@@ -1,0 +1,67 @@
+// The boxes that explain the game during play: the hint globes' messages,
+// the three one-time reminders (no bombs yet, power-up modules, pouncing)
+// and the "Now entering level" box before a level starts.
+//
+// Game thread only. The in-game boxes are drawn on the page being shown
+// (activePage) and leave drawing on the hidden page, so the frame loop
+// carries on as before. The reminders and the level box draw nothing while
+// a demo is recorded or played; the callers keep the flags that make each
+// reminder come once.
+#pragma once
+
+#include "platform/pc/types.h"
+
+// A line of a box: text (with the drawing escapes) from screen cell (x, y).
+struct HintLine {
+    u16 x, y;
+    const char* text;
+};
+
+// A box unfolded with UnfoldTextFrame (left column 20 - cols / 2) and the
+// lines written into it in order; null texts are none.
+struct HintBox {
+    u16 top, rows, cols;
+    const char* topText;
+    const char* bottomText;
+    const HintLine* lines;
+    u16 lineCount;
+};
+
+// The hint globe's box for hint number `message` (its data5), over the
+// running level; the caller has started the globe's sound. Numbers without
+// a text show the empty box. Waits for a key.
+void ShowHintGlobeMessage(i16 message);
+// The episode-end marker's message `message` (the marker's type); nothing
+// in a build whose episode has no such marker.
+void ShowE1CliffhangerMessage(u16 message);
+// No bombs found yet; the caller sets sawBombHint first. Waits for a key.
+void ShowBombHint();
+// Power-up modules raise health; the caller sets sawHealthHint first.
+// Waits for a key.
+void ShowHealthHint();
+// How to pounce, then a box showing it; shown after the frame's page flip
+// once pounceHintState was 1. Waits for a key twice.
+void ShowPounceHint();
+// The level box of map index `level` (0-17), on the page the caller shows
+// and draws; no key wait. Other indexes draw nothing.
+void ShowLevelIntro(u16 level);
+
+// Unfolds the box and writes its lines on the draw page.
+void DrawHintBox(const HintBox& box);
+// The hint globe's box for `message`, as ShowHintGlobeMessage draws it.
+const HintBox& HintGlobeBox(i16 message);
+// Every box of the reminders and the level box, in the order: bomb, health,
+// pounce, pounce demonstration, level (without its number). Sets `count`.
+const HintBox* ReminderBoxes(u16& count);
+
+// Tests only: when set, a call of the box is reported here instead of
+// drawing it (null in the game), for the callers' tests.
+extern void (*showHintGlobeMessageTrace)(i16 message);
+extern void (*showE1CliffhangerMessageTrace)(u16 message);
+extern void (*showBombHintTrace)();
+extern void (*showHealthHintTrace)();
+extern void (*showPounceHintTrace)();
+extern void (*showLevelIntroTrace)(u16 level);
+
+// Program-start values of this module's globals (tests).
+void ResetHintGlobals();
