@@ -47,6 +47,10 @@ BOMB_PRESS = 47800
 BOMB_SHOTS = (BOMB_PRESS + 500,)
 EXPLOSION_SHOTS = BOMB_SHOTS + tuple(range(BOMB_PRESS + 1700, BOMB_PRESS + 8700, 700))
 MAP_1_SHOT = 72000
+# The explosion hurts the player, the game's first hurt, so the pounce
+# reminder follows: its two boxes wait for a key each. Tab (nothing in a
+# game) taps every half second close them, whenever they come.
+CLOSE_REMINDER = "".join("%d tap tab\n" % ms for ms in range(BOMB_PRESS + 2200, BOMB_PRESS + 8700, 500))
 SCRIPT = """4000 tap space
 9000 down right
 37600 down space
@@ -54,7 +58,7 @@ SCRIPT = """4000 tap space
 46600 up right
 47700 down alt
 48400 up alt
-56500 down right
+""" + CLOSE_REMINDER + """56500 down right
 56600 down space
 57200 up space
 57200 up right

@@ -139,8 +139,9 @@ class LockstepTest(unittest.TestCase):
     of one walk (while the player moves, the view scrolls and the timer runs
     the music) write byte-identical screenshots."""
 
-    SHOTS = (7000, 8600, 9100, 9700)
-    SCRIPT = "4000 tap space\n8000 down right\n8900 down ctrl\n9300 up ctrl\n9900 up right\n" + harness.quit_lines(11000)
+    # Map 0's frames start at about 10 s, after the level box.
+    SHOTS = (9000, 11600, 12100, 12700)
+    SCRIPT = "4000 tap space\n11000 down right\n11900 down ctrl\n12300 up ctrl\n12900 up right\n" + harness.quit_lines(14000)
 
     def run_once(self):
         folder = harness.RunFolder(copy_episodes=True)
