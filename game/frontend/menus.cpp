@@ -33,17 +33,6 @@ u8 PromptQuitConfirm() {
     return WaitSpinner(26, 13) == SCANCODE_Y ? 1 : 0;
 }
 
-void ShowInstructions() {}
-
-void ShowOrderingInformation() {}
-
-void ShowPublisherBBS() {}
-
-void ShowStory() {}
-
-
-void ShowEnding() {}
-
 // Stand-ins until the dialogs are built.
 void ToggleSound() {}
 void ToggleMusic() {}

@@ -2,7 +2,7 @@
 #include "game/session/frame_loop.h"
 
 #include "game/engine/draw.h"
-#include "game/frontend/menus.h"
+#include "game/frontend/ending.h"
 #include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
