@@ -7,6 +7,13 @@
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
 // window-close grace) and waits for that moment or for a host event.
+//
+// In lockstep (VELTO_LOCKSTEP=1, for scripted runs) the loop keeps its own
+// clock: it waits until the game sleeps in a halt, having acted on every
+// earlier delivery, and then moves the clock straight to the next deadline.
+// Every delivery and every scheduled screenshot happens at such a moment, so
+// a script gives the same run on a loaded machine as on a quiet one, and
+// faster than real time.
 #include <SDL3/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,6 +103,12 @@ int queue_tail, queue_head;
 constexpr int HOST_KEYS = 512;
 u8 key_held[HOST_KEYS];
 
+// Lockstep: how long the game may run without halting before the clock goes
+// on without it (a stall report, once).
+constexpr u64 LOCKSTEP_STALL_SECONDS = 20;
+bool lockstep;
+u64 lockstep_now;  // the lockstep clock, in performance-counter units
+
 constexpr int MAX_SHOTS = 16;
 const char* shot_prefix;
 int shot_times[MAX_SHOTS];
@@ -164,8 +177,7 @@ void take_f12_screenshot() {
     if (video_write_png(name, 2)) std::printf("screenshot: %s\n", name);
 }
 
-void take_scheduled_screenshots(u64 t0) {
-    u32 elapsed = static_cast<u32>(SDL_GetTicks() - t0);
+void take_scheduled_screenshots(u32 elapsed) {
     while (shot_next < shot_count && elapsed >= static_cast<u32>(shot_times[shot_next])) {
         unsigned at = static_cast<unsigned>(shot_times[shot_next]);
         char name[512];
@@ -240,6 +252,38 @@ void handle_event(const SDL_Event& ev) {
     }
 }
 
+// Lockstep: returns once the game sleeps in a halt that has seen every
+// delivery, once the game has ended or delivery stopped, or after the stall
+// limit (which ends lockstep). Host events are handled meanwhile, so a window
+// close still works.
+void lockstep_settle() {
+    const u64 frequency = SDL_GetPerformanceFrequency();
+    const u64 give_up = SDL_GetPerformanceCounter() + LOCKSTEP_STALL_SECONDS * frequency;
+    while (!interrupts_wait_for_halt(20)) {
+        if (game_running.load() == 0) return;
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle_event(ev);
+        const u64 now = SDL_GetPerformanceCounter();
+        if (quit_deadline != 0 && now >= quit_deadline) return;
+        if (now >= give_up) {
+            // A game that does not halt would hold every later pass up as
+            // long: the loop leaves lockstep for the real-time clock.
+            std::fprintf(stderr, "velto: lockstep: the game ran %u s without a halt; the clock is real time from here\n",
+                         static_cast<unsigned>(LOCKSTEP_STALL_SECONDS));
+            lockstep = false;
+            return;
+        }
+    }
+}
+
+// An interrupt delivery; in lockstep only to a game halted and caught up.
+bool deliver(unsigned vector) {
+    if (lockstep) lockstep_settle();
+    return interrupt_deliver(vector);
+}
+
+u64 clock_now() { return lockstep ? lockstep_now : SDL_GetPerformanceCounter(); }
+
 void release_sweep() {
     int numkeys = 0;
     const bool* state = SDL_GetKeyboardState(&numkeys);
@@ -251,7 +295,7 @@ void release_sweep() {
 void deliver_keys() {
     while (queue_head != queue_tail) {
         keyboard_push_scancode(scancode_queue[queue_head]);
-        if (!interrupt_deliver(9)) return;  // masked: the code stays at the head
+        if (!deliver(9)) return;  // masked: the code stays at the head
         queue_head = (queue_head + 1) % RING;
     }
 }
@@ -352,6 +396,8 @@ int main(int argc, char* argv[]) {
     }
 
     input_script_load(std::getenv("VELTO_SCRIPT"));
+    const char* lockstep_value = std::getenv("VELTO_LOCKSTEP");
+    lockstep = lockstep_value && *lockstep_value && SDL_strcmp(lockstep_value, "0") != 0;
     audio_record_to(std::getenv("VELTO_AUDIO_WAV"));
     if (!video_init(WINDOW_TITLE, 3)) platform_exit(1);
     audio_init();
@@ -366,25 +412,27 @@ int main(int argc, char* argv[]) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool waitable_events =
         !driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0);
-    const u64 t0 = SDL_GetTicks();
     const u64 counter_frequency = SDL_GetPerformanceFrequency();
     const u64 start = SDL_GetPerformanceCounter();
+    lockstep_now = start;
+    // Milliseconds since the loop started, on the loop's clock.
+    auto elapsed_ms = [&](u64 now) { return static_cast<u32>((now - start) * 1000 / counter_frequency); };
     const u64 present_period = static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
     u64 next_tick = start, next_present = start, next_debug = start;
+    u64 last_real_present = 0;
     u64 fired = 0, delivered = 0;
 
     while (game_running.load() != 0) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) handle_event(ev);
 
+        u64 now = clock_now();
         if (input_script_active()) {
-            u32 now_ms = static_cast<u32>(SDL_GetTicks() - t0);
-            while (u8 code = input_script_next(now_ms)) queue_code(code);
+            while (u8 code = input_script_next(elapsed_ms(now))) queue_code(code);
         }
 
         deliver_keys();
 
-        u64 now = SDL_GetPerformanceCounter();
         double rate = pit_frequency();
         if (!(rate > 0.0)) rate = 18.2;
 
@@ -399,12 +447,13 @@ int main(int argc, char* argv[]) {
             // The clock is read again after each delivery: a handler that held
             // the loop up counts towards the same pass's limit, so a stall
             // never yields more than 8 ticks in a burst (passes can follow
-            // each other within microseconds).
+            // each other within microseconds). The lockstep clock stands
+            // still within a pass: one tick a pass.
             for (int made = 1;; ++made) {
                 next_tick += period;
                 ++fired;
-                delivered += interrupt_deliver(8) ? 1 : 0;
-                now = SDL_GetPerformanceCounter();
+                delivered += deliver(8) ? 1 : 0;
+                now = clock_now();
                 if (now < next_tick) break;
                 if (made == 8) {  // catch-up limit: the missed ticks are dropped
                     next_tick = now + period;
@@ -414,17 +463,24 @@ int main(int argc, char* argv[]) {
         }
 
         if (now >= next_present) {
-            video_present();
-            frame_pending.store(0);
+            // In lockstep the clock may run many times faster than real
+            // time: the window is presented at most 60 times a real second.
+            const u64 real_now = SDL_GetPerformanceCounter();
+            if (!lockstep || real_now - last_real_present >= present_period) {
+                video_present();
+                frame_pending.store(0);
+                last_real_present = real_now;
+            }
             // From the previous deadline, so the pace does not drift; after a
             // stall the missed presents are dropped.
             next_present += present_period;
             if (next_present <= now) next_present = now + present_period;
-            take_scheduled_screenshots(t0);
+            if (lockstep) lockstep_settle();  // the picture the game has finished
+            take_scheduled_screenshots(elapsed_ms(now));
             if (!input_script_active()) release_sweep();
         }
 
-        if (quit_deadline != 0 && now >= quit_deadline) window_close_road();
+        if (quit_deadline != 0 && SDL_GetPerformanceCounter() >= quit_deadline) window_close_road();
 
         // The next deadline: a scheduled screenshot is taken with the first
         // present at or after its time, so the present's deadline covers it.
@@ -436,11 +492,17 @@ int main(int argc, char* argv[]) {
         if (debug_line_wanted && next_debug < due) due = next_debug;
         u32 script_ms;
         if (input_script_next_time(&script_ms)) {
-            const u32 elapsed_ms = static_cast<u32>(SDL_GetTicks() - t0);
-            const u64 script_due = script_ms <= elapsed_ms
-                                       ? now
-                                       : now + (script_ms - elapsed_ms) * counter_frequency / 1000;
+            u64 script_due = start + static_cast<u64>(script_ms) * counter_frequency / 1000;
+            // The script's clock counts whole milliseconds: its event is due
+            // once elapsed_ms reaches its time.
+            if (elapsed_ms(script_due) < script_ms) ++script_due;
+            if (script_due < now) script_due = now;
             if (script_due < due) due = script_due;
+        }
+        if (lockstep) {
+            lockstep_settle();
+            if (due > lockstep_now) lockstep_now = due;
+            continue;
         }
         if (quit_deadline != 0 && quit_deadline < due) due = quit_deadline;
         wait_until(due, counter_frequency, waitable_events);

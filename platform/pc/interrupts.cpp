@@ -72,6 +72,11 @@ struct halt_state {
     std::condition_variable woken;
     u64 wakeups = 0;
     unsigned sleepers = 0;  // threads asleep in a halt: a wake-up with none asks the kernel nothing
+    // For interrupts_wait_for_halt: the count the latest sleeper fell asleep
+    // on, and whether the host waits for a sleeper (then each one tells it).
+    u64 asleep_on = 0;
+    std::condition_variable halted;
+    unsigned halt_watchers = 0;
 };
 
 halt_state& halt() {
@@ -81,13 +86,15 @@ halt_state& halt() {
 
 void halt_wake_all() {
     halt_state& h = halt();
-    bool anyone_asleep;
+    bool anyone_asleep, anyone_watching;
     {
         std::lock_guard<std::mutex> lock(h.mutex);
         ++h.wakeups;
         anyone_asleep = h.sleepers != 0;
+        anyone_watching = h.halt_watchers != 0;
     }
     if (anyone_asleep) h.woken.notify_all();
+    if (anyone_watching) h.halted.notify_all();  // the end of delivery ends a watch
 }
 
 // Set by a handler (interrupt_keep_halts) for the delivery running it.
@@ -178,6 +185,8 @@ void cpu_halt() {
         std::unique_lock<std::mutex> lock(h.mutex);
         if (h.wakeups == seen && !quit_pending()) {
             ++h.sleepers;
+            h.asleep_on = h.wakeups;
+            if (h.halt_watchers != 0) h.halted.notify_all();
             h.woken.wait_for(lock, std::chrono::milliseconds(halt_bound_ms.load()), [&] { return h.wakeups != seen || quit_pending(); });
             --h.sleepers;
         }
@@ -186,6 +195,17 @@ void cpu_halt() {
     if (quit_pending() && !quit_handled.exchange(true)) {
         if (void (*handler)() = quit_handler.load()) handler();
     }
+}
+
+bool interrupts_wait_for_halt(unsigned ms) {
+    halt_state& h = halt();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    ++h.halt_watchers;
+    const bool halted = h.halted.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        return (h.sleepers != 0 && h.asleep_on == h.wakeups) || delivery_stopped.load(std::memory_order_relaxed);
+    });
+    --h.halt_watchers;
+    return halted;
 }
 
 void interrupt_keep_halts() { delivery_keeps_halts.store(true, std::memory_order_relaxed); }

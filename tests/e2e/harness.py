@@ -74,12 +74,16 @@ def headless_env(folder, log=True, **extra):
     VELTO_ settings, the offscreen video and dummy audio drivers, the software
     renderer on a plain framebuffer (no GL driver and its threads: Mesa's
     llvmpipe threads race inside the driver under ThreadSanitizer), HOME and
-    XDG_DATA_HOME inside the folder, the folder's data and (with log) its log.
-    extra is added last."""
+    XDG_DATA_HOME inside the folder, the folder's data and (with log) its log,
+    and the host's lockstep clock (VELTO_LOCKSTEP=1: timer ticks, script times
+    and screenshot times advance only while the game halts, so a run gives
+    the same pictures however loaded the machine is; a check of real-time
+    behaviour passes VELTO_LOCKSTEP="0"). extra is added last."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_") or k == "VELTO_BUILD_DIR"}
     env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
                SDL_FRAMEBUFFER_ACCELERATION="0", HOME=folder.home,
-               XDG_DATA_HOME=os.path.join(folder.home, ".local", "share"), VELTO_DATA_DIR=folder.data)
+               XDG_DATA_HOME=os.path.join(folder.home, ".local", "share"), VELTO_DATA_DIR=folder.data,
+               VELTO_LOCKSTEP="1")
     if log:
         env["VELTO_LOG"] = folder.log
     env.update(extra)

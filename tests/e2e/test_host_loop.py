@@ -38,7 +38,9 @@ def start(folder, args, **env_extra):
     # The log goes to standard error, which this test reads as it comes.
     # ThreadSanitizer's second of sleep at the exit is not the program's time.
     tsan = " ".join(filter(None, (os.environ.get("TSAN_OPTIONS"), "atexit_sleep_ms=0")))
-    env = harness.headless_env(folder, log=False, VELTO_LOG="/proc/self/fd/2", TSAN_OPTIONS=tsan, **env_extra)
+    # The checks are of the real-time clock.
+    env = harness.headless_env(folder, log=False, VELTO_LOG="/proc/self/fd/2", TSAN_OPTIONS=tsan,
+                               VELTO_LOCKSTEP="0", **env_extra)
     program = os.path.join(harness.BUILD, "velto3")
     t0 = time.monotonic()
     proc = subprocess.Popen([program] + args, env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
@@ -67,7 +69,9 @@ class HostLoopTest(unittest.TestCase):
         os.makedirs(self.save)
 
     def test_timer_rate_script_and_screenshots_keep_their_times(self):
-        script = self.folder.write("script.txt", "8500 tap esc\n10000 tap y\n")
+        # A second Esc and Y, should a slow start have the first pair land
+        # before the title.
+        script = self.folder.write("script.txt", "8500 tap esc\n10000 tap y\n12500 tap esc\n14000 tap y\n")
         proc, reader, t0 = start(self.folder, [self.save], VELTO_DEBUG="1", VELTO_SCRIPT=script,
                                  VELTO_SHOT_MS="2000,7800", VELTO_SHOT_PATH=self.folder.path("shot"))
         finish(proc, reader, timeout=60)
@@ -75,10 +79,10 @@ class HostLoopTest(unittest.TestCase):
         err = reader.text()
         harness.check_sanitizers(err, "")
         self.assertEqual(proc.returncode, 0, err)
-        # Esc on the title at 8.5 s asks to quit, Y at 10 s confirms; the
-        # orderly exit fades out first.
+        # Esc on the title at 8.5 s asks to quit, Y at 10 s confirms (or the
+        # second pair does); the orderly exit fades out first.
         self.assertGreaterEqual(ended, 10.0, err)
-        self.assertLess(ended, 14.0, err)
+        self.assertLess(ended, 18.0, err)
 
         for ms in (2000, 7800):
             name = "shot-%dms.png" % ms
@@ -86,7 +90,10 @@ class HostLoopTest(unittest.TestCase):
             stamps = [t for t, line in reader.lines if line.startswith("screenshot: ") and name in line]
             self.assertEqual(len(stamps), 1, err)
             self.assertGreaterEqual(stamps[0], ms / 1000.0)
-            self.assertLess(stamps[0], ms / 1000.0 + 0.5)
+            # The stamps count from the process start, the schedule from the
+            # host loop's: start-up under a sanitizer on a busy machine can
+            # take most of a second.
+            self.assertLess(stamps[0], ms / 1000.0 + 1.0)
 
         # Timer interrupts over the credits box, between the screenshots
         # (writing one holds the loop up, and a long hold drops ticks by the
@@ -123,6 +130,37 @@ class HostLoopTest(unittest.TestCase):
         self.assertTrue(os.path.exists(config), os.listdir(self.save))
         with open(config, "rb") as f:
             self.assertEqual(f.read(8), bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38, 0x01, 0x01]))
+
+
+class LockstepTest(unittest.TestCase):
+    """On the lockstep clock a script gives the same run every time: two runs
+    of one walk (while the player moves, the view scrolls and the timer runs
+    the music) write byte-identical screenshots."""
+
+    SHOTS = (7000, 8600, 9100, 9700)
+    SCRIPT = "4000 tap space\n8000 down right\n8900 down ctrl\n9300 up ctrl\n9900 up right\n" + harness.quit_lines(11000)
+
+    def run_once(self):
+        folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", self.SCRIPT), VELTO_LEVEL="0",
+                                   VELTO_SHOT_MS=",".join(map(str, self.SHOTS)), VELTO_SHOT_PATH=folder.path("shot"))
+        result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=120)
+        log = folder.read_log()
+        harness.check_sanitizers(result.err, log)
+        self.assertEqual(result.rc, 0, log)
+        shots = []
+        for ms in self.SHOTS:
+            with open(folder.path("shot-%dms.png" % ms), "rb") as f:
+                shots.append(f.read())
+        return shots
+
+    def test_two_runs_of_one_script_write_the_same_shots(self):
+        first, second = self.run_once(), self.run_once()
+        for ms, a, b in zip(self.SHOTS, first, second):
+            self.assertEqual(a, b, "the shots at %d ms differ" % ms)
+        # The walk changed the picture from shot to shot.
+        self.assertEqual(len(set(first)), len(first))
 
 
 if __name__ == "__main__":

@@ -28,7 +28,8 @@ class Run:
 def run_probe(env, script=None, timeout=60, log=True, episodes=harness.EPISODE_FILES):
     with harness.RunFolder(prefix="velto-spine-", episodes=episodes) as folder:
         # A small window keeps the present cheap in sanitizer builds.
-        full = harness.headless_env(folder, log=log, VELTO_SCALE="1")
+        # The probe's game never halts, and the checks are of the real-time clock.
+        full = harness.headless_env(folder, log=log, VELTO_SCALE="1", VELTO_LOCKSTEP="0")
         if script is not None:
             full["VELTO_SCRIPT"] = folder.write("script.txt", script)
         full.update(env)

@@ -30,7 +30,9 @@ class ScreenshotTest(unittest.TestCase):
         self.addCleanup(self.folder.cleanup)
 
     def run_probe(self, shot_ms, shot_path, wait_for, timeout=60):
-        env = harness.headless_env(self.folder, VELTO_SHOT_MS=shot_ms, VELTO_SHOT_PATH=shot_path)
+        # The probe's game draws once and never halts: the real-time clock.
+        env = harness.headless_env(self.folder, VELTO_SHOT_MS=shot_ms, VELTO_SHOT_PATH=shot_path,
+                                   VELTO_LOCKSTEP="0")
         p = harness.run_until(self.folder, [PROBE], env, wait_for, timeout=timeout)
         log = self.read_log()
         harness.check_sanitizers(p.err, log)

@@ -234,6 +234,38 @@ TEST_F(Halt, EveryDeliveryWhileAsleepEndsItsHalt) {
     EXPECT_LT(total_ms, BOUND_MS / 2);
 }
 
+TEST_F(Halt, TheHostWaitsForAHaltThatHasSeenEveryDelivery) {
+    // The game side (this thread) works, halts, is woken, works again and
+    // halts again; the host sees a halt only while the game sleeps caught up.
+    setvect(8, quiet_handler);
+    setvect(9, counting_handler);
+    std::atomic<int> stage{0};
+    bool early = true, first = false, after_wake = false, kept = false, second_stage = false;
+    std::thread host([&] {
+        early = interrupts_wait_for_halt(20);  // the game is still at work
+        first = interrupts_wait_for_halt(BOUND_MS);
+        interrupt_deliver(9);                  // wakes it
+        after_wake = interrupts_wait_for_halt(BOUND_MS);
+        second_stage = stage.load() == 2;      // true only once it halted again
+        interrupt_deliver(8);                  // changes nothing it waits for
+        kept = interrupts_wait_for_halt(0);
+        interrupt_deliver(9);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    stage.store(1);
+    cpu_halt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    stage.store(2);
+    cpu_halt();
+    host.join();
+    EXPECT_FALSE(early);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(after_wake);
+    EXPECT_TRUE(second_stage);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(calls.load(), 3);
+}
+
 std::atomic<int> quits{0};
 void counting_quit() { quits.fetch_add(1); }
 
