@@ -11,7 +11,6 @@
 // |-----------------------|------------------------|----------------------------------------|
 // | isInGame              | game/engine/hooks.cpp  | the session driver (game/session); the |
 // |                       |                        | high-score table (game/frontend) reads |
-// | usedCheatCode         | game/session/saves.cpp | the in-game keys (game/session)        |
 //
 // playerPushForceFrame and playerHurtCooldown are the player's
 // (game/gameplay/player.cpp), activeTransporter the vehicles'

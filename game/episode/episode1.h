@@ -27,6 +27,8 @@ inline constexpr Settings episodeOne = {
     .paletteSixClearsRegisterFive = false,
     .bossContactHitLimit = 12,
     .boss = {.fallHits = 12, .dropsParachuteBalls = false, .defeatWinsEpisode = false, .defeatEndsAtRowZero = true},
+    // Levels 1-11 are the first eleven regular maps, 12 and 13 the two bonus maps.
+    .warp = {.prompt = "Enter level (1-13):", .count = 13, .maps = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 2, 3}},
 };
 
 }  // namespace episode

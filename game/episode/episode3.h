@@ -32,6 +32,8 @@ inline constexpr Settings episodeThree = {
              // A boss beaten near the map's top would otherwise rise past
              // row 0 and never end its defeat.
              .defeatEndsAtRowZero = true},
+    // Levels 1-10 are the ten regular maps, 11 and 12 the two bonus maps.
+    .warp = {.prompt = "Enter level (1-12):", .count = 12, .maps = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 2, 3}},
 };
 
 }  // namespace episode

@@ -17,6 +17,14 @@ struct BossRules {
     bool defeatEndsAtRowZero;
 };
 
+// The developer warp: the prompt of its box and the map index started by
+// each typed level number 1 ... count.
+struct WarpList {
+    const char* prompt;
+    unsigned short count;
+    unsigned short maps[13];
+};
+
 struct Settings {
     // The group files, searched in this order (working folder).
     const char* stnGroupFilename;
@@ -47,6 +55,7 @@ struct Settings {
     // no hurt by touch).
     unsigned short bossContactHitLimit;
     BossRules boss;
+    WarpList warp;
 };
 
 }  // namespace episode

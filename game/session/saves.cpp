@@ -29,8 +29,6 @@
 #include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
 
-u16 usedCheatCode = 0;
-
 namespace {
 
 constexpr int RECORD_WORDS = SAVE_RECORD_SIZE / 2;
@@ -240,7 +238,7 @@ void ShowSaveGameDialog() {
 
 void ResetSavesGlobals() {
     saveGameStateTrace = nullptr;
-    usedCheatCode = 0;
+    usedCheatCode = 0;  // the in-game keys' flag, which the records carry
     std::memset(levelStartRecord, 0, sizeof levelStartRecord);
     isLevelStartOnlyInMemory = false;
     std::memset(recordToWrite, 0, sizeof recordToWrite);

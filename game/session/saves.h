@@ -15,6 +15,7 @@
 #pragma once
 
 #include "game/episode/episode.h"
+#include "game/session/ingame_keys.h"  // usedCheatCode, which the record carries
 #include "platform/pc/types.h"
 
 inline constexpr int SAVE_RECORD_SIZE = 24;
@@ -23,10 +24,6 @@ inline constexpr int SAVE_NAME_SLOT_INDEX = 9;
 // The level-start record, written by every level start and read back by a
 // death, the warp and the help menu's save.
 inline constexpr char LEVEL_START_SLOT = 'T';
-
-// The hidden cheat was used in this game (travels in the record). Parked
-// here until the in-game keys have their module.
-extern u16 usedCheatCode;
 
 // Writes the record of the live state to slot `slot` ('1'-'9' or 'T'),
 // replacing the old file only by a complete new one (atomic_file.h). True
