@@ -16,11 +16,12 @@ u8 PromptQuitConfirm();
 // Flips isSoundEnabled and shows the new state.
 void ToggleSound();
 // Flips isMusicEnabled and shows it (nothing without an AdLib); music off
-// stops the playback, on starts the song again.
+// stops the playback, on starts activeMusic again from its first record.
 void ToggleMusic();
 // "Game Paused.": the music stops for the wait and starts again after it.
 void ShowPauseMessage();
 // Announces the cheat (the caller raises health and bombs).
 void ShowCheatMessage();
-// The game redefine menu (keyboard, joystick, sound, sound test, music).
+// The game redefine menu (keyboard, joystick, sound, sound test, music);
+// it returns when the chosen action ends and the caller redraws its screen.
 void ShowGameRedefineMenu();

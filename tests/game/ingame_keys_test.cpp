@@ -181,12 +181,15 @@ TEST_F(InGameKeysTest, FirstMatchingKeyWinsAndDeveloperKeysNeedDeveloperMode) {
     // the key tests would see held (Esc) comes after an X that the menu
     // ignores, so it reaches the box and not the tests.
     const Case cases[] = {
+        {"S and M: the sound toggle only", {SCANCODE_S, SCANCODE_M}, {SCANCODE_X}, 0,
+         {{14, 3, "Sound Toggle"}}, {}, true},
         {"Q and F1: the quit question", {SCANCODE_Q, SCANCODE_F1}, {SCANCODE_Y}, 1,
          {{12, 12, "Are you sure you"}}, {}, false},
         {"Esc and P: the quit question, not answered yes", {SCANCODE_ESC, SCANCODE_P}, {SCANCODE_N}, 0,
          {{13, 13, "want to quit?"}}, {}, false},
         {"F1 and P: the help menu", {SCANCODE_F1, SCANCODE_P}, {SCANCODE_X, SCANCODE_ESC}, 0,
          {{16, 3, "HELP MENU"}}, {}, false},
+        {"P alone: the pause", {SCANCODE_P}, {SCANCODE_X}, 0, {{14, 3, "Game Paused."}}, {"sound 41"}, false},
         {"developer keys without developer mode",
          {DEV_KEY, DEV_GOD_KEY, DEV_WARP_KEY, DEV_FREEZE_KEY, DEV_MEMORY_KEY, SCANCODE_Z, SCANCODE_X, SCANCODE_C},
          {}, 0, {}, {}, false},
@@ -215,6 +218,14 @@ TEST_F(InGameKeysTest, FirstMatchingKeyWinsAndDeveloperKeysNeedDeveloperMode) {
 
 TEST_F(InGameKeysTest, DeveloperKeysInDeveloperMode) {
     isDebugMode = 1;
+    EXPECT_EQ(Run({DEV_KEY, DEV_GOD_KEY}, {SCANCODE_X}), 0);
+    EXPECT_EQ(isGodMode, 1);
+    EXPECT_EQ(At(15, 3, 10), "God Toggle");
+
+    ClearScreen();
+    EXPECT_EQ(Run({DEV_KEY, DEV_MEMORY_KEY}, {SCANCODE_X}), 0);
+    EXPECT_EQ(At(12, 3, 16), "- Memory Usage -");
+
     EXPECT_EQ(Run({DEV_KEY, SCANCODE_Z, SCANCODE_X}, {}), 0);
     EXPECT_EQ(winGame, 0) << "the win takes all four keys";
     EXPECT_EQ(Run({DEV_KEY, SCANCODE_Z, SCANCODE_X, SCANCODE_C}, {}), 0);
@@ -254,6 +265,7 @@ TEST_F(InGameKeysTest, CheatWorksOncePerGame) {
     EXPECT_EQ(playerBombs, 9);
     EXPECT_EQ(sawBombHint, 1);
     EXPECT_EQ(sounds, (std::vector<std::string>{"sound 41"}));
+    EXPECT_EQ(At(10, 4, 21), "You are now cheating!");
 
     playerHealth = 1;
     playerBombs = 2;
@@ -346,6 +358,7 @@ TEST_F(InGameKeysTest, HelpMenuHighScoresRedefineAndQuit) {
         {"V: the high scores", {SCANCODE_X, SCANCODE_V, SCANCODE_X}, 0, 9, 16, "Press 'F10' to erase or"},
         {"H: the hints and keys from row 1, their three boxes each ended by a key",
          {SCANCODE_X, SCANCODE_H, SCANCODE_X, SCANCODE_X, SCANCODE_X}, 0, 10, 2, "Key Definition Screen"},
+        {"G: the redefine menu", {SCANCODE_X, SCANCODE_G, SCANCODE_ESC}, 0, 14, 5, "Game Redefine"},
         {"Q then N: the menu closes", {SCANCODE_X, SCANCODE_Q, SCANCODE_N}, 0, 12, 12, "Are you sure you"},
         {"Q then Y: the game ends", {SCANCODE_X, SCANCODE_Q, SCANCODE_Y}, 1, 13, 13, "want to quit?"},
     };
