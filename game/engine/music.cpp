@@ -41,6 +41,7 @@ const char* const musicNames[MUSIC_COUNT] = {
 u8* activeMusic = nullptr;
 u16 isMusicEnabled = 1;
 void (*startGameMusicTrace)(u16) = nullptr;
+void (*startMenuMusicTrace)(u16) = nullptr;
 void (*stopMusicTrace)() = nullptr;
 
 // One register pair with delivery masked, so the timer service's own writes
@@ -121,6 +122,7 @@ void StartGameMusic(u16 music) {
 }
 
 void StartMenuMusic(u16 music) {
+    if (startMenuMusicTrace != nullptr) startMenuMusicTrace(music);
     if (!isAdLibPresentPrivate) return;
     activeMusic = LoadMusicData(music, maskedTileData);
     if (!isMusicEnabled) return;
@@ -171,5 +173,6 @@ void ResetMusicGlobals() {
     activeMusic = nullptr;
     isMusicEnabled = 1;
     startGameMusicTrace = nullptr;
+    startMenuMusicTrace = nullptr;
     stopMusicTrace = nullptr;
 }

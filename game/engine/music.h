@@ -56,9 +56,10 @@ void StopAdLibPlayback();
 // StopAdLibPlayback while the music rate is on.
 void FadeOutAdLibPlayback();
 
-// Tests only (null in the game): when set, StartGameMusic and StopMusic
-// report each call here first, with or without a card.
+// Tests only (null in the game): when set, StartGameMusic, StartMenuMusic
+// and StopMusic report each call here first, with or without a card.
 extern void (*startGameMusicTrace)(u16 music);
+extern void (*startMenuMusicTrace)(u16 music);
 extern void (*stopMusicTrace)();
 
 // Puts every global of this module back to its program-start value (tests).

@@ -36,16 +36,6 @@ u8 PromptQuitConfirm() {
     return WaitSpinner(26, 13) == SCANCODE_Y ? 1 : 0;
 }
 
-void ShowInstructions() {}
-
-void ShowOrderingInformation() {}
-
-void ShowPublisherBBS() {}
-
-void ShowStory() {}
-
-void ShowEnding() {}
-
 namespace {
 
 // The song loaded last, from its first record, with the stepping on.

@@ -25,12 +25,3 @@ void ShowCheatMessage();
 // The game redefine menu (keyboard, joystick, sound, sound test, music);
 // it returns when the chosen action ends and the caller redraws its screen.
 void ShowGameRedefineMenu();
-
-// Screens of the main menu still to come; each returns at once for now.
-void ShowInstructions();
-void ShowOrderingInformation();
-void ShowPublisherBBS();
-void ShowStory();
-// The ending of the episode, after the frame that set winGame. Returns at
-// once for now.
-void ShowEnding();

@@ -48,9 +48,6 @@ void WaitForKeyState(u8 code, bool held) {
     while (Held(code) != held) cpu_halt();
 }
 
-// Stand-in for the hints-and-keys screen until the front end has it.
-void ShowHintsAndKeysStandIn(u16 /*fromHelpMenu*/) {}
-
 // The value of the leading decimal digits of text; none give 0.
 u16 LeadingNumber(const char* text) {
     u16 n = 0;
@@ -127,7 +124,7 @@ u8 ShowHelpMenu() {
             ShowGameRedefineMenu();
             return IN_GAME_KEYS_GO_ON;
         case SCANCODE_H:
-            ShowHintsAndKeysStandIn(1);
+            ShowHintsAndKeys(1);
             return IN_GAME_KEYS_GO_ON;
         case SCANCODE_V:
             ShowHighScoreTable();

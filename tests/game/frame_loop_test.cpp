@@ -246,7 +246,13 @@ TEST_F(FrameLoopTest, PounceHintShowsOnceAfterTheFlipAndTheEndingEndsTheGame) {
     EXPECT_EQ(StepFrame(), FrameEnd::Next);
     EXPECT_EQ(pounceHints, 1);
     winGame = 1;
-    EXPECT_EQ(StepFrame(), FrameEnd::Quit);
+    {
+        // The ending's six pages, its two boxes, the congratulations and the
+        // ordering information each wait for a key.
+        InterruptPump pump(8, 0);
+        KeyTyper typer(std::vector<u8>(10, SCANCODE_SPACE));
+        EXPECT_EQ(StepFrame(), FrameEnd::Quit);
+    }
 }
 
 TEST_F(FrameLoopTest, WonLevelStartsTheNextMapAndTheLastRepeats) {

@@ -356,6 +356,8 @@ TEST_F(InGameKeysTest, HelpMenuHighScoresRedefineAndQuit) {
     };
     const Case cases[] = {
         {"V: the high scores", {SCANCODE_X, SCANCODE_V, SCANCODE_X}, 0, 9, 16, "Press 'F10' to erase or"},
+        {"H: the hints and keys from row 1, their three boxes each ended by a key",
+         {SCANCODE_X, SCANCODE_H, SCANCODE_X, SCANCODE_X, SCANCODE_X}, 0, 10, 2, "Key Definition Screen"},
         {"G: the redefine menu", {SCANCODE_X, SCANCODE_G, SCANCODE_ESC}, 0, 14, 5, "Game Redefine"},
         {"Q then N: the menu closes", {SCANCODE_X, SCANCODE_Q, SCANCODE_N}, 0, 12, 12, "Are you sure you"},
         {"Q then Y: the game ends", {SCANCODE_X, SCANCODE_Q, SCANCODE_Y}, 1, 13, 13, "want to quit?"},
