@@ -47,17 +47,23 @@ OBJECTS = {
 TULIP_MOUTH = (66 + 2, WALK_ROW - 5)  # where its balls come out
 PIT_WALL, SCOOTER_RISE = 110, 3
 CHAMBER = (14, 36)  # the boss's chamber walls: nothing inside gets out
-# The level runs from about 8.5 s (Space ends the credits box). North at
-# 12 s; Right from 16 s to 32.5 s (the worm crate holds the walk for a few
-# seconds; the monument's column stops it); Left to the pit's west wall;
-# Space jumps onto the scooter at 40 s; Right steers from 42 s. The host
-# takes at most 16 shots a run: two runs side by side, one for the start
-# and the walk east and one for the scooter.
-NORTH_MS, EAST_MS, JUMP_MS, QUIT_MS = 12000, 16000, 40000, 46000
-SCRIPT = ("4000 tap space\n12000 tap up\n16000 down right\n32500 up right\n33000 down left\n39500 up left\n"
-          "40000 tap space\n42000 down right\n45000 up right\n" + harness.quit_lines(QUIT_MS))
-RUNS = ((10000, 10700, 11400, 13500, 14500, 16500, 18000, 20400, 20800, 22500, 24000, 25500, 27000, 28500, 30000,
-         32000), tuple(range(34000, 46001, 800)))
+# The level runs from about 11 s (Space ends the credits box, then the level
+# box). North at 14.6 s; Right from 18.6 s to 35.1 s (the worm crate holds
+# the walk for a few seconds; the monument's column stops it); Left to the
+# pit's west wall; Space jumps onto the scooter at 42.6 s; Right steers from
+# 44.6 s. The tulip's ball hurts the player on the way east, the game's first
+# hurt: Tab taps (nothing in a game) close the pounce reminder's two boxes
+# that follow. The host takes at most 16 shots a run: two runs side by side,
+# one for the start and the walk east and one for the scooter.
+LEVEL_BOX_MS = 2600
+NORTH_MS, EAST_MS, JUMP_MS, QUIT_MS = (ms + LEVEL_BOX_MS for ms in (12000, 16000, 40000, 46000))
+CLOSE_REMINDER = "".join("%d tap tab\n" % ms for ms in range(22800, 26000, 400))
+SCRIPT = ("4000 tap space\n%d tap up\n%d down right\n" % (NORTH_MS, EAST_MS) + CLOSE_REMINDER +
+          "%d up right\n%d down left\n%d up left\n%d tap space\n%d down right\n%d up right\n"
+          % tuple(ms + LEVEL_BOX_MS for ms in (32500, 33000, 39500, 40000, 42000, 45000)) + harness.quit_lines(QUIT_MS))
+RUNS = tuple(tuple(ms + LEVEL_BOX_MS for ms in run) for run in (
+    (10000, 10700, 11400, 13500, 14500, 16500, 18000, 20000, 20400, 22500, 24000, 25500, 27000, 28500, 30000, 32000),
+    tuple(range(34000, 46001, 800))))
 
 
 def run_one(shots):

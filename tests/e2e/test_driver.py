@@ -141,8 +141,9 @@ class DriverTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.save, "VELTO3.SVT")), os.listdir(self.save))
 
         # The restored game loads from 14.5 s on: map 1 from its start,
-        # after its level box, without the new game's picture.
-        restore, restored = shot_series(12300, 14000), shot_series(14700, 19500, 400)
+        # after its level box, without the new game's picture (the host takes
+        # at most 16 shots a run).
+        restore, restored = shot_series(12300, 14000), shot_series(14700, 20000, 700)
         script = ("9000 tap r\n10500 tap r\n14500 tap 3\n20000 tap esc\n21500 tap y\n24000 tap space\n"
                   "26500 tap q\n28000 tap y\n")
         log_text = self.run_velto(script, restore + restored, "restore")
