@@ -321,12 +321,15 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
     std::thread player([&] {
         // Held until the spinner turns (the pause is over) and a while after.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // Seen once is enough: a second read may catch the next glyph half drawn.
         while (std::chrono::steady_clock::now() < until) {
             char spinner = Page(0)[4][32];
-            if (spinner >= 1 && spinner <= 4) break;
+            if (spinner >= 1 && spinner <= 4) {
+                spinnerSeen = true;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        spinnerSeen = Page(0)[4][32] >= 1 && Page(0)[4][32] <= 4;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         released = true;
         isKeyDown[SCANCODE_ENTER] = 0;
