@@ -127,6 +127,9 @@ void ega_write(u16 offset, u8 value) {
     const u8 function = (ega.data_rotate >> 3) & 3;
     const u8 mask = ega.bit_mask;
 
+    // Only a write that changes a byte marks the picture changed: a wait that
+    // redraws the same cell over and over costs the present nothing.
+    bool changed = false;
     for (int p = 0; p < 4; ++p) {
         if (!((ega.map_mask >> p) & 1)) continue;
         const u8 latch = ega.latch[p];
@@ -151,16 +154,15 @@ void ega_write(u16 offset, u8 value) {
             }
             out = static_cast<u8>((combined & mask) | (latch & ~mask));
         }
-        ega.planes[p][offset].store(out, relaxed);
+        if (ega.planes[p][offset].exchange(out, relaxed) != out) changed = true;
     }
-    mark_changed();
+    if (changed) mark_changed();
 }
 
 // --- Palette, border, display start ------------------------------------------
 
 void ega_set_palette_register(u8 index, u8 value) {
-    if (index < 16) ega.palette[index].store(value & 0x3F, relaxed);
-    mark_changed();
+    if (index < 16 && ega.palette[index].exchange(value & 0x3F, relaxed) != (value & 0x3F)) mark_changed();
 }
 
 void ega_set_border_color(u8 value) { ega.border = value & 0x3F; }

@@ -71,7 +71,8 @@ u8 ega_palette_rgb(u8 color, u8 rgb[3]);
 
 // True when video memory, the palette or the display start may have changed
 // since the previous call (the first call after start-up is true); clears
-// the mark. Main thread (the present).
+// the mark. A CPU write or palette write that leaves every byte as it was
+// sets no mark. Main thread (the present).
 bool ega_take_changed();
 
 // The displayed page as 320 x 200 RGB, 960 bytes per row, top row first

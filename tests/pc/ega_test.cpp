@@ -249,6 +249,20 @@ TEST(EgaState, PaletteIndexAboveFifteenIgnored) {
     EXPECT_EQ(ega_get_palette_register(0), 0x00);
 }
 
+TEST(EgaState, OnlyAWriteThatChangesSomethingMarksThePictureChanged) {
+    ega_init();
+    ega_take_changed();
+    ega_write(0x40, 0x00);  // memory holds 0 already
+    ega_set_palette_register(3, ega_get_palette_register(3));
+    EXPECT_FALSE(ega_take_changed());
+    ega_write(0x40, 0x81);
+    EXPECT_TRUE(ega_take_changed());
+    ega_write(0x40, 0x81);  // the same again
+    EXPECT_FALSE(ega_take_changed());
+    ega_set_palette_register(3, 0x15);
+    EXPECT_TRUE(ega_take_changed());
+}
+
 TEST(EgaRender, DecodesPlanesThroughPaletteFromDisplayStart) {
     ega_init();
     // Page 1, first byte: pixels 0 4 2 6 1 5 3 7 (see the read table).
