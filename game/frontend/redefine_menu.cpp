@@ -14,10 +14,8 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-// Make codes of the menu's keys that scancodes.h does not name.
+// The make code of 6, which scancodes.h does not name.
 constexpr u8 KEY_6 = 0x07;
-constexpr u8 KEY_K = 0x25;
-constexpr u8 KEY_M = 0x32;
 
 // ---- Sound test ---------------------------------------------------------------
 
@@ -204,12 +202,12 @@ void ShowGameRedefineMenu() {
     for (;;) {
         switch (WaitSpinner(29, 13)) {
             case SCANCODE_ESC: return;
-            case KEY_K: RedefineKeyboard(); return;
+            case SCANCODE_K: RedefineKeyboard(); return;
             case SCANCODE_J: CalibrateJoystick(); return;
             case SCANCODE_S: ToggleSound(); return;
             case SCANCODE_T: TestSound(); return;
             // Without an AdLib the toggle shows nothing: the menu just ends.
-            case KEY_M: ToggleMusic(); return;
+            case SCANCODE_M: ToggleMusic(); return;
             default: break;
         }
     }
