@@ -89,14 +89,7 @@ class ScreensTest(unittest.TestCase):
         self.cartoons = Cartoons(self.folder.data, 3)
 
     def run_velto(self, script, shots, tag):
-        env = harness.headless_env(self.folder, VELTO_SCRIPT=self.folder.write(tag + ".txt", script),
-                                   VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
-                                   VELTO_SHOT_PATH=self.folder.path(tag))
-        result = harness.run(self.folder, [os.path.join(harness.BUILD, "velto3"), self.save], env, timeout=200)
-        log_text = self.folder.read_log()
-        harness.check_sanitizers(result.err, log_text)
-        self.assertEqual(result.rc, 0, log_text)
-        return log_text
+        return harness.run_tagged(self, self.folder, self.save, script, shots, tag, timeout=200)
 
     def shot(self, tag, ms):
         return self.folder.path("%s-%dms.png" % (tag, ms))
