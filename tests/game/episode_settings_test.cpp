@@ -42,6 +42,24 @@ const Row rows[] = {
 static_assert(offsetof(EpisodeSettings, mapNames) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
 static_assert(offsetof(EpisodeSettings, lightBeamRows) == offsetof(EpisodeSettings, mapNames) + 30 * sizeof(const char*));
 
+// The compile-time check of a table refuses a missing map name, a warp entry
+// past the 30 maps, an empty or overlong warp list and a save name whose
+// slot character would not be its tenth.
+template <typename Change>
+constexpr bool WellFormedAfter(Change change) {
+    EpisodeSettings s = episode::episodeOne;
+    change(s);
+    return episode::IsWellFormed(s);
+}
+static_assert(episode::IsWellFormed(episode::episodeOne) && episode::IsWellFormed(episode::episodeThree));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mapNames[29] = nullptr; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mapNames[0] = ""; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.maps[12] = 30; }));
+static_assert(WellFormedAfter([](EpisodeSettings& s) { s.warp.maps[12] = 29; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.count = 0; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.count = 14; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.saveNameTemplate = "VELTO1.SV"; }));
+
 TEST(EpisodeSettingsTest, RulesHoldTheirEpisodesValues) {
     EXPECT_FALSE(episode::episodeOne.explosionPaletteFlash);
     EXPECT_TRUE(episode::episodeThree.explosionPaletteFlash);
