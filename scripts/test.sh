@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 sh scripts/setup-deps.sh
 jobs=$(nproc)
 
+echo "== only game/episode/ reads the episode number"
+python3 tests/structure/check_tree.py episode .
+
 echo "== group-file fuzzer (20 s)"
 VELTO_FUZZ_BUILD_DIR="$(pwd)/build-fuzz" sh tests/fuzz/run.sh 20
 

@@ -1,6 +1,7 @@
 // The shape of an episode's settings table: one row per value that differs
 // between the episodes. Each episode fills every row in its own header
-// (episode1.h, episode3.h); episode.h picks the build's.
+// (episode1_settings.h, episode3_settings.h); episode.h picks the build's.
+// Each table is checked as it is compiled (IsWellFormed).
 #pragma once
 
 namespace episode {
@@ -19,13 +20,16 @@ struct BossRules {
 
 // The developer warp: the prompt of its box and the map index started by
 // each typed level number 1 ... count.
+inline constexpr unsigned short MAP_NAME_COUNT = 30;
+inline constexpr unsigned short WARP_LIST_CAPACITY = 13;
+
 struct WarpList {
     const char* prompt;
     unsigned short count;
-    unsigned short maps[13];
+    unsigned short maps[WARP_LIST_CAPACITY];
 };
 
-struct Settings {
+struct EpisodeSettings {
     // The group files, searched in this order (working folder).
     const char* stnGroupFilename;
     const char* volGroupFilename;
@@ -44,7 +48,7 @@ struct Settings {
     // The level list: 30 map entries by map index (regular maps at 4k and
     // 4k + 1, the two bonus maps at 4k + 2 and 4k + 3, maps 15 and 16 at 28
     // and 29).
-    const char* mapNames[30];
+    const char* mapNames[MAP_NAME_COUNT];
     // Rows a light beam reaches below its lamp.
     unsigned short lightBeamRows;
     // Explosions flash palette register 5 in levels with palette animation 6.
@@ -57,5 +61,34 @@ struct Settings {
     BossRules boss;
     WarpList warp;
 };
+
+namespace detail {
+
+constexpr bool IsName(const char* name) { return name != nullptr && name[0] != '\0'; }
+
+}  // namespace detail
+
+// A table the game can use: every name given, all 30 map names, a warp list
+// of 1 to 13 entries each naming one of those maps.
+constexpr bool IsWellFormed(const EpisodeSettings& s) {
+    using detail::IsName;
+    if (!IsName(s.stnGroupFilename) || !IsName(s.volGroupFilename) || !IsName(s.configFileName) ||
+        !IsName(s.levelStartSaveName) || !IsName(s.exitTextScreenName) || !IsName(s.saveNameTemplate) ||
+        !IsName(s.titleImageName) || !IsName(s.endImageName) || !IsName(s.warp.prompt)) {
+        return false;
+    }
+    for (const char* name : s.mapNames) {
+        if (!IsName(name)) return false;
+    }
+    if (s.warp.count < 1 || s.warp.count > WARP_LIST_CAPACITY) return false;
+    for (unsigned short i = 0; i < s.warp.count; ++i) {
+        if (s.warp.maps[i] >= MAP_NAME_COUNT) return false;
+    }
+    // The saved games' slot character replaces the template's tenth.
+    unsigned short length = 0;
+    while (s.saveNameTemplate[length] != '\0') ++length;
+    if (length != 10) return false;
+    return s.lightBeamRows > 0 && s.boss.fallHits > 0 && s.bossContactHitLimit >= s.boss.fallHits;
+}
 
 }  // namespace episode

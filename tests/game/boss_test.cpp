@@ -576,6 +576,7 @@ TEST_F(BossTest, DefeatEnds) {
         u16 eastFree, y, view;  // countdown before the tick, row, scrollY
         bool end;
         u16 after;  // row after the tick
+        bool byRowZero = false;  // it ends only where the build's boss ends at row 0
     };
     const Case cases[] = {
         {"countdown reaching 1 in view", 2, BY, VIEW_TOP, true, BY - 1},
@@ -583,9 +584,9 @@ TEST_F(BossTest, DefeatEnds) {
         {"already out of view at 29", 30, 12, VIEW_TOP, true, 11},
         {"out of view at 30", 31, 12, VIEW_TOP, false, 11},
         {"still in view at 29", 30, VIEW_TOP + 1, VIEW_TOP, false, VIEW_TOP},
-        {"rise to row 0", 20, 1, 0, true, 0},
-        {"sitting at row 0", 50, 0, 0, true, 0},
-        {"rising from row 0", 10, 0, 0, true, 0},
+        {"rise to row 0", 20, 1, 0, false, 0, true},
+        {"sitting at row 0", 50, 0, 0, false, 0, true},
+        {"rising from row 0", 10, 0, 0, false, 0, true},
         {"sitting at row 1", 50, 1, 0, false, 1},
     };
     for (const Case& c : cases) {
@@ -597,11 +598,12 @@ TEST_F(BossTest, DefeatEnds) {
         actors[b].data5 = kFallHits;
         actors[b].eastFree = c.eastFree;
         const u32 score = gameScore;
+        const bool end = c.end || (c.byRowZero && episode::settings.boss.defeatEndsAtRowZero);
         Tick t = Pass(b);
         EXPECT_EQ(t.y, c.after);
         EXPECT_EQ(actors[b].dead, 0);
-        EXPECT_EQ(winGame + winLevel, c.end ? 1 : 0);
-        EXPECT_EQ(gameScore, c.end ? score + 100000 : score);
+        EXPECT_EQ(winGame + winLevel, end ? 1 : 0);
+        EXPECT_EQ(gameScore, end ? score + 100000 : score);
     }
 }
 

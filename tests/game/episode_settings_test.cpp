@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "game/engine/draw.h"
@@ -15,31 +16,49 @@
 
 namespace {
 
-using episode::Settings;
+using episode::EpisodeSettings;
 
 // Each row of the table with the value of each episode.
 struct Row {
     const char* name;
-    const char* Settings::*field;
+    const char* EpisodeSettings::*field;
     const char* episodeOne;
     const char* episodeThree;
 };
 
 const Row rows[] = {
-    {"first group file", &Settings::stnGroupFilename, "VELTO1.STN", "VELTO3.STN"},
-    {"second group file", &Settings::volGroupFilename, "VELTO1.VOL", "VELTO3.VOL"},
-    {"configuration file", &Settings::configFileName, "VELTO1.CFG", "VELTO3.CFG"},
-    {"level-start save", &Settings::levelStartSaveName, "VELTO1.SVT", "VELTO3.SVT"},
-    {"exit text screen", &Settings::exitTextScreenName, "VELTO1.MNI", "VELTO3.mni"},
-    {"saved-game name", &Settings::saveNameTemplate, "VELTO1.SV ", "VELTO3.SV "},
-    {"title picture", &Settings::titleImageName, "TITLE1.MNI", "TITLE3.MNI"},
-    {"ending picture", &Settings::endImageName, "END1.MNI", "END3.MNI"},
+    {"first group file", &EpisodeSettings::stnGroupFilename, "VELTO1.STN", "VELTO3.STN"},
+    {"second group file", &EpisodeSettings::volGroupFilename, "VELTO1.VOL", "VELTO3.VOL"},
+    {"configuration file", &EpisodeSettings::configFileName, "VELTO1.CFG", "VELTO3.CFG"},
+    {"level-start save", &EpisodeSettings::levelStartSaveName, "VELTO1.SVT", "VELTO3.SVT"},
+    {"exit text screen", &EpisodeSettings::exitTextScreenName, "VELTO1.MNI", "VELTO3.mni"},
+    {"saved-game name", &EpisodeSettings::saveNameTemplate, "VELTO1.SV ", "VELTO3.SV "},
+    {"title picture", &EpisodeSettings::titleImageName, "TITLE1.MNI", "TITLE3.MNI"},
+    {"ending picture", &EpisodeSettings::endImageName, "END1.MNI", "END3.MNI"},
 };
 
-// Every single name of Settings is a row above (a new name must get its
+// Every single name of EpisodeSettings is a row above (a new name must get its
 // row); the level list follows the names, the rules follow the list.
-static_assert(offsetof(Settings, mapNames) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
-static_assert(offsetof(Settings, lightBeamRows) == offsetof(Settings, mapNames) + 30 * sizeof(const char*));
+static_assert(offsetof(EpisodeSettings, mapNames) == sizeof(rows) / sizeof(rows[0]) * sizeof(const char*));
+static_assert(offsetof(EpisodeSettings, lightBeamRows) == offsetof(EpisodeSettings, mapNames) + 30 * sizeof(const char*));
+
+// The compile-time check of a table refuses a missing map name, a warp entry
+// past the 30 maps, an empty or overlong warp list and a save name whose
+// slot character would not be its tenth.
+template <typename Change>
+constexpr bool WellFormedAfter(Change change) {
+    EpisodeSettings s = episode::episodeOne;
+    change(s);
+    return episode::IsWellFormed(s);
+}
+static_assert(episode::IsWellFormed(episode::episodeOne) && episode::IsWellFormed(episode::episodeThree));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mapNames[29] = nullptr; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mapNames[0] = ""; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.maps[12] = 30; }));
+static_assert(WellFormedAfter([](EpisodeSettings& s) { s.warp.maps[12] = 29; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.count = 0; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.count = 14; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.saveNameTemplate = "VELTO1.SV"; }));
 
 TEST(EpisodeSettingsTest, RulesHoldTheirEpisodesValues) {
     EXPECT_FALSE(episode::episodeOne.explosionPaletteFlash);
@@ -62,17 +81,73 @@ TEST(EpisodeSettingsTest, BossRulesHoldTheirEpisodesValues) {
     EXPECT_FALSE(one.defeatWinsEpisode);
     EXPECT_TRUE(three.defeatWinsEpisode);
     EXPECT_TRUE(one.defeatEndsAtRowZero);
-    EXPECT_TRUE(three.defeatEndsAtRowZero);
+    EXPECT_FALSE(three.defeatEndsAtRowZero);
     // Contact stops counting hits no earlier than the fall begins.
     EXPECT_GE(episode::episodeOne.bossContactHitLimit, one.fallHits);
     EXPECT_GE(episode::episodeThree.bossContactHitLimit, three.fallHits);
+}
+
+// Chosen rows of both tables against their (episode three, episode one)
+// values: map names, warp targets (-1: no such level), light reach, the
+// palette rules and the boss's rules.
+TEST(EpisodeSettingsTest, ChosenValuesOfBothTables) {
+    const EpisodeSettings& three = episode::episodeThree;
+    const EpisodeSettings& one = episode::episodeOne;
+    struct NamePair {
+        int index;
+        const char* three;
+        const char* one;
+    };
+    for (const NamePair& p : {NamePair{0, "C1.MNI", "A1.MNI"}, NamePair{2, "bonus5.mni", "bonus1.mni"},
+                              NamePair{4, "C3.mni", "A3.mni"}, NamePair{29, "C16.mni", "A16.mni"}}) {
+        SCOPED_TRACE(p.index);
+        EXPECT_STREQ(three.mapNames[p.index], p.three);
+        EXPECT_STREQ(one.mapNames[p.index], p.one);
+    }
+    auto warp = [](const EpisodeSettings& s, int level) {
+        return level >= 1 && level <= s.warp.count ? static_cast<int>(s.warp.maps[level - 1]) : -1;
+    };
+    struct WarpPair {
+        int level, three, one;
+    };
+    for (const WarpPair& p : {WarpPair{11, 2, 20}, WarpPair{12, 3, 2}, WarpPair{13, -1, 3}, WarpPair{14, -1, -1}}) {
+        SCOPED_TRACE(p.level);
+        EXPECT_EQ(warp(three, p.level), p.three);
+        EXPECT_EQ(warp(one, p.level), p.one);
+    }
+    EXPECT_STREQ(three.warp.prompt, "Enter level (1-12):");
+    EXPECT_STREQ(one.warp.prompt, "Enter level (1-13):");
+    struct RulePair {
+        const char* name;
+        int three, one;
+    };
+    const RulePair rules[] = {
+        {"light reach", three.lightBeamRows, one.lightBeamRows},
+        {"explosion flash", three.explosionPaletteFlash, one.explosionPaletteFlash},
+        {"register 5 cleared", three.paletteSixClearsRegisterFive, one.paletteSixClearsRegisterFive},
+        {"boss falls at", three.boss.fallHits, one.boss.fallHits},
+        {"boss refuses from", three.bossContactHitLimit, one.bossContactHitLimit},
+        {"parachute balls", three.boss.dropsParachuteBalls, one.boss.dropsParachuteBalls},
+        {"defeat wins the game", three.boss.defeatWinsEpisode, one.boss.defeatWinsEpisode},
+        {"defeat ends at row 0", three.boss.defeatEndsAtRowZero, one.boss.defeatEndsAtRowZero},
+    };
+    const RulePair expected[] = {
+        {"light reach", 12, 10},         {"explosion flash", 1, 0},      {"register 5 cleared", 1, 0},
+        {"boss falls at", 18, 12},       {"boss refuses from", 20, 12},  {"parachute balls", 1, 0},
+        {"defeat wins the game", 1, 0},  {"defeat ends at row 0", 0, 1},
+    };
+    for (std::size_t i = 0; i < std::size(rules); ++i) {
+        SCOPED_TRACE(rules[i].name);
+        EXPECT_EQ(rules[i].three, expected[i].three);
+        EXPECT_EQ(rules[i].one, expected[i].one);
+    }
 }
 
 // Regular map k (1-16) sits at index 4 * ((k - 1) / 2) + (k - 1) % 2, maps
 // 15 and 16 at 28 and 29; the bonus maps at every 4k + 2 and 4k + 3.
 TEST(EpisodeSettingsTest, LevelListsLayOutRegularAndBonusMaps) {
     struct Episode {
-        const Settings& table;
+        const EpisodeSettings& table;
         char letter;
         const char* bonus[2];
     };
@@ -113,19 +188,19 @@ TEST(EpisodeSettingsTest, TheGameUsesTheBuildsNames) {
     struct Use {
         const char* what;
         const char* used;
-        const char* Settings::*field;
+        const char* EpisodeSettings::*field;
     };
     const Use uses[] = {
-        {"group lookup, first file", stnGroupFilename, &Settings::stnGroupFilename},
-        {"group lookup, second file", volGroupFilename, &Settings::volGroupFilename},
-        {"configuration", CONFIG_FILE_NAME, &Settings::configFileName},
-        {"level-start save removed at exit", LEVEL_START_SAVE_NAME, &Settings::levelStartSaveName},
-        {"exit text screen", EXIT_TEXT_SCREEN_NAME, &Settings::exitTextScreenName},
-        {"saved games", SAVE_NAME_TEMPLATE, &Settings::saveNameTemplate},
-        {"full-screen picture 1", fullscreenImageNames[1], &Settings::titleImageName},
-        {"full-screen picture 4", fullscreenImageNames[4], &Settings::endImageName},
+        {"group lookup, first file", stnGroupFilename, &EpisodeSettings::stnGroupFilename},
+        {"group lookup, second file", volGroupFilename, &EpisodeSettings::volGroupFilename},
+        {"configuration", CONFIG_FILE_NAME, &EpisodeSettings::configFileName},
+        {"level-start save removed at exit", LEVEL_START_SAVE_NAME, &EpisodeSettings::levelStartSaveName},
+        {"exit text screen", EXIT_TEXT_SCREEN_NAME, &EpisodeSettings::exitTextScreenName},
+        {"saved games", SAVE_NAME_TEMPLATE, &EpisodeSettings::saveNameTemplate},
+        {"full-screen picture 1", fullscreenImageNames[1], &EpisodeSettings::titleImageName},
+        {"full-screen picture 4", fullscreenImageNames[4], &EpisodeSettings::endImageName},
     };
-    const Settings& own = kEpisodeOne ? episode::episodeOne : episode::episodeThree;
+    const EpisodeSettings& own = kEpisodeOne ? episode::episodeOne : episode::episodeThree;
     for (const Use& use : uses) {
         SCOPED_TRACE(use.what);
         EXPECT_STREQ(use.used, own.*use.field);

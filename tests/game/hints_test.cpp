@@ -332,11 +332,20 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         released = true;
-        isKeyDown[SCANCODE_ENTER] = 0;
-        lastScancode = static_cast<u8>(SCANCODE_ENTER | 0x80);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        isKeyDown[SCANCODE_ENTER] = 1;
-        lastScancode = SCANCODE_ENTER;
+        // Released and pressed again until the wait takes the press (it
+        // clears the entry): a wait that ran late may miss a short release.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            isKeyDown[SCANCODE_ENTER] = 0;
+            lastScancode = static_cast<u8>(SCANCODE_ENTER | 0x80);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            isKeyDown[SCANCODE_ENTER] = 1;
+            lastScancode = SCANCODE_ENTER;
+            auto patience = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (isKeyDown[SCANCODE_ENTER] != 0 && std::chrono::steady_clock::now() < patience) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (isKeyDown[SCANCODE_ENTER] == 0) break;
+        }
     });
     ShowBombHint();
     const bool releasedBeforeReturn = released.load();

@@ -19,7 +19,7 @@ import sys
 SOURCE_SUFFIXES = {".cpp", ".h", ".hpp", ".inc", ".ipp"}
 GAME_LAYERS = ["episode", "engine", "frontend", "gameplay", "session"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-EPISODE_READ = re.compile(r"\bEPISODE\b|\bepisode\s*::\s*number\b")
+EPISODE_READ = re.compile(r"\bEPISODE\b|\bepisode\s*::\s*number\b|\bsettings\s*\.\s*number\b")
 
 
 def sources(root, top):

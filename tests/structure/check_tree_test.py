@@ -81,7 +81,8 @@ class LayerTest(TreeTest):
 
 class EpisodeReadTest(TreeTest):
     def test_reads_outside_the_episode_folder_fail(self):
-        reads = ["#if EPISODE == 1", "constexpr int n = episode::number;", "if (episode :: number == 3) {}"]
+        reads = ["#if EPISODE == 1", "constexpr int n = episode::number;", "if (episode :: number == 3) {}",
+                 "return episode::settings.number;"]
         for line in reads:
             with self.subTest(line=line):
                 self.write("game/frontend/a.cpp", "// a file", line)

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/episode/episode1.h"
-#include "game/episode/episode3.h"
+#include "game/episode/episode1_settings.h"
+#include "game/episode/episode3_settings.h"
 #include "tools/mkepisode/content.h"
 #include "tools/mkepisode/episode.h"
 #include "tools/mkepisode/formats.h"
@@ -62,7 +62,7 @@ int ReadDigits(const std::vector<u8>& entry, const MapHeader& h, int left, int t
 TEST(WarpTargets, EachIsAMapOfTheEpisodeShowingItsIndexAtTheStart) {
   struct Episode {
     int number;
-    const episode::Settings& settings;
+    const episode::EpisodeSettings& settings;
   };
   for (const Episode& e : {Episode{3, episode::episodeThree}, Episode{1, episode::episodeOne}}) {
     const episode::WarpList& warp = e.settings.warp;

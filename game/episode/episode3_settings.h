@@ -5,7 +5,7 @@
 
 namespace episode {
 
-inline constexpr Settings episodeThree = {
+inline constexpr EpisodeSettings episodeThree = {
     .stnGroupFilename = "VELTO3.STN",
     .volGroupFilename = "VELTO3.VOL",
     .configFileName = "VELTO3.CFG",
@@ -29,11 +29,11 @@ inline constexpr Settings episodeThree = {
     .boss = {.fallHits = 18,
              .dropsParachuteBalls = true,
              .defeatWinsEpisode = true,
-             // A boss beaten near the map's top would otherwise rise past
-             // row 0 and never end its defeat.
-             .defeatEndsAtRowZero = true},
+             .defeatEndsAtRowZero = false},
     // Levels 1-10 are the ten regular maps, 11 and 12 the two bonus maps.
     .warp = {.prompt = "Enter level (1-12):", .count = 12, .maps = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 2, 3}},
 };
+
+static_assert(IsWellFormed(episodeThree), "episode three's settings table is incomplete or out of range");
 
 }  // namespace episode

@@ -5,7 +5,7 @@
 
 namespace episode {
 
-inline constexpr Settings episodeOne = {
+inline constexpr EpisodeSettings episodeOne = {
     .stnGroupFilename = "VELTO1.STN",
     .volGroupFilename = "VELTO1.VOL",
     .configFileName = "VELTO1.CFG",
@@ -30,5 +30,7 @@ inline constexpr Settings episodeOne = {
     // Levels 1-11 are the first eleven regular maps, 12 and 13 the two bonus maps.
     .warp = {.prompt = "Enter level (1-13):", .count = 13, .maps = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 2, 3}},
 };
+
+static_assert(IsWellFormed(episodeOne), "episode one's settings table is incomplete or out of range");
 
 }  // namespace episode
