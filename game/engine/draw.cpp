@@ -231,6 +231,10 @@ void DrawTextLine(u16 x, u16 y, const char* text) {
         u8 c = *p++;
         u16 a, b;
         u16 col = static_cast<u16>(x + i);
+        // The row ends at the screen's last column: the rest of the line (its
+        // characters, escapes and typing pauses) is dropped, so nothing wraps
+        // round the 16-bit column into the row's start or other video memory.
+        if (col >= SCREEN_TILE_COLUMNS) return;
         switch (c) {
         case TEXT_ESC_CARTOON:
             if (!ReadEscapeNumber(p, a)) return;

@@ -97,8 +97,10 @@ void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode);
 // 40 x 25 screen are not drawn.
 void DrawCartoon(u16 frame, u16 x, u16 y);
 // The NUL-terminated text from screen tile (x, y) rightwards, with the
-// escapes above; characters off the screen and bytes without a glyph are not
-// drawn (they keep their column). In typewriter mode it waits on the tick
+// escapes above; bytes without a glyph are not drawn (they keep their
+// column), nor characters on a row off the screen. The line stops at the
+// screen's last column: what follows (characters, escapes, typing pauses) is
+// dropped. In typewriter mode it waits on the tick
 // counter (holding Space hurries it) and plays the typewriter sound.
 void DrawTextLine(u16 x, u16 y, const char* text);
 // Shows picture `index` (0-5) on page 0 between a fade-out and a fade-in;

@@ -1,4 +1,5 @@
-// The reminders and the level box; the hint globes' texts are the episode's
+// The reminders, the level box and the hint globe's pause and key wait; the
+// hint globes' texts and the episode-end messages are the episode's
 // (hints_e1.cpp, hints_e3.cpp).
 #include "game/frontend/hints.h"
 
@@ -20,6 +21,7 @@ constexpr u16 SOUND_HINT_BOX = 30;
 constexpr u16 SOUND_LEVEL_INTRO = 64;
 constexpr u16 REMINDER_PAUSE_TICKS = 60;
 constexpr u16 LEVEL_INTRO_PAUSE_TICKS = 20;
+constexpr u16 HINT_GLOBE_PAUSE_TICKS = 30;
 
 constexpr HintLine bombLines[] = {
     {8, 3, "You haven't found any"},
@@ -82,6 +84,17 @@ void DrawHintBox(const HintBox& box) {
 const HintBox* ReminderBoxes(u16& count) {
     count = REMINDER_BOX_COUNT;
     return reminderBoxes;
+}
+
+void ShowHintGlobeMessage(i16 message) {
+    if (showHintGlobeMessageTrace != nullptr) return showHintGlobeMessageTrace(message);
+    SelectDrawPage(activePage);
+    WaitHard(HINT_GLOBE_PAUSE_TICKS);
+    if (const HintMessage* shown = HintGlobeMessage(message)) {
+        DrawHintBox(shown->box);
+        WaitSpinner(shown->spinnerX, shown->spinnerY);
+    }
+    DrawOnHiddenPage();
 }
 
 void ShowBombHint() {

@@ -27,12 +27,21 @@ struct HintBox {
     u16 lineCount;
 };
 
+// A box of the hint globes or the episode-end markers and the cell of the
+// spinner its key wait turns.
+struct HintMessage {
+    HintBox box;
+    u16 spinnerX, spinnerY;
+};
+
 // The hint globe's box for hint number `message` (its data5), over the
-// running level; the caller has started the globe's sound. Numbers without
-// a text show the empty box. Waits for a key.
+// running level; the caller has started the globe's sound. After a 30-tick
+// pause it shows the episode's box for that number and waits for a key; a
+// number without a box (HintGlobeMessage gives null) shows nothing.
 void ShowHintGlobeMessage(i16 message);
-// The episode-end marker's message `message` (the marker's type); nothing
-// in a build whose episode has no such marker.
+// The episode-end marker's message `message` (the marker's type), over the
+// running level: a box that waits for a key, or the end of the episode
+// (winGame), or nothing, as the episode has them.
 void ShowE1CliffhangerMessage(u16 message);
 // No bombs found yet; the caller sets sawBombHint first. Waits for a key.
 void ShowBombHint();
@@ -48,8 +57,12 @@ void ShowLevelIntro(u16 level);
 
 // Unfolds the box and writes its lines on the draw page.
 void DrawHintBox(const HintBox& box);
-// The hint globe's box for `message`, as ShowHintGlobeMessage draws it.
-const HintBox& HintGlobeBox(i16 message);
+// The hint globe's box for `message`, as ShowHintGlobeMessage draws it;
+// null when the number has none (the episode's hints_e*.cpp).
+const HintMessage* HintGlobeMessage(i16 message);
+// The box of the episode-end marker `message`, as ShowE1CliffhangerMessage
+// draws it; null when it shows none.
+const HintMessage* CliffhangerMessage(u16 message);
 // Every box of the reminders and the level box, in the order: bomb, health,
 // pounce, pounce demonstration, level (without its number). Sets `count`.
 const HintBox* ReminderBoxes(u16& count);

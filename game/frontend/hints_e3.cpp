@@ -1,13 +1,9 @@
 // The hint globes' texts and boxes of episode three, and its lack of an
 // episode-end message.
-#include "game/engine/lowlevel_ega.h"
-#include "game/engine/text_ui.h"
-#include "game/engine/timer.h"
 #include "game/frontend/hints.h"
 
 namespace {
 
-constexpr u16 HINT_GLOBE_PAUSE_TICKS = 30;
 constexpr u16 HINT_GLOBE_COUNT = 6;
 constexpr u16 HINT_GLOBE_LINES = 3;  // the hurry line, then up to two of the hint
 
@@ -36,29 +32,24 @@ constexpr HintLine hintGlobeLines[HINT_GLOBE_COUNT + 1][HINT_GLOBE_LINES] = {
 
 constexpr u16 hintGlobeLineCount(u16 hint) { return hint < 5 ? 3 : hint == 5 ? 2 : 1; }
 
-constexpr HintBox MakeHintGlobeBox(u16 hint) {
-    return {2, 9, 28, "STARWARD HINT!", "Press any key to exit.", hintGlobeLines[hint], hintGlobeLineCount(hint)};
+constexpr HintMessage MakeHintGlobe(u16 hint) {
+    return {{2, 9, 28, "STARWARD HINT!", "Press any key to exit.", hintGlobeLines[hint], hintGlobeLineCount(hint)},
+            32,
+            9};
 }
 
-constexpr HintBox hintGlobeBoxes[HINT_GLOBE_COUNT + 1] = {
-    MakeHintGlobeBox(0), MakeHintGlobeBox(1), MakeHintGlobeBox(2), MakeHintGlobeBox(3),
-    MakeHintGlobeBox(4), MakeHintGlobeBox(5), MakeHintGlobeBox(6),
+constexpr HintMessage hintGlobes[HINT_GLOBE_COUNT + 1] = {
+    MakeHintGlobe(0), MakeHintGlobe(1), MakeHintGlobe(2), MakeHintGlobe(3),
+    MakeHintGlobe(4), MakeHintGlobe(5), MakeHintGlobe(6),
 };
 
 }  // namespace
 
-const HintBox& HintGlobeBox(i16 message) {
-    return hintGlobeBoxes[message >= 0 && message < HINT_GLOBE_COUNT ? message : HINT_GLOBE_COUNT];
+const HintMessage* HintGlobeMessage(i16 message) {
+    return &hintGlobes[message >= 0 && message < HINT_GLOBE_COUNT ? message : HINT_GLOBE_COUNT];
 }
 
-void ShowHintGlobeMessage(i16 message) {
-    if (showHintGlobeMessageTrace != nullptr) return showHintGlobeMessageTrace(message);
-    SelectDrawPage(activePage);
-    WaitHard(HINT_GLOBE_PAUSE_TICKS);
-    DrawHintBox(HintGlobeBox(message));
-    WaitSpinner(32, 9);
-    SelectDrawPage(static_cast<u16>(1 - activePage));
-}
+const HintMessage* CliffhangerMessage(u16) { return nullptr; }
 
 void ShowE1CliffhangerMessage(u16 message) {
     if (showE1CliffhangerMessageTrace != nullptr) return showE1CliffhangerMessageTrace(message);

@@ -1,243 +1,26 @@
-// The hint boxes read back from the screen as text grids: the hint globe's
-// texts, the three reminders with their sprites, sounds and pauses, the
-// level box, nothing at all during a demo, and the page left for drawing.
-// A lint over the tables keeps every line inside its box.
+// The hint boxes of both episodes read back from the screen as text grids:
+// the three reminders with their sprites, sounds and pauses, the level box,
+// nothing at all during a demo, and the page left for drawing. The text
+// lint keeps every line of every hint box inside its box. The hint globes'
+// and episode-end texts of each episode are tested in tests/game1 and
+// tests/game3.
 #include "game/frontend/hints.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "game/engine/draw.h"
-#include "game/engine/input.h"
-#include "game/engine/lowlevel_ega.h"
-#include "game/engine/scancodes.h"
-#include "game/engine/text_ui.h"
-#include "game/engine/timer.h"
-#include "platform/pc/interrupts.h"
-#include "tests/game/font_screen_fixture.h"
-#include "tests/game/ui_screen.h"
-#include "tests/support/interrupt_pump.h"
+#include "tests/game/hints_fixture.h"
+#include "tests/game/text_lint.h"
 
 namespace {
 
-struct Drawn {
-    bool player;
-    u16 number, frame, x, y;
-    bool operator==(const Drawn&) const = default;
-};
-
-std::vector<u16>* sounds = nullptr;
-std::vector<u16>* waits = nullptr;
-std::vector<Drawn>* drawn = nullptr;
-
-void Tick() { gameTickCount.fetch_add(1); }
-
-std::vector<std::string> Page(int page) { return ega_screen_text(ega_decode_screen(page), Dictionary()); }
-
-// Closes the key waits in turn: each once its spinner turns at (x, y) on
-// `page`, noting the screen as the wait shows it. A key still held (Space
-// for the hurry) is released first; the press is made again until the wait
-// takes it (a wait that has not yet seen the release takes no press).
-class SpinnerKeys {
-public:
-    struct Step {
-        int page, x, y;
-        u8 key;
-    };
-    explicit SpinnerKeys(std::vector<Step> steps)
-        : thread_([this, steps] {
-              for (const Step& s : steps) {
-                  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                  std::vector<std::string> screen;
-                  for (;;) {
-                      screen = Page(s.page);
-                      char c = screen[s.y][s.x];
-                      if ((c >= 1 && c <= 4) || std::chrono::steady_clock::now() > until) break;
-                      std::this_thread::sleep_for(std::chrono::microseconds(200));
-                  }
-                  const char at = screen[s.y][s.x];
-                  spinnersSeen_ += at >= 1 && at <= 4;
-                  screens_.push_back(screen);
-                  const u8 held = lastScancode.load();
-                  if ((held & 0x80) == 0) {
-                      isKeyDown[held].store(0);
-                      lastScancode.store(static_cast<u8>(held | 0x80));
-                  }
-                  for (int tries = 0; tries < 50; ++tries) {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                      isKeyDown[s.key].store(1);
-                      lastScancode.store(s.key);
-                      bool taken = false;
-                      for (int i = 0; i < 200 && !taken; ++i) {
-                          taken = isKeyDown[s.key].load() == 0;
-                          if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(200));
-                      }
-                      isKeyDown[s.key].store(0);
-                      lastScancode.store(static_cast<u8>(s.key | 0x80));
-                      if (taken) break;
-                  }
-              }
-          }) {}
-    ~SpinnerKeys() { Finish(); }
-    SpinnerKeys(const SpinnerKeys&) = delete;
-    SpinnerKeys& operator=(const SpinnerKeys&) = delete;
-    // The screens the waits showed, once every key was typed.
-    const std::vector<std::vector<std::string>>& Finish() {
-        if (thread_.joinable()) thread_.join();
-        return screens_;
-    }
-
-    // How many of the waits showed their spinner where expected.
-    int SpinnersSeen() {
-        Finish();
-        return spinnersSeen_;
-    }
-
-private:
-    int spinnersSeen_ = 0;
-    std::vector<std::vector<std::string>> screens_;
-    std::thread thread_;
-};
-
-class HintsTest : public FontScreenTest {
-protected:
-    void SetUp() override {
-        FontScreenTest::SetUp();
-        ResetTimerGlobals();
-        ResetInputGlobals();
-        ResetHintGlobals();
-        PrepareScreen();
-        blank_ = Page(0);
-        sounds = &sounds_;
-        waits = &waits_;
-        drawn = &drawn_;
-        startSoundTrace = [](u16 n) { sounds->push_back(n); };
-        waitHardTrace = [](u16 ticks) { waits->push_back(ticks); };
-        drawSpriteTrace = [](u16 s, u16 f, u16 x, u16 y, u16) { drawn->push_back({false, s, f, x, y}); };
-        drawPlayerTrace = [](u16 f, u16 x, u16 y, u16) { drawn->push_back({true, 0, f, x, y}); };
-        setvect(8, Tick);
-        activePage = 0;
-        SelectDrawPage(1);
-    }
-    void TearDown() override {
-        setvect(8, nullptr);
-        startSoundTrace = nullptr;
-        waitHardTrace = nullptr;
-        drawSpriteTrace = nullptr;
-        drawPlayerTrace = nullptr;
-        sounds = nullptr;
-        waits = nullptr;
-        drawn = nullptr;
-        activePage = 0;
-        demoState = DEMO_STATE_NONE;
-        ResetHintGlobals();
-        ResetInputGlobals();
-        ResetTimerGlobals();
-        FontScreenTest::TearDown();
-    }
-
-    // The waits other than the frames' one-tick unfolding steps.
-    std::vector<u16> LongWaits() const {
-        std::vector<u16> out;
-        for (u16 w : waits_)
-            if (w > 1) out.push_back(w);
-        return out;
-    }
-
-    std::vector<std::string> blank_;
-    std::vector<u16> sounds_, waits_;
-    std::vector<Drawn> drawn_;
-};
-
-// The screen after a box: `lines` (column, row, text) over the blank screen.
-struct Cell {
-    int x, y;
-    std::string text;
-};
-std::vector<std::string> Expected(std::vector<std::string> screen, int left, int top, int cols, int rows,
-                                  const std::vector<Cell>& cells) {
-    for (int y = top; y < top + rows; ++y)
-        for (int x = left; x < left + cols; ++x) {
-            bool edge = y == top || y == top + rows - 1 || x == left || x == left + cols - 1;
-            screen[y][x] = edge ? '#' : ' ';
-        }
-    for (const Cell& c : cells) screen[c.y].replace(c.x, c.text.size(), c.text);
-    return screen;
-}
-
-std::vector<Cell> GlobeCells(std::vector<Cell> hint) {
-    std::vector<Cell> cells = {
-        {13, 3, "STARWARD HINT!"}, {9, 9, "Press any key to exit."}, {7, 8, " Press SPACE to hurry or"}};
-    cells.insert(cells.end(), hint.begin(), hint.end());
-    return cells;
-}
-
-// ---- The hint globe ------------------------------------------------------------
-
-TEST_F(HintsTest, HintGlobeBoxesWithSpaceHeld) {
-    struct Case {
-        i16 hint;
-        std::vector<Cell> lines;
-    };
-    const Case cases[] = {
-        {0, {{7, 5, " Did you find the"}, {7, 6, " hamburger in this level?"}}},
-        {1, {{7, 5, " This hint globe being"}, {7, 6, " upgraded to a 80986."}}},
-        {2, {{7, 5, " WARNING:  Robots shoot"}, {7, 6, " when the lights are on!"}}},
-        {3, {{7, 5, " There is a hidden scooter"}, {7, 6, " in this level."}}},
-        {4, {{7, 5, " Did you find the"}, {7, 6, " hamburger in level 8!"}}},
-        {5, {{7, 5, "   Out of order...!"}}},
-        {6, {}},
-        {-1, {}},
-    };
-    InterruptPump pump(8, 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.hint);
-        waits_.clear();
-        sounds_.clear();
-        for (int page : {0, 1}) {
-            SelectDrawPage(static_cast<u16>(page));
-            ClearScreen();
-        }
-        activePage = static_cast<u16>(c.hint & 1);  // drawn on the page shown, whichever it is
-        SelectDrawPage(static_cast<u16>(1 - activePage));
-        isKeyDown[SCANCODE_SPACE] = 1;
-        lastScancode = SCANCODE_SPACE;
-        {
-            SpinnerKeys keys({{activePage, 32, 9, SCANCODE_ENTER}});
-            ShowHintGlobeMessage(c.hint);
-            EXPECT_EQ(keys.SpinnersSeen(), 1);
-        }
-        EXPECT_EQ(Page(activePage), Expected(blank_, 6, 2, 28, 9, GlobeCells(c.lines)));
-        EXPECT_EQ(Page(1 - activePage), blank_);
-        EXPECT_EQ(draw_page_number, 1 - activePage);
-        ASSERT_FALSE(waits_.empty());
-        EXPECT_EQ(waits_.front(), 30);
-        // Space held hurries every typed character: one tick each, silently.
-        for (u16 w : LongWaits()) EXPECT_EQ(w, 30);
-        EXPECT_EQ(sounds_, std::vector<u16>{});
-    }
-}
-
-TEST_F(HintsTest, HintGlobeTypesItsLinesWithTheTypewriterSound) {
-    InterruptPump pump(8, 0);
-    {
-        SpinnerKeys keys({{0, 32, 9, SCANCODE_ENTER}});
-        ShowHintGlobeMessage(5);
-    }
-    EXPECT_EQ(Page(0), Expected(blank_, 6, 2, 28, 9, GlobeCells({{7, 5, "   Out of order...!"}})));
-    // "   Out of order...!" has 14 characters other than blanks, each with its
-    // sound; every character waits three times three ticks.
-    EXPECT_EQ(sounds_, std::vector<u16>(14, SOUND_TYPEWRITER));
-    std::vector<u16> expected = {30};
-    expected.insert(expected.end(), 19 * 3, 3);
-    EXPECT_EQ(LongWaits(), expected);
-}
+using namespace hints_fixture;
 
 // ---- The reminders -------------------------------------------------------------
 
@@ -416,64 +199,43 @@ TEST_F(HintsTest, DemoRecordedOrPlayedShowsNoReminderAndNoLevelBox) {
 
 // ---- Lint ----------------------------------------------------------------------
 
-// The columns a line takes (escapes take none); false when a byte is neither
-// printable (32-126) nor part of a whole escape.
-bool VisibleLength(const char* text, int& length) {
-    length = 0;
-    for (const char* p = text; *p != 0;) {
-        const u8 c = static_cast<u8>(*p);
-        int digits = c == TEXT_ESC_SPRITE ? 6 : (c >= TEXT_ESC_CARTOON && c <= TEXT_ESC_PLAYER) ? 3 : -1;
-        if (digits < 0) {
-            if (c < 32 || c > 126) return false;
-            ++length;
-            ++p;
-            continue;
+TEST(HintTextLint, EveryHintBoxFitsInsideItsFrame) {
+    int globes = 0;
+    for (int hint = SHRT_MIN; hint <= SHRT_MAX; ++hint) {
+        if (const HintMessage* m = HintGlobeMessage(static_cast<i16>(hint))) {
+            ++globes;
+            EXPECT_TRUE(text_lint::HintBoxFits(m->box)) << "hint globe " << hint;
+            EXPECT_TRUE(text_lint::Fits(text_lint::CentredBox(m->box.top, m->box.rows, m->box.cols),
+                                        std::vector<text_lint::Line>{{m->spinnerX, m->spinnerY, "x"}}))
+                << "the spinner of hint globe " << hint;
         }
-        ++p;
-        for (int i = 0; i < digits; ++i, ++p)
-            if (*p < '0' || *p > '9') return false;
     }
-    return true;
-}
-
-void LintBox(const HintBox& box, const std::string& name) {
-    SCOPED_TRACE(name);
-    const int left = 20 - box.cols / 2, right = left + box.cols - 1;
-    const int bottom = box.top + box.rows - 1;
-    for (const char* title : {box.topText, box.bottomText}) {
-        if (title == nullptr) continue;
-        int length = 0;
-        EXPECT_TRUE(VisibleLength(title, length)) << title;
-        EXPECT_LE(length, box.cols - 2) << title;
+    EXPECT_GT(globes, 0);
+    for (int type = 0; type <= USHRT_MAX; ++type) {
+        if (const HintMessage* m = CliffhangerMessage(static_cast<u16>(type))) {
+            EXPECT_TRUE(text_lint::HintBoxFits(m->box)) << "episode-end message " << type;
+            EXPECT_TRUE(text_lint::Fits(text_lint::CentredBox(m->box.top, m->box.rows, m->box.cols),
+                                        std::vector<text_lint::Line>{{m->spinnerX, m->spinnerY, "x"}}))
+                << "the spinner of episode-end message " << type;
+        }
     }
-    for (u16 i = 0; i < box.lineCount; ++i) {
-        const HintLine& line = box.lines[i];
-        int length = 0;
-        EXPECT_TRUE(VisibleLength(line.text, length)) << line.text;
-        EXPECT_GE(line.x, left) << line.text;
-        EXPECT_LT(line.x + length - 1, right) << line.text;
-        EXPECT_GT(line.y, box.top) << line.text;
-        EXPECT_LT(line.y, bottom) << line.text;
-    }
-}
-
-TEST(HintTextLint, EveryLineFitsInsideItsBox) {
-    for (int hint = -2; hint <= 7; ++hint) LintBox(HintGlobeBox(static_cast<i16>(hint)), "globe " + std::to_string(hint));
     u16 count = 0;
     const HintBox* boxes = ReminderBoxes(count);
     ASSERT_EQ(count, 5);
-    for (u16 i = 0; i < count; ++i) LintBox(boxes[i], "reminder " + std::to_string(i));
+    for (u16 i = 0; i < 4; ++i) EXPECT_TRUE(text_lint::HintBoxFits(boxes[i])) << "reminder " << i;
+    // The level box's line is drawn where the game has always drawn it, its
+    // first blank on the frame's left edge: that is its one fault.
+    const HintBox& level = boxes[4];
+    std::vector<text_lint::Line> levelLines;
+    for (u16 i = 0; i < level.lineCount; ++i) levelLines.push_back({level.lines[i].x, level.lines[i].y, level.lines[i].text});
+    const std::vector<std::string> faults =
+        text_lint::Faults(text_lint::CentredBox(level.top, level.rows, level.cols), levelLines);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("starts left of the box's inside"), std::string::npos) << faults[0];
+    EXPECT_EQ(std::string(level.lines[0].text).substr(4, 2), "  ");
     // The level number ends in column 30 at the most, inside the level box.
-    EXPECT_LT(30, 20 - boxes[4].cols / 2 + boxes[4].cols - 1);
-}
-
-TEST(HintTextLint, TheLintCatchesWhatItLooksFor) {
-    int length = 0;
-    EXPECT_TRUE(VisibleLength("ab\xFE" "056000" "c", length));
-    EXPECT_EQ(length, 3);
-    EXPECT_FALSE(VisibleLength("ab\xFE" "05", length));
-    EXPECT_FALSE(VisibleLength("tab\there", length));
-    EXPECT_FALSE(VisibleLength("\x80", length));
+    EXPECT_TRUE(text_lint::Fits(text_lint::CentredBox(boxes[4].top, boxes[4].rows, boxes[4].cols),
+                                std::vector<text_lint::Line>{{29, 8, "10"}}));
 }
 
 }  // namespace

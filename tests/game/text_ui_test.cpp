@@ -247,6 +247,42 @@ TEST_F(TextUiTest, TextIsClippedToTheScreen) {
     EXPECT_EQ(Screen(1), std::vector<std::string>(25, std::string(40, ' ')));
 }
 
+// A line wider than the row stops at the last column: nothing of it wraps
+// round to the row's start (the 16-bit column), no picture past the edge is
+// drawn and the typewriter neither pauses nor sounds for what is not shown.
+TEST_F(TextUiTest, LinesStopAtTheScreensLastColumn) {
+    static int sprites = 0;
+    sprites = 0;
+    drawSpriteTrace = [](u16, u16, u16, u16, u16) { ++sprites; };
+    const std::string wide(45, 'W');
+    DrawTextLine(0, 5, wide.c_str());
+    DrawTextLine(38, 7, "AB\xFE" "056000" "CD");
+    DrawTextLine(0xFFFF, 9, "AB");
+    DrawTextLine(45, 11, "AB");
+    auto lines = Screen();
+    EXPECT_EQ(lines[5], std::string(40, 'W'));
+    EXPECT_EQ(lines[6], std::string(40, ' '));
+    EXPECT_EQ(lines[7].substr(36), "  AB");
+    EXPECT_EQ(lines[9], std::string(40, ' '));
+    EXPECT_EQ(lines[11], std::string(40, ' '));
+    EXPECT_EQ(sprites, 0);
+    EXPECT_EQ(Screen(1), std::vector<std::string>(25, std::string(40, ' ')));
+
+    lastScancode = SCANCODE_SPACE | 0x80;
+    tickCap = 3;
+    ticksGiven = 0;
+    soundsStarted = 0;
+    isNewSound = 0;
+    activeSoundPriority = 0;
+    gameTickCount = 0xFFFF;  // no tick until the code under test starts a wait
+    {
+        InterruptPump pump(8, 0);
+        DrawTextLine(37, 2, "\xFC" "003" "ABCDEFG");
+    }
+    EXPECT_EQ(ticksGiven, 3u * 9) << "only the three characters shown are typed";
+    EXPECT_EQ(Screen()[2].substr(37), "ABC");
+}
+
 TEST_F(TextUiTest, TypewriterTicksAndSoundPerCharacter) {
     struct Case {
         const char* name;
