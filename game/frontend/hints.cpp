@@ -45,6 +45,7 @@ constexpr HintLine pounceShownLines[] = {
     {16, 11, "   \xFE"
              "118000"},
 };
+// Kept: the line starts on the frame's left edge, its first blank over it.
 constexpr HintLine levelIntroLines[] = {
     {8, 8, "\xFC"
            "003  Now entering level"},

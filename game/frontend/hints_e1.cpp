@@ -118,6 +118,7 @@ void ShowE1CliffhangerMessage(u16 message) {
         DrawHintBox(shown->box);
         WaitSpinner(shown->spinnerX, shown->spinnerY);
     }
-    // Every way out leaves drawing on the hidden page, as the frame loop expects.
+    // Every way out, the episode's end included, goes back to the hidden
+    // page: left on the shown one, the frame loop would draw where it is seen.
     SelectDrawPage(static_cast<u16>(1 - activePage));
 }
