@@ -29,6 +29,18 @@ inline constexpr EpisodeSettings episodeOne = {
     .boss = {.fallHits = 12, .dropsParachuteBalls = false, .defeatWinsEpisode = false, .defeatEndsAtRowZero = true},
     // Levels 1-11 are the first eleven regular maps, 12 and 13 the two bonus maps.
     .warp = {.prompt = "Enter level (1-13):", .count = 13, .maps = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 2, 3}},
+    // One row taller, with F)oreign Orders; rows 11, 13 and 19 stay empty.
+    .mainMenu = {.top = 2,
+                 .rows = 21,
+                 .columns = 20,
+                 .itemCount = 13,
+                 .items = {{" B)egin New Game", 5}, {" R)estore A Game", 6}, {" S)tory", 7},
+                           {" I)nstructions", 8}, {" H)igh Scores", 9}, {" G)ame Redefine", 10},
+                           {" O)rdering Info.", 12}, {" F)oreign Orders", 14}, {" A)bout Our BBS", 15},
+                           {" D)emo", 16}, {" C)redits", 17}, {" T)itle Screen", 18}, {" Q)uit Game", 20}},
+                 .spinnerX = 28,
+                 .spinnerY = 21,
+                 .foreignOrdersKey = true},
 };
 
 static_assert(IsWellFormed(episodeOne), "episode one's settings table is incomplete or out of range");

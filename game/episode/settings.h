@@ -29,6 +29,27 @@ struct WarpList {
     unsigned short maps[WARP_LIST_CAPACITY];
 };
 
+// The main menu: its box (UnfoldTextFrame's top row, rows and columns; the
+// items at the box's first inner column), its items by row, the cell of the
+// key wait, and whether key F opens the foreign-order pages.
+inline constexpr unsigned short MAIN_MENU_ITEM_CAPACITY = 13;
+
+struct MainMenuItem {
+    const char* text;
+    unsigned short row;
+};
+
+struct MainMenu {
+    unsigned short top;
+    unsigned short rows;
+    unsigned short columns;
+    unsigned short itemCount;
+    MainMenuItem items[MAIN_MENU_ITEM_CAPACITY];
+    unsigned short spinnerX;
+    unsigned short spinnerY;
+    bool foreignOrdersKey;
+};
+
 struct EpisodeSettings {
     // The group files, searched in this order (working folder).
     const char* stnGroupFilename;
@@ -60,16 +81,41 @@ struct EpisodeSettings {
     unsigned short bossContactHitLimit;
     BossRules boss;
     WarpList warp;
+    MainMenu mainMenu;
 };
 
 namespace detail {
 
 constexpr bool IsName(const char* name) { return name != nullptr && name[0] != '\0'; }
 
+constexpr unsigned short Length(const char* text) {
+    unsigned short n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+// The box on the 40 x 25 screen; the items between the title row and the
+// bottom edge, from the first inner column to the right edge; the key wait
+// inside the box.
+constexpr bool MenuFits(const MainMenu& m) {
+    if (m.columns < 3 || m.columns > 40 || m.rows < 4 || m.top + m.rows > 25) return false;
+    if (m.itemCount < 1 || m.itemCount > MAIN_MENU_ITEM_CAPACITY) return false;
+    const unsigned short left = static_cast<unsigned short>(20 - m.columns / 2);
+    const unsigned short right = static_cast<unsigned short>(left + m.columns - 1);
+    const unsigned short bottom = static_cast<unsigned short>(m.top + m.rows - 1);
+    for (unsigned short i = 0; i < m.itemCount; ++i) {
+        const MainMenuItem& item = m.items[i];
+        if (!IsName(item.text) || item.row < m.top + 2 || item.row >= bottom) return false;
+        if (left + 1 + Length(item.text) > right) return false;
+    }
+    return m.spinnerX > left && m.spinnerX < right && m.spinnerY > m.top && m.spinnerY < bottom;
+}
+
 }  // namespace detail
 
 // A table the game can use: every name given, all 30 map names, a warp list
-// of 1 to 13 entries each naming one of those maps.
+// of 1 to 13 entries each naming one of those maps, a main menu whose items
+// and key wait lie inside its box.
 constexpr bool IsWellFormed(const EpisodeSettings& s) {
     using detail::IsName;
     if (!IsName(s.stnGroupFilename) || !IsName(s.volGroupFilename) || !IsName(s.configFileName) ||
@@ -85,9 +131,8 @@ constexpr bool IsWellFormed(const EpisodeSettings& s) {
         if (s.warp.maps[i] >= MAP_NAME_COUNT) return false;
     }
     // The saved games' slot character replaces the template's tenth.
-    unsigned short length = 0;
-    while (s.saveNameTemplate[length] != '\0') ++length;
-    if (length != 10) return false;
+    if (detail::Length(s.saveNameTemplate) != 10) return false;
+    if (!detail::MenuFits(s.mainMenu)) return false;
     return s.lightBeamRows > 0 && s.boss.fallHits > 0 && s.bossContactHitLimit >= s.boss.fallHits;
 }
 

@@ -1,5 +1,6 @@
-// The ending of the episode: the end of the story, the end picture, the
-// congratulations, the ordering information and the star bonus.
+// The ending of this episode: the end of the story on six pages with the
+// ending music, the end picture with its two boxes and the fade to white,
+// the congratulations, the ordering information and the star bonus.
 #include "game/frontend/ending.h"
 
 #include "game/engine/draw.h"
@@ -17,6 +18,7 @@ constexpr u16 SOUND_WHEE = 42;
 constexpr u16 WHEE_TICKS = 200;
 constexpr u16 THE_END_TICKS = 100;
 constexpr u16 WHITE_FADE_TICKS = 4;
+constexpr int STORY_END_PAGE_COUNT = 6;
 
 // clang-format off
 constexpr ScreenCartoon ENDING_CARTOONS_1[] = {{18, 3, 17}};
@@ -108,19 +110,35 @@ constexpr ScreenLine CONGRATULATIONS_LINES[] = {
 };
 // clang-format on
 
-}  // namespace
-
-const ScreenPage endingPages[ENDING_PAGE_COUNT] = {
+// The six pages of the story's end, the two boxes over the end picture and
+// the congratulations.
+constexpr ScreenPage ENDING_PAGES[] = {
     {1, 22, 38, "", PRESS_ANY_KEY, ENDING_CARTOONS_1, ENDING_LINES_1},
     {1, 22, 38, "", PRESS_ANY_KEY, ENDING_CARTOONS_2, ENDING_LINES_2},
     {1, 22, 38, "", PRESS_ANY_KEY, ENDING_CARTOONS_3, ENDING_LINES_3},
     {1, 22, 38, "", PRESS_ANY_KEY, ENDING_CARTOONS_4, ENDING_LINES_4},
     {1, 22, 38, "", PRESS_ANY_KEY, ENDING_CARTOONS_5, ENDING_LINES_5},
     {1, 22, 38, "", PRESS_ANY_KEY, ENDING_CARTOONS_6, ENDING_LINES_6},
+    {0, 3, 24, "WEEEEEEEE!", "", {}, {}},
+    {0, 5, 24, "", "", {}, THE_END_LINES},
+    {0, 23, 38, "CONGRATULATIONS!", PRESS_ANY_KEY, {}, CONGRATULATIONS_LINES},
 };
-const ScreenPage endingWheePage = {0, 3, 24, "WEEEEEEEE!", "", {}, {}};
-const ScreenPage endingTheEndPage = {0, 5, 24, "", "", {}, THE_END_LINES};
-const ScreenPage congratulationsPage = {0, 23, 38, "CONGRATULATIONS!", PRESS_ANY_KEY, {}, CONGRATULATIONS_LINES};
+constexpr const ScreenPage& WHEE_PAGE = ENDING_PAGES[STORY_END_PAGE_COUNT];
+constexpr const ScreenPage& THE_END_PAGE = ENDING_PAGES[STORY_END_PAGE_COUNT + 1];
+constexpr const ScreenPage& CONGRATULATIONS_PAGE = ENDING_PAGES[STORY_END_PAGE_COUNT + 2];
+
+// "CONGRATULATIONS!": one page between fade-out 3 and fade-in 1, ended by a key.
+void ShowCongratulations() {
+    FadeOutCustom(3);
+    ClearScreen();
+    DrawScreenPage(CONGRATULATIONS_PAGE);
+    FadeInCustom(1);
+    WaitScreenKey(37, 21);
+}
+
+}  // namespace
+
+const std::span<const ScreenPage> endingPages = ENDING_PAGES;
 
 void ShowEnding() {
     StartMenuMusic(MUSIC_ENDING);
@@ -130,23 +148,23 @@ void ShowEnding() {
     ClearScreen();
 
     // Each page unfolds on the black screen over the one before.
-    for (int i = 0; i < ENDING_PAGE_COUNT; ++i) {
-        DrawScreenPage(endingPages[i]);
+    for (int i = 0; i < STORY_END_PAGE_COUNT; ++i) {
+        DrawScreenPage(ENDING_PAGES[i]);
         FadeInCustom(3);
         WaitScreenKey(37, 21);
-        if (i < ENDING_PAGE_COUNT - 1) FadeOutCustom(3);
+        if (i < STORY_END_PAGE_COUNT - 1) FadeOutCustom(3);
     }
 
     // The picture stops the ending music; the menu music starts after the pause.
     DrawFullscreenImage(PICTURE_END);
-    DrawScreenPage(endingWheePage);
+    DrawScreenPage(WHEE_PAGE);
     StartSound(SOUND_WHEE);
     WaitHard(WHEE_TICKS);
     StartMenuMusic(MUSIC_MENU);
     WaitScreenKey(30, 1);
 
     FadeWhiteCustom(WHITE_FADE_TICKS);
-    DrawScreenPage(endingTheEndPage);
+    DrawScreenPage(THE_END_PAGE);
     FadeInCustom(3);
     WaitHard(THE_END_TICKS);
     WaitScreenKey(30, 3);
@@ -154,12 +172,4 @@ void ShowEnding() {
     ShowCongratulations();
     ShowOrderingInformation();
     ShowStarBonus();
-}
-
-void ShowCongratulations() {
-    FadeOutCustom(3);
-    ClearScreen();
-    DrawScreenPage(congratulationsPage);
-    FadeInCustom(1);
-    WaitScreenKey(37, 21);
 }

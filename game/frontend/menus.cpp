@@ -6,27 +6,13 @@
 #include "game/engine/scancodes.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+#include "game/episode/episode.h"
 #include "platform/pc/interrupts.h"
 
-namespace {
-
-struct MenuItem {
-    u16 row;
-    const char* text;
-};
-
-constexpr u16 MENU_ITEM_COLUMN = 11;
-constexpr MenuItem MAIN_MENU_ITEMS[] = {
-    {5, " B)egin New Game"}, {6, " R)estore A Game"}, {7, " S)tory"},         {8, " I)nstructions"},
-    {9, " H)igh Scores"},    {10, " G)ame Redefine"}, {12, " O)rdering Info."}, {14, " A)bout Our BBS"},
-    {15, " D)emo"},          {16, " C)redits"},       {17, " T)itle Screen"},  {19, " Q)uit Game"},
-};
-
-}  // namespace
-
 void DrawMainMenu() {
-    UnfoldTextFrame(2, 20, 20, "MAIN MENU", "");
-    for (const MenuItem& item : MAIN_MENU_ITEMS) DrawTextLine(MENU_ITEM_COLUMN, item.row, item.text);
+    const episode::MainMenu& menu = episode::settings.mainMenu;
+    const u16 column = UnfoldTextFrame(menu.top, menu.rows, menu.columns, "MAIN MENU", "");
+    for (u16 i = 0; i < menu.itemCount; ++i) DrawTextLine(column, menu.items[i].row, menu.items[i].text);
 }
 
 u8 PromptQuitConfirm() {

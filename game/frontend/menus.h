@@ -4,9 +4,9 @@
 
 #include "platform/pc/types.h"
 
-// The main-menu box: top row 2, 20 rows, 20 columns (left column 10), the
-// title "MAIN MENU" and the twelve items at column 11. The caller waits for
-// the key.
+// The main-menu box of the episode's settings (episode::settings.mainMenu),
+// titled "MAIN MENU", with its items at the box's first inner column. The
+// caller waits for the key at the settings' spinner cell.
 void DrawMainMenu();
 
 // "Are you sure you want to quit?": 1 when the answer is Y, else 0.

@@ -1,6 +1,7 @@
 // The information screens and boxes of the front end: the story, the
 // instructions, the hints and keys, the bulletin-board pages, the ordering
-// notice, the credits box and the two saved-game error boxes. Game thread.
+// information, the foreign-order pages, the credits box and the two
+// saved-game error boxes. Game thread.
 //
 // Each page is a table (frame, cartoons, lines) drawn by DrawScreenPage;
 // the lines carry the text escapes of DrawTextLine.
@@ -50,8 +51,11 @@ extern const ScreenPage hintsPage;         // "Starward Hints"
 extern const ScreenPage keyDefinitionPage;  // "Key Definition Screen", the fixed picture
 extern const ScreenPage duringGamePage;     // "During the game, you can...", fixed place
 extern const ScreenPage bbsPages[BBS_PAGE_COUNT];
-extern const ScreenPage orderingPage;       // the episode's ordering notice
 extern const ScreenPage creditsPage;
+// The episode's ordering pages and foreign-order pages, in the order they
+// are shown (an episode without foreign orders has none).
+extern const std::span<const ScreenPage> orderingPages;
+extern const std::span<const ScreenPage> foreignOrderPages;
 
 // Unfolds the page's frame `shift` rows lower than its table says and draws
 // its cartoons and lines (also shifted) over it.
@@ -83,8 +87,14 @@ void ShowHintsAndKeys(u16 top);
 // Main-menu A: the two bulletin-board pages.
 void ShowPublisherBBS();
 
-// Main-menu O and the end of the ending: the episode's ordering information.
+// Main-menu O and the end of the ending: the episode's ordering pages, the
+// first after fade-out 3 and a clear screen.
 void ShowOrderingInformation();
+
+// Main-menu F, where the episode's menu has it: the pages of the dealers
+// abroad, an introduction and one page per country. Does nothing in an
+// episode without them.
+void ShowForeignOrders();
 
 // The credits box, once after loading: drawn over the current screen, up
 // until CREDITS_BOX_TICKS ticks have passed or port 0x60 holds a make code,

@@ -1,4 +1,5 @@
-// The ordering information of this episode: one page.
+// The ordering information of this episode: one page. This episode has no
+// foreign-order pages.
 #include "game/frontend/screens.h"
 
 #include "game/engine/draw.h"
@@ -23,14 +24,21 @@ constexpr ScreenLine ORDERING_LINES[] = {
 };
 // clang-format on
 
+constexpr ScreenPage ORDERING_PAGES[] = {
+    {0, 24, 38, "Ordering Information", "Press ANY key.", {}, ORDERING_LINES},
+};
+
 }  // namespace
 
-const ScreenPage orderingPage = {0, 24, 38, "Ordering Information", "Press ANY key.", {}, ORDERING_LINES};
+const std::span<const ScreenPage> orderingPages = ORDERING_PAGES;
+const std::span<const ScreenPage> foreignOrderPages = {};
 
 void ShowOrderingInformation() {
     FadeOutCustom(3);
     ClearScreen();
-    DrawScreenPage(orderingPage);
+    DrawScreenPage(orderingPages[0]);
     FadeInCustom(1);
     WaitScreenKey(37, 22);
 }
+
+void ShowForeignOrders() {}

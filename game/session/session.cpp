@@ -18,6 +18,7 @@
 #include "game/engine/status_bar.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+#include "game/episode/episode.h"
 #include "game/frontend/config.h"
 #include "game/frontend/menus.h"
 #include "game/frontend/screens.h"
@@ -77,9 +78,10 @@ std::optional<GameKind> RunMainMenu() {
     for (;;) {
         Trace("DrawMainMenu");
         DrawMainMenu();
+        const episode::MainMenu& menu = episode::settings.mainMenu;
         bool redraw = false;
         while (!redraw) {
-            const u8 key = static_cast<u8>(WaitSpinner(28, 20) & 0x7F);
+            const u8 key = static_cast<u8>(WaitSpinner(menu.spinnerX, menu.spinnerY) & 0x7F);
             if (key > HIGHEST_MENU_KEY) continue;
             redraw = true;
             switch (key) {
@@ -106,6 +108,14 @@ std::optional<GameKind> RunMainMenu() {
                 case SCANCODE_O:
                     Trace("ShowOrderingInformation");
                     ShowOrderingInformation();
+                    break;
+                case SCANCODE_F:
+                    if (!menu.foreignOrdersKey) {
+                        redraw = false;
+                        break;
+                    }
+                    Trace("ShowForeignOrders");
+                    ShowForeignOrders();
                     break;
                 case SCANCODE_ENTER:
                 case SCANCODE_B:

@@ -59,6 +59,18 @@ static_assert(WellFormedAfter([](EpisodeSettings& s) { s.warp.maps[12] = 29; }))
 static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.count = 0; }));
 static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.warp.count = 14; }));
 static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.saveNameTemplate = "VELTO1.SV"; }));
+// The main menu's items and key wait must lie inside its box: not on the
+// title row or an edge, not past the right edge, not a missing text.
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.items[12].row = 22; }));
+static_assert(WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.items[12].row = 21; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.items[0].row = 3; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.items[0].text = " B)egin A Brand New Game"; }));
+static_assert(WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.items[0].text = " B)egin New Game!!"; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.items[3].text = nullptr; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.rows = 20; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.spinnerX = 29; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.itemCount = 14; }));
+static_assert(!WellFormedAfter([](EpisodeSettings& s) { s.mainMenu.top = 5; }));
 
 TEST(EpisodeSettingsTest, RulesHoldTheirEpisodesValues) {
     EXPECT_FALSE(episode::episodeOne.explosionPaletteFlash);
@@ -140,6 +152,54 @@ TEST(EpisodeSettingsTest, ChosenValuesOfBothTables) {
         SCOPED_TRACE(rules[i].name);
         EXPECT_EQ(rules[i].three, expected[i].three);
         EXPECT_EQ(rules[i].one, expected[i].one);
+    }
+}
+
+// The main menu of both tables against their (episode three, episode one)
+// values: the box, the key-wait cell, the F key and every item by row.
+TEST(EpisodeSettingsTest, MainMenuRowsOfBothTables) {
+    const episode::MainMenu& three = episode::episodeThree.mainMenu;
+    const episode::MainMenu& one = episode::episodeOne.mainMenu;
+    struct RulePair {
+        const char* name;
+        int three, one;
+    };
+    const RulePair rules[] = {
+        {"box top", three.top, one.top},           {"box rows", three.rows, one.rows},
+        {"box columns", three.columns, one.columns}, {"items", three.itemCount, one.itemCount},
+        {"key wait column", three.spinnerX, one.spinnerX}, {"key wait row", three.spinnerY, one.spinnerY},
+        {"F opens the foreign orders", three.foreignOrdersKey, one.foreignOrdersKey},
+    };
+    const RulePair expected[] = {
+        {"box top", 2, 2},         {"box rows", 20, 21},    {"box columns", 20, 20}, {"items", 12, 13},
+        {"key wait column", 28, 28}, {"key wait row", 20, 21}, {"F opens the foreign orders", 0, 1},
+    };
+    for (std::size_t i = 0; i < std::size(rules); ++i) {
+        SCOPED_TRACE(rules[i].name);
+        EXPECT_EQ(rules[i].three, expected[i].three);
+        EXPECT_EQ(rules[i].one, expected[i].one);
+    }
+    // Each item's row in episode three and episode one (0: none).
+    struct Item {
+        const char* text;
+        int three, one;
+    };
+    const Item items[] = {
+        {" B)egin New Game", 5, 5},   {" R)estore A Game", 6, 6}, {" S)tory", 7, 7},
+        {" I)nstructions", 8, 8},     {" H)igh Scores", 9, 9},    {" G)ame Redefine", 10, 10},
+        {" O)rdering Info.", 12, 12}, {" F)oreign Orders", 0, 14}, {" A)bout Our BBS", 14, 15},
+        {" D)emo", 15, 16},           {" C)redits", 16, 17},      {" T)itle Screen", 17, 18},
+        {" Q)uit Game", 19, 20},
+    };
+    auto rowOf = [](const episode::MainMenu& menu, const char* text) {
+        for (unsigned short i = 0; i < menu.itemCount; ++i)
+            if (std::string(menu.items[i].text) == text) return static_cast<int>(menu.items[i].row);
+        return 0;
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.text);
+        EXPECT_EQ(rowOf(three, item.text), item.three);
+        EXPECT_EQ(rowOf(one, item.text), item.one);
     }
 }
 

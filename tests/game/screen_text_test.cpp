@@ -28,12 +28,14 @@ std::vector<NamedPage> AllPages() {
     pages.push_back({"key definitions", &keyDefinitionPage});
     pages.push_back({"during the game", &duringGamePage});
     for (int i = 0; i < BBS_PAGE_COUNT; ++i) pages.push_back({"bulletin board " + std::to_string(i + 1), &bbsPages[i]});
-    pages.push_back({"ordering", &orderingPage});
     pages.push_back({"credits", &creditsPage});
-    for (int i = 0; i < ENDING_PAGE_COUNT; ++i) pages.push_back({"ending " + std::to_string(i + 1), &endingPages[i]});
-    pages.push_back({"whee", &endingWheePage});
-    pages.push_back({"the end", &endingTheEndPage});
-    pages.push_back({"congratulations", &congratulationsPage});
+    // The episode's own pages.
+    for (size_t i = 0; i < orderingPages.size(); ++i)
+        pages.push_back({"ordering " + std::to_string(i + 1), &orderingPages[i]});
+    for (size_t i = 0; i < foreignOrderPages.size(); ++i)
+        pages.push_back({"foreign orders " + std::to_string(i + 1), &foreignOrderPages[i]});
+    for (size_t i = 0; i < endingPages.size(); ++i)
+        pages.push_back({"ending " + std::to_string(i + 1), &endingPages[i]});
     return pages;
 }
 
@@ -122,9 +124,6 @@ TEST(ScreenText, TablesHaveTheirLineCounts) {
     EXPECT_EQ(duringGamePage.lines.size(), 5u);
     EXPECT_EQ(bbsPages[0].lines.size(), 12u);
     EXPECT_EQ(bbsPages[1].lines.size(), 15u);
-    EXPECT_EQ(orderingPage.lines.size(), 12u) << "the title line and the notice at rows 6, 8-12, 14-15, 17-19";
-    EXPECT_EQ(count(endingPages, ENDING_PAGE_COUNT), 46u);
-    EXPECT_EQ(congratulationsPage.lines.size(), 14u);
     for (const ScreenLine& line : hintsPage.lines) {
         const std::string text = line.text;
         EXPECT_TRUE(text.rfind(" * ", 0) == 0 || text.rfind("   ", 0) == 0) << text;

@@ -224,17 +224,15 @@ TEST_F(ScreensTest, KeyScreenShowsTheKeysAsRedefined) {
     SetDefaultKeyCodes();
 }
 
-TEST_F(ScreensTest, BulletinBoardAndOrderingPages) {
+TEST_F(ScreensTest, BulletinBoardPages) {
     {
         InterruptPump pump(8, 0);
-        KeyTyper typer({SCANCODE_SPACE, SCANCODE_SPACE, SCANCODE_SPACE});
+        KeyTyper typer({SCANCODE_SPACE, SCANCODE_SPACE});
         ShowPublisherBBS();
-        ShowOrderingInformation();
     }
-    ASSERT_EQ(snaps_.size(), 3u);
+    ASSERT_EQ(snaps_.size(), 2u);
     const WaitSnapshot& board = snaps_[0];
     const WaitSnapshot& forum = snaps_[1];
-    const WaitSnapshot& order = snaps_[2];
     EXPECT_EQ(board.x, 37);
     EXPECT_EQ(board.y, 21);
     EXPECT_EQ(At(board, 1, 1, 38), std::string(38, '#'));
@@ -245,11 +243,6 @@ TEST_F(ScreensTest, BulletinBoardAndOrderingPages) {
     EXPECT_EQ(forum.text[0], std::string(40, '#'));
     EXPECT_EQ(forum.text[24], std::string(40, '#'));
     EXPECT_EQ(At(forum, 13, 23, 14), "Press ANY key.");
-    EXPECT_EQ(order.x, 37);
-    EXPECT_EQ(order.y, 22);
-    EXPECT_EQ(At(order, 10, 1, 20), "Ordering Information");
-    EXPECT_EQ(At(order, 2, 4, 30), "      VELTO'S STARWARD JOURNEY");
-    EXPECT_EQ(At(order, 13, 22, 14), "Press ANY key.");
     for (const WaitSnapshot& s : snaps_) {
         EXPECT_FALSE(s.markerKept) << "each page starts on a clear screen";
         EXPECT_TRUE(PaletteShown(s));

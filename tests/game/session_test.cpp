@@ -24,8 +24,10 @@
 #include "game/engine/status_bar.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+#include "game/episode/episode.h"
 #include "game/frontend/config.h"
 #include "game/frontend/menus.h"
+#include "game/frontend/screens.h"
 #include "game/gameplay/player.h"
 #include "game/session/saves.h"
 #include "tests/game/font_screen_fixture.h"
@@ -325,6 +327,17 @@ TEST_F(SessionTest, AKeyHeldFromBeforeGoesToTheMenuAtOnceAndWaitsForItsRelease) 
 TEST_F(SessionTest, MenuKeysOpenTheirScreensAndStartTheirGames) {
     const char* T = "title picture";
     const char* M = "DrawMainMenu";
+    // The ordering information has a page or more by episode; key F acts
+    // only in an episode whose menu has the foreign orders.
+    auto keyPerPage = [&](u8 key, const char* screen, size_t pages) {
+        std::vector<Step> steps{{M, 1, key, false}};
+        for (size_t i = 0; i < pages; ++i) steps.push_back({screen, 1, SCANCODE_SPACE, false});
+        steps.push_back({M, 2, SCANCODE_B, false});
+        return steps;
+    };
+    const std::vector<Step> orderingSteps = keyPerPage(SCANCODE_O, "ShowOrderingInformation", orderingPages.size());
+    const bool foreignOrders = episode::settings.mainMenu.foreignOrdersKey;
+    const std::vector<Step> foreignSteps = keyPerPage(SCANCODE_F, "ShowForeignOrders", foreignOrderPages.size());
     struct Case {
         const char* name;
         std::vector<Step> steps;  // after the first title key
@@ -341,9 +354,7 @@ TEST_F(SessionTest, MenuKeysOpenTheirScreensAndStartTheirGames) {
          {{M, 1, SCANCODE_I, false}, {"ShowInstructions", 1, SCANCODE_ESC, false}, {M, 2, SCANCODE_B, false}},
          false, "NewGame",
          {"ShowInstructions", T, M}},
-        {"O, a key for the notice, then B",
-         {{M, 1, SCANCODE_O, false}, {"ShowOrderingInformation", 1, SCANCODE_SPACE, false}, {M, 2, SCANCODE_B, false}},
-         false, "NewGame",
+        {"O, a key for each of the episode's ordering pages, then B", orderingSteps, false, "NewGame",
          {"ShowOrderingInformation", T, M}},
         {"A, a key for each of the two pages, then B",
          {{M, 1, SCANCODE_A, false},
@@ -389,6 +400,10 @@ TEST_F(SessionTest, MenuKeysOpenTheirScreensAndStartTheirGames) {
         {"keys above 0x57 and keys without an action: no redraw",
          {{M, 1, 0x58, false}, {M, 1, SCANCODE_X, false}, {M, 1, SCANCODE_F10, false}, {M, 1, SCANCODE_B, false}},
          false, "NewGame", {}},
+        foreignOrders ? Case{"F: a key for each foreign-order page, then B", foreignSteps, false, "NewGame",
+                             {"ShowForeignOrders", T, M}}
+                      : Case{"F without foreign orders: no action, no redraw",
+                             {{M, 1, SCANCODE_F, false}, {M, 1, SCANCODE_B, false}}, false, "NewGame", {}},
         {"F9 without developer mode: back to the menu",
          {{M, 1, SCANCODE_F9, false}, {M, 2, SCANCODE_B, false}}, false, "NewGame", {T, M}},
         {"F9 in developer mode", {{M, 1, SCANCODE_F9, false}}, true, "Recording", {}},
@@ -451,22 +466,9 @@ TEST_F(SessionTest, TitleQuitQuestionDeclinedRestartsTheTitleConfirmedQuits) {
                                                  "PromptQuitConfirm"}));
 }
 
-TEST_F(SessionTest, MainMenuAndQuitQuestionOnTheScreen) {
+// The main menu's own grid is each episode's (tests/game1, tests/game3).
+TEST_F(SessionTest, QuitQuestionOnTheScreen) {
     InterruptPump pump(8, 0, &typerHolds);
-    DrawMainMenu();
-    const std::vector<std::string> screen = Screen();
-    EXPECT_EQ(screen[3].substr(16, 9), "MAIN MENU");
-    const std::vector<std::pair<int, std::string>> items = {
-        {5, " B)egin New Game"}, {6, " R)estore A Game"}, {7, " S)tory"},          {8, " I)nstructions"},
-        {9, " H)igh Scores"},    {10, " G)ame Redefine"}, {12, " O)rdering Info."}, {15, " D)emo"},
-        {16, " C)redits"},       {17, " T)itle Screen"},  {19, " Q)uit Game"}};
-    for (const auto& [row, text] : items) EXPECT_EQ(screen[row].substr(11, text.size()), text) << row;
-    EXPECT_EQ(screen[14].substr(11, 18), " A)bout Our BBS   ");
-    EXPECT_EQ(screen[14][29], '#') << "the label stays inside the box";
-    for (int row : {11, 13, 18}) EXPECT_EQ(screen[row].substr(11, 18), std::string(18, ' ')) << row;
-    EXPECT_EQ(screen[2][10], '#');
-    EXPECT_EQ(screen[21][29], '#');
-
     struct Case {
         u8 key;
         u8 answer;

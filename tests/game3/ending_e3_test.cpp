@@ -1,4 +1,4 @@
-// The ending: its calls in order (music, pages, picture, sound, waits, the
+// This episode's ending: its calls in order (music, pages, picture, sound, waits, the
 // white fade, the boxes, the congratulations, the ordering information and
 // the star bonus) with and without an AdLib, the pages and the final boxes
 // read back at their key waits.
@@ -30,6 +30,7 @@
 
 namespace {
 
+constexpr int ENDING_PAGE_COUNT = 6;  // the text pages of the story's end
 constexpr int ENDING_KEY_WAITS = 10;  // six pages, two boxes, congratulations, ordering
 
 class EndingTest : public ScreenWaitsTest {
@@ -245,6 +246,19 @@ TEST_F(EndingTest, AKeyHeldFromPlayDoesNotSkipTheFirstPage) {
     player.join();
     EXPECT_EQ(waitsAtRelease.load(), 1) << "page 1 waits for the held key's release";
     EXPECT_EQ(snaps_.size(), static_cast<size_t>(ENDING_KEY_WAITS));
+}
+
+// The line counts the pages are laid out for: the six story pages, the two
+// boxes over the end picture and the congratulations.
+TEST(EndingPagesTest, TablesHaveTheirLineCounts) {
+    ASSERT_EQ(endingPages.size(), static_cast<size_t>(ENDING_PAGE_COUNT + 3));
+    size_t story = 0;
+    for (int p = 0; p < ENDING_PAGE_COUNT; ++p) story += endingPages[p].lines.size();
+    EXPECT_EQ(story, 46u);
+    EXPECT_STREQ(endingPages[ENDING_PAGE_COUNT].title, "WEEEEEEEE!");
+    EXPECT_EQ(endingPages[ENDING_PAGE_COUNT + 1].lines.size(), 3u);
+    EXPECT_STREQ(endingPages[ENDING_PAGE_COUNT + 2].title, "CONGRATULATIONS!");
+    EXPECT_EQ(endingPages[ENDING_PAGE_COUNT + 2].lines.size(), 14u);
 }
 
 }  // namespace
