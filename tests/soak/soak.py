@@ -31,7 +31,7 @@ LEVEL_COUNT = 30
 MAX_EVENTS = 512  # the host reads at most this many key events from a script
 TAP_MS = 120      # a tap's key is held this long by the host
 
-MENU_KEYS = list("brsihgocdtfnkmvpyw") + ["enter", "space", "esc", "tab", "backspace"] + list("1234567890")
+MENU_KEYS = list("abrsihgocdtfnkmvpyw") + ["enter", "space", "esc", "tab", "backspace"] + list("1234567890")
 INGAME_KEYS = ["f%d" % i for i in range(1, 11)] + ["esc", "p", "s", "r", "g", "h", "v", "m", "q", "tab"]
 
 
@@ -74,7 +74,7 @@ def make_script(rng, play_ms):
     kinds = ("walk", "jump", "bomb", "menu", "ingame", "save", "quitgame", "wait", "developer", "record",
              "quit")
     weights = (34, 12, 4, 12, 7, 5, 3, 5, 1, 1, 0.4)
-    reserve = 40  # events kept for the ending
+    reserve = 80  # events kept for the ending
     while t < play_ms and s.events < MAX_EVENTS - reserve:
         kind = rng.choices(kinds, weights)[0]
         if kind == "walk":
@@ -143,21 +143,38 @@ def make_script(rng, play_ms):
             t += rng.randint(800, 1500)
             s.tap(t, rng.choice(("y", "n")))
             t += rng.randint(800, 1500)
-    # The ending, twice: Esc and Y end a game (or close a menu or dialog),
-    # Enter ends a high-score name, Space closes the table or leaves the
-    # title; then Q and Y three times: a Q that only answers a quit question
-    # asked by the Esc before it is followed by one that asks again.
+    # The ending, three times: Esc and Y end a game (or close a menu or a
+    # dialog), Enter ends a high-score name, Space closes the table or leaves
+    # the title; then Q and Y four times: a Q that only answers a quit
+    # question asked by the Esc before it, or that comes while a game fades
+    # out, is followed by one that asks again.
     t += 1500
-    for _ in range(2):
+    for _ in range(3):
         for dt, key in ((0, "esc"), (1500, "y"), (3500, "enter"), (5500, "space"), (8000, "q"), (9500, "y"),
-                        (11000, "q"), (12500, "y"), (14000, "q"), (15500, "y")):
+                        (11000, "q"), (12500, "y"), (14000, "q"), (15500, "y"), (17000, "q"), (18500, "y")):
             s.tap(t + dt, key)
-        t += 17500
+        t += 20500
     return s.text(), t
 
 
+# The programs and the episode of each build, copied once at the start, so a
+# rebuild during the soak changes nothing under it (check_builds fills it).
+snapshot = {}
+
+
 def build_dir(build):
-    return os.path.join(ROOT, BUILDS[build])
+    return snapshot.get(build, os.path.join(ROOT, BUILDS[build]))
+
+
+def take_snapshot():
+    root = tempfile.mkdtemp(prefix="velto-soak-bin-")
+    for build in BUILDS:
+        d = os.path.join(root, build)
+        shutil.copytree(os.path.join(ROOT, BUILDS[build], "episode"), os.path.join(d, "episode"))
+        for program in PROGRAMS:
+            shutil.copy2(os.path.join(ROOT, BUILDS[build], program), d)
+        snapshot[build] = d
+    return root
 
 
 def check_builds():
@@ -249,8 +266,9 @@ def run_one(program, build, seed, play_ms=None):
         if mark in err_text or mark in log_text:
             reason = (reason + "; " if reason else "") + "sanitizer report (%s)" % mark
             break
-    if reason is None and not shots:
-        shutil.rmtree(folder, ignore_errors=True)
+    if reason is None:
+        if not shots:
+            shutil.rmtree(folder, ignore_errors=True)
         return True, summary + "ok, wrote " + (" ".join(written) or "nothing") + (" (kept in %s)" % folder if shots else ""), ""
     keep = os.environ.get("SOAK_KEEP")
     if keep:
@@ -277,7 +295,11 @@ def main(argv):
             print("soak: SOAK_ONE is PROGRAM/BUILD/SEED, e.g. velto3/asan/1234", file=sys.stderr)
             return 2
         check_builds()
-        ok, summary, text = run_one(program, build, seed)
+        bin_root = take_snapshot()
+        try:
+            ok, summary, text = run_one(program, build, seed)
+        finally:
+            shutil.rmtree(bin_root, ignore_errors=True)
         print(summary, flush=True)
         if not ok:
             print(text)
@@ -292,6 +314,14 @@ def main(argv):
         print("usage: sh tests/soak.sh MINUTES [SEED]", file=sys.stderr)
         return 2
     check_builds()
+    bin_root = take_snapshot()
+    try:
+        return soak(argv, minutes, seed)
+    finally:
+        shutil.rmtree(bin_root, ignore_errors=True)
+
+
+def soak(argv, minutes, seed):
     jobs = max(1, int(os.environ.get("SOAK_JOBS", "2")))
     budget = minutes * 60
     print("soak: %.1f minutes, seed %d (replay all: sh tests/soak.sh %s %d), %d at once"
