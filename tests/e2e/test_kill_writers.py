@@ -229,6 +229,7 @@ class ProgramKills(unittest.TestCase):
             proc = self.start(folder, save, script, level)
             self.assertEqual(proc.wait(timeout=120), 0, folder.read_log())
             length = time.monotonic() - began
+            harness.check_sanitizers("", folder.read_log())
             files = self.files(folder, save)
             old = {name: read(path) for name, (path, _) in files.items()}
             for name in wanted:
