@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds Velto and runs every test: the optimised build, then the
 # ThreadSanitizer build and the AddressSanitizer + UBSan build, each with the
-# whole suite, after a short run of the group-file fuzzer. Installs what is
+# whole suite, after a short run of the group-file fuzzer; then a two-minute
+# soak of both programs in both sanitizer builds. Installs what is
 # missing first.
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,3 +23,6 @@ for preset in default tsan asan; do
     echo "== $preset tests"
     ctest --test-dir "$(dir_of "$preset")" --output-on-failure -j "$jobs" --timeout 600
 done
+
+echo "== sanitizer soak (2 minutes)"
+sh tests/soak.sh 2

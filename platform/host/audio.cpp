@@ -1,6 +1,13 @@
 // Audio output: the OPL2 chip and the PC speaker mixed into one SDL stream,
 // with an optional WAV capture of everything played.
 //
+// The capture streams into "<path>.tmp", whose header is made true after
+// every chunk, and is renamed over the path when it ends (audio_shutdown,
+// platform_exit, or a write that failed). A process killed while capturing
+// therefore leaves the path as it was (an older capture or none) beside a
+// readable temporary, never a capture cut off halfway. A path that is not a
+// regular file (a device, a pipe) is written directly.
+//
 // The stream is opened on the default playback device with a callback, so
 // the audio library's thread pulls samples in chunks of at most 128 frames.
 // The speaker is modelled as an ideal square wave from PIT channel 2's reload
@@ -8,7 +15,9 @@
 #include "platform/host/audio.h"
 
 #include <SDL3/SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,11 +41,17 @@ SDL_AudioStream* stream = nullptr;
 std::mutex stream_mutex;
 
 // Audio-thread state (until audio_stop has returned).
-// The capture path, copied so the caller's string need not outlive it; a path
-// too long for the buffer is refused rather than truncated.
+// The capture path, copied so the caller's string need not outlive it, and
+// the temporary written until the capture ends; a path too long for the
+// buffers is refused rather than truncated.
 char wav_path_buffer[1024];
+char wav_temporary_buffer[1024 + 4];
 const char* wav_path = nullptr;
+const char* wav_writing = nullptr;  // the temporary, or the path itself when it is no regular file
 FILE* wav_file = nullptr;
+// Serialises the capture's ending: the main thread and the game thread may
+// both reach it at the end of the process.
+std::mutex wav_end_mutex;
 u32 wav_frames = 0;
 double phase = 0.0;
 
@@ -49,13 +64,24 @@ void put_u16(unsigned char* p, u16 v) {
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
+// Closes the capture and puts it at its path. False when the close or the
+// rename failed (the capture then stays in the temporary).
+bool wav_close_and_place() {
+    bool ok = std::fclose(wav_file) == 0;
+    wav_file = nullptr;
+    if (wav_writing != wav_path && std::rename(wav_writing, wav_path) != 0) {
+        std::fprintf(stderr, "velto: cannot rename %s to %s (%s)\n", wav_writing, wav_path, std::strerror(errno));
+        return false;
+    }
+    return ok;
+}
+
 // A capture that can no longer be written is ended with its header counting
 // only the frames that reached the file, instead of claiming samples that
 // are missing.
 void wav_abandon() {
     std::fprintf(stderr, "velto: writing the audio capture %s failed; capture stopped\n", wav_path);
-    std::fclose(wav_file);
-    wav_file = nullptr;
+    wav_close_and_place();
 }
 
 bool wav_write_size_at(long offset, u32 value) {
@@ -76,9 +102,12 @@ bool wav_update_sizes() {
 
 bool wav_open() {
     if (!wav_path) return false;
-    wav_file = std::fopen(wav_path, "wb");
+    struct stat st;
+    const bool special = stat(wav_path, &st) == 0 && !S_ISREG(st.st_mode);
+    wav_writing = special ? wav_path : wav_temporary_buffer;
+    wav_file = std::fopen(wav_writing, "wb");
     if (!wav_file) {
-        std::fprintf(stderr, "velto: cannot open %s for audio capture\n", wav_path);
+        std::fprintf(stderr, "velto: cannot open %s for audio capture\n", wav_writing);
         return false;
     }
     // Unbuffered: every write reaches the file at once and reports exactly
@@ -96,7 +125,10 @@ bool wav_open() {
     h[36] = 'd'; h[37] = 'a'; h[38] = 't'; h[39] = 'a';
     wav_frames = 0;
     if (std::fwrite(h, 1, sizeof h, wav_file) != sizeof h || std::fflush(wav_file) != 0) {
-        wav_abandon();
+        std::fprintf(stderr, "velto: writing the audio capture %s failed; capture stopped\n", wav_path);
+        std::fclose(wav_file);
+        wav_file = nullptr;
+        if (wav_writing != wav_path) std::remove(wav_writing);
         return false;
     }
     return true;
@@ -161,6 +193,7 @@ void audio_record_to(const char* path) {
         return;
     }
     std::memcpy(wav_path_buffer, path, n + 1);
+    std::snprintf(wav_temporary_buffer, sizeof wav_temporary_buffer, "%s.tmp", path);
     wav_path = wav_path_buffer;
 }
 
@@ -198,10 +231,10 @@ void audio_stop() {
 
 void audio_shutdown() {
     audio_stop();
+    std::lock_guard<std::mutex> lock(wav_end_mutex);
     if (!wav_file) return;
     wav_update_sizes();
-    std::fclose(wav_file);
-    wav_file = nullptr;
+    if (!wav_close_and_place()) return;
     std::printf("velto: wrote %u audio frames to %s\n", static_cast<unsigned>(wav_frames), wav_path);
     std::fflush(stdout);
 }

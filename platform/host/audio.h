@@ -1,6 +1,8 @@
 // Audio output: the OPL2 chip's samples mixed with the PC speaker's square
 // wave, played through an SDL audio stream (signed 16-bit mono, 49716 Hz) and
-// optionally captured to a WAV file whose header is valid after every chunk.
+// optionally captured to a WAV file: written as "<path>.tmp" with a header
+// valid after every chunk, renamed to the path when the capture ends, so the
+// path never holds a capture cut off by a killed process.
 #pragma once
 
 #include "platform/pc/types.h"
@@ -17,8 +19,9 @@ void audio_record_to(const char* path);
 // written); a capture file already opened stays open with its header.
 bool audio_init();
 // audio_stop, then finishes the capture: rewrites the header sizes, closes
-// the file and writes "velto: wrote N audio frames to PATH" to standard
-// output. Main thread, at the end of the process.
+// the file, renames it to the path and writes "velto: wrote N audio frames
+// to PATH" to standard output. At the end of the process, from any thread
+// (platform_exit calls it too); a second call does nothing.
 void audio_shutdown();
 // Stops and destroys the stream; when it returns the callback no longer runs
 // and will not run again. Safe to call more than once and from any thread
@@ -29,8 +32,8 @@ void audio_stop();
 // test's own (for example a device-less SDL_CreateAudioStream), without
 // audio_init. Not thread-safe against a running device stream.
 struct SDL_AudioStream;
-// Opens the capture file of audio_record_to exactly as audio_init does,
-// writing the empty header. False when there is no path or the open failed.
+// Opens the capture file of audio_record_to exactly as audio_init does
+// (the temporary "<path>.tmp"), writing the empty header. False when there is no path or the open failed.
 bool audio_test_open_capture();
 // Runs the audio callback for a request of `bytes` on `stream`.
 void audio_test_callback(SDL_AudioStream* stream, int bytes);

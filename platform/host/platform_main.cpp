@@ -363,11 +363,12 @@ void platform_page_flipped() {
 }
 
 // The ordered end: no handler runs after interrupts_shutdown, the audio
-// callback stops, the streams are flushed, and _exit skips the exit-time
-// destructors that the other threads could still reach.
+// callback stops and the capture is put in place, the streams are flushed,
+// and _exit skips the exit-time destructors that the other threads could
+// still reach.
 void platform_exit(int status) {
     interrupts_shutdown();
-    audio_stop();
+    audio_shutdown();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);

@@ -1,8 +1,9 @@
 """Audio end to end: the real host around the audio probe
 (tests/support/host_probe/audio_entry.cpp), headless with the dummy audio
 driver and VELTO_AUDIO_WAV. The probe plays an OPL2 tune and a 440 Hz speaker
-tone and ends through platform_exit, which stops the stream without
-finishing the capture: the WAV must be valid anyway.
+tone and ends through platform_exit, which stops the stream and puts the
+capture (streamed into "<path>.tmp") at its path: the WAV must be there,
+valid, with no temporary left.
 """
 import array
 import math
@@ -46,6 +47,7 @@ class AudioCapture(unittest.TestCase):
             tune_ms, tone_ms = int(m.group(1)), int(m.group(2))
 
             # The header written after the last chunk matches the file exactly.
+            self.assertFalse(os.path.exists(path + ".tmp"))
             size = os.path.getsize(path)
             with open(path, "rb") as f:
                 head = f.read(44)

@@ -126,10 +126,14 @@ TEST_F(AudioTest, RequestsAreServedInWholeFrames) {
     for (const Case& c : cases) EXPECT_EQ(Pull(c.wanted).size() * 2, size_t(c.supplied)) << c.wanted;
 }
 
+// The capture streams into the temporary, valid after every chunk, and takes
+// its path only when it ends: a killed process never leaves a cut-off file there.
 TEST_F(AudioTest, WavHeaderIsValidAfterEveryChunk) {
     std::string path = Capture("capture.wav");
+    std::string temporary = path + ".tmp";
     ASSERT_TRUE(audio_test_open_capture());
-    WavHeader created = ReadHeader(path);
+    EXPECT_FALSE(fs::exists(path)) << "the path waits for the finished capture";
+    WavHeader created = ReadHeader(temporary);
     EXPECT_EQ(created.riffSize, 0u) << "both sizes are 0 when the file is created";
     EXPECT_EQ(created.dataSize, 0u);
     EXPECT_EQ(created.fileSize, 44u);
@@ -137,9 +141,15 @@ TEST_F(AudioTest, WavHeaderIsValidAfterEveryChunk) {
     u32 frames = 0;
     for (int wanted : {1000, 257, 2, 5, 512}) {
         frames += u32(Pull(wanted).size());
-        ExpectValidWav(path, frames);
+        ExpectValidWav(temporary, frames);
         ASSERT_EQ(audio_test_wav_frames(), frames);
     }
+    EXPECT_FALSE(fs::exists(path));
+    testing::internal::CaptureStdout();
+    audio_shutdown();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(fs::exists(temporary));
+    ExpectValidWav(path, frames);
     // The samples in the file are the samples played.
     std::ifstream in(path, std::ios::binary);
     in.seekg(44);
@@ -154,7 +164,7 @@ TEST_F(AudioTest, OneSecondCaptureAndShutdownReport) {
     std::string path = Capture("second.wav");
     ASSERT_TRUE(audio_test_open_capture());
     Pull(99432);
-    ExpectValidWav(path, 49716);
+    ExpectValidWav(path + ".tmp", 49716);
     testing::internal::CaptureStdout();
     audio_shutdown();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "velto: wrote 49716 audio frames to " + path + "\n");
@@ -355,16 +365,17 @@ TEST(AudioDevice, StopEndsTheCallbackFromAnyThreadAndTwice) {
     outportb(0x42, 2712 >> 8);
     outportb(0x61, 3);
     // Wait (bounded) until the callback has delivered a few chunks.
-    for (int i = 0; i < 2000 && fs::file_size(path) < 44 + 4096; ++i) SDL_Delay(1);
-    ASSERT_GE(fs::file_size(path), 44u + 4096);
+    fs::path temporary = path.string() + ".tmp";
+    for (int i = 0; i < 2000 && fs::file_size(temporary) < 44 + 4096; ++i) SDL_Delay(1);
+    ASSERT_GE(fs::file_size(temporary), 44u + 4096);
 
     std::thread other([] { audio_stop(); });
     audio_stop();
     other.join();
     audio_stop();
-    auto size = fs::file_size(path);
+    auto size = fs::file_size(temporary);
     SDL_Delay(30);
-    EXPECT_EQ(fs::file_size(path), size) << "no callback after audio_stop";
+    EXPECT_EQ(fs::file_size(temporary), size) << "no callback after audio_stop";
 
     testing::internal::CaptureStdout();
     audio_shutdown();

@@ -1,0 +1,74 @@
+// A writer run in a loop for the kill test (tests/e2e/test_kill_writers.py),
+// which kills it with SIGKILL at random moments and checks what the file at
+// PATH holds afterwards.
+//
+//   velto-kill-writer file PATH SIZE   replaces PATH through the game's one
+//       file writer (WriteFileReplacing) with versions 1, 2, 3...: SIZE bytes,
+//       the version in the first four (little-endian), then the byte
+//       (version * 131 + 7) & 0xFF throughout. After each prints "wrote N".
+//   velto-kill-writer wav PATH          captures 1, 2, 3... through the host's
+//       WAV capture, each of a few hundred to a few thousand frames of a
+//       speaker tone, ended by audio_shutdown ("velto: wrote N audio frames
+//       to PATH").
+// Runs until it is killed.
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "game/engine/atomic_file.h"
+#include "platform/host/audio.h"
+#include "platform/pc/ports.h"
+
+namespace {
+
+std::vector<unsigned char> contents;
+
+bool WriteContents(std::FILE* fp) { return std::fwrite(contents.data(), 1, contents.size(), fp) == contents.size(); }
+
+int RunFile(const char* path, long size) {
+    if (size < 4) return 2;
+    contents.resize(static_cast<std::size_t>(size));
+    for (unsigned version = 1;; ++version) {
+        for (int i = 0; i < 4; ++i) contents[i] = static_cast<unsigned char>(version >> (8 * i));
+        std::memset(contents.data() + 4, static_cast<int>((version * 131 + 7) & 0xFF), contents.size() - 4);
+        if (!WriteFileReplacing(path, WriteContents)) return 1;
+        std::printf("wrote %u\n", version);
+        std::fflush(stdout);
+    }
+}
+
+int RunWav(const char* path) {
+    SDL_AudioSpec spec{SDL_AUDIO_S16LE, 1, AUDIO_RATE_HZ};
+    SDL_AudioStream* stream = SDL_CreateAudioStream(&spec, &spec);
+    if (stream == nullptr) return 1;
+    hardware_init();
+    const unsigned reload = 2712;  // about 440 Hz
+    outportb(0x43, 0xB6);
+    outportb(0x42, reload & 0xFF);
+    outportb(0x42, reload >> 8);
+    outportb(0x61, 3);
+    std::vector<char> drain(1 << 16);
+    for (unsigned capture = 1;; ++capture) {
+        audio_record_to(path);
+        if (!audio_test_open_capture()) return 1;
+        const int chunks = 2 + static_cast<int>(capture * 7919 % 40);
+        for (int i = 0; i < chunks; ++i) {
+            audio_test_callback(stream, 256 + 2 * static_cast<int>((capture + i) % 100));
+            SDL_GetAudioStreamData(stream, drain.data(), static_cast<int>(drain.size()));
+        }
+        audio_shutdown();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    if (argc == 4 && std::strcmp(argv[1], "file") == 0) return RunFile(argv[2], std::atol(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "wav") == 0) return RunWav(argv[2]);
+    std::fprintf(stderr, "usage: velto-kill-writer file PATH SIZE | wav PATH\n");
+    return 2;
+}
