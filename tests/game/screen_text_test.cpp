@@ -10,6 +10,7 @@
 #include "game/engine/draw.h"
 #include "game/frontend/ending.h"
 #include "game/frontend/screens.h"
+#include "tests/game/text_lint.h"
 #include "tools/mkepisode/content.h"
 
 namespace {
@@ -42,22 +43,16 @@ std::vector<NamedPage> AllPages() {
 // The columns a line takes, or -1 when it holds a byte that is neither
 // printable nor part of a whole escape.
 int LineWidth(const char* text) {
-    int width = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
-        const unsigned char c = *p++;
-        int digits = 0;
-        if (c == TEXT_ESC_CARTOON || c == TEXT_ESC_TYPEWRITER || c == TEXT_ESC_PLAYER) digits = 3;
-        else if (c == TEXT_ESC_SPRITE) digits = 6;
-        else if (c >= 32 && c <= 126) {
-            ++width;
-            continue;
-        } else {
-            return -1;
-        }
-        for (int d = 0; d < digits; ++d, ++p)
-            if (*p < '0' || *p > '9') return -1;
+    const text_lint::Measure m = text_lint::MeasureLine(text);
+    return m.fault.empty() ? m.width : -1;
+}
+
+// Every page of this build, the episode's own included, through the box lint.
+TEST(ScreenText, EveryPagePassesTheTextLint) {
+    for (const NamedPage& named : AllPages()) {
+        SCOPED_TRACE(named.name);
+        EXPECT_TRUE(text_lint::PageFits(*named.page));
     }
-    return width;
 }
 
 TEST(ScreenText, EveryLineFitsItsFrameAndMissesTheCartoons) {
@@ -130,6 +125,16 @@ TEST(ScreenText, TablesHaveTheirLineCounts) {
     }
 }
 
+// The screen columns where the picture escapes of a page's lines on row y draw.
+std::vector<int> PictureColumns(const ScreenPage& page, u16 y) {
+    std::vector<int> columns;
+    for (const ScreenLine& line : page.lines) {
+        if (line.y != y) continue;
+        for (int at : text_lint::MeasureLine(line.text).pictures) columns.push_back(line.x + at);
+    }
+    return columns;
+}
+
 // The picture lines are counted to the blank: escapes land on exact columns.
 TEST(ScreenText, PictureLinesPlaceTheirFigures) {
     struct Figure {
@@ -149,38 +154,10 @@ TEST(ScreenText, PictureLinesPlaceTheirFigures) {
         {&instructionPages[4], 20, {16, 19}},
     };
     for (const Figure& f : figures) {
-        std::vector<int> found;
-        for (const ScreenLine& line : f.page->lines) {
-            if (line.y != f.y) continue;
-            int col = line.x;
-            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line.text); *p != 0;) {
-                if (*p >= 0xFB) {
-                    found.push_back(col);
-                    p += *p == TEXT_ESC_SPRITE ? 7 : 4;
-                } else {
-                    ++col;
-                    ++p;
-                }
-            }
-        }
-        EXPECT_EQ(found, f.columns) << "row " << f.y;
+        EXPECT_EQ(PictureColumns(*f.page, f.y), f.columns) << "row " << f.y;
     }
     // Page 3's bottom row holds two lines at (7, 20): the hero's two frames, then three creatures.
-    std::vector<int> row20;
-    for (const ScreenLine& line : instructionPages[2].lines)
-        if (line.y == 20) {
-            int col = line.x;
-            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line.text); *p != 0;) {
-                if (*p >= 0xFB) {
-                    row20.push_back(col);
-                    p += *p == TEXT_ESC_SPRITE ? 7 : 4;
-                } else {
-                    ++col;
-                    ++p;
-                }
-            }
-        }
-    EXPECT_EQ(row20, (std::vector<int>{16, 26, 10, 19, 28}));
+    EXPECT_EQ(PictureColumns(instructionPages[2], 20), (std::vector<int>{16, 26, 10, 19, 28}));
 }
 
 }  // namespace
