@@ -38,6 +38,12 @@ else
     [ "$share" -ge 1 ] || share=1
 fi
 
+# A smaller quarantine than ASan's 256 MB keeps the freed memory it recycles
+# resident: several times the executions a second, use-after-free still
+# caught within the last 16 MB freed.
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+export ASAN_OPTIONS
+
 failed=""
 for name in $names; do
     if [ "$long" = 1 ]; then
