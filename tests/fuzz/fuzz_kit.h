@@ -37,7 +37,7 @@ public:
     void Add(const char* name, const std::uint8_t* data, std::size_t size) {
         if (slots_ == GROUP_DIR_SLOTS) return;
         u8* slot = image_.data() + slots_ * GROUP_DIR_ENTRY_SIZE;
-        std::strncpy(reinterpret_cast<char*>(slot), name, GROUP_NAME_SIZE);
+        std::memcpy(slot, name, strnlen(name, GROUP_NAME_SIZE));  // NUL padded, 12 fill it
         const u32 offset = static_cast<u32>(image_.size());
         const u32 length = static_cast<u32>(size);
         std::memcpy(slot + 12, &offset, 4);

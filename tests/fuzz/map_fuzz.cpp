@@ -43,10 +43,12 @@ fuzz::MemoryGroup group;
 // (and kept in memory) instead of written to disk for every input.
 const std::string unwritableFolder(200, 'x');
 
+// Everything the load touches, but the remembered backdrop: video memory
+// still holds it (the emulated PC is set up once), so a later input with the
+// same backdrop skips the upload as the game would.
 void ResetAll() {
     ResetBufferGlobals();
     ResetLevelGlobals();
-    ResetLevelLoadGlobals();
     ResetWorldObjectGlobals();
     ResetPlayerGlobals();
     ResetActorGlobals();
