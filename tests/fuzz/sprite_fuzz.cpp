@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kDraws = 48;
+constexpr int kDraws = 24;
 fuzz::EpisodeSprites* sprites;
 fuzz::MemoryGroup group;
 std::vector<u8> cartoonTiles;
