@@ -109,6 +109,47 @@ TEST_F(GroupFilesTest, LookupServesEachNameFromTheRightPlaceBoundedByItsEntry) {
     }
 }
 
+// The same group files held in memory: the same answers, but no loose files
+// (the working folder is not looked at), and each stream ends with its entry
+// also for a seek past it.
+TEST_F(GroupFilesTest, GroupFilesInMemoryAnswerAsOnDiskWithoutLooseFiles) {
+    const std::string stn = velto_test::ReadFile(stnGroupFilename);
+    const std::string vol = velto_test::ReadFile(volGroupFilename);
+    fs::remove(stnGroupFilename);
+    fs::remove(volGroupFilename);
+    SetGroupFilesInMemory(reinterpret_cast<const u8*>(stn.data()), stn.size(),
+                          reinterpret_cast<const u8*>(vol.data()), vol.size());
+    for (const LookupCase& c : kLookups) {
+        SCOPED_TRACE(c.name);
+        const bool loose = std::strcmp(c.name, "loose.dat") == 0;
+        const std::string expected = loose ? "" : c.expected;
+        FILE* fp = GroupEntryFp(c.name);
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(lastGroupEntryLength, expected.size());
+        std::vector<u8> buffer(expected.size() + 8, 0xAA);
+        EXPECT_EQ(ReadGroupEntry(fp, buffer.data(), buffer.size()), expected.size());
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(expected.size())), expected);
+        EXPECT_EQ(std::vector<u8>(buffer.begin() + static_cast<long>(expected.size()), buffer.end()),
+                  std::vector<u8>(8, 0));
+        std::fclose(fp);
+    }
+
+    FILE* fp = GroupEntryFp("TILES.MNI");  // "stn-tiles"
+    ASSERT_EQ(std::fseek(fp, 4, SEEK_SET), 0);
+    EXPECT_EQ(ReadGroupEntryWord(fp), 't' | 'i' << 8);
+    ASSERT_EQ(std::fseek(fp, 100, SEEK_CUR), 0);  // past the end, as a file allows
+    u8 byte = 0xAA;
+    EXPECT_EQ(ReadGroupEntry(fp, &byte, 1), 0u);
+    EXPECT_EQ(byte, 0);
+    std::fclose(fp);
+
+    ClearGroupFilesInMemory();
+    ASSERT_TRUE(mkepisode::WriteFile(stnGroupFilename, std::vector<u8>(stn.begin(), stn.end())));
+    FILE* disk = GroupEntryFp("loose.dat");  // back to the working folder
+    EXPECT_EQ(lastGroupEntryLength, 11u);
+    std::fclose(disk);
+}
+
 TEST_F(GroupFilesTest, MissingEntryReadsAsEmptyAndIsLoggedOncePerName) {
     // More names than a level's worth: each one is logged, and only once.
     std::vector<std::string> names = {"NOPE.MNI", "NOPE.MNI", "OTHER.MNI"};

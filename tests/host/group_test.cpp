@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,38 @@ TEST_F(HostGroupTest, ReadsTheFirstMatchOfTheUnchangedNameWithinItsFile) {
         SCOPED_TRACE(std::to_string(c.episode) + " " + c.name);
         std::vector<u8> buffer(c.buffer_size, 0xEE);
         const std::size_t got = group_read(dir_.c_str(), c.episode, c.name, buffer.data(), buffer.size());
+        ASSERT_EQ(got, c.expected.size());
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(got)), c.expected);
+    }
+}
+
+// The memory reader over each file alone gives what group_read takes from it.
+TEST_F(HostGroupTest, TheMemoryReaderAnswersAsTheFileReader) {
+    struct Case {
+        const char* file;
+        const char* name;
+        std::string expected;
+        bool found;
+    };
+    const Case cases[] = {
+        {"VELTO3.STN", "TILES.MNI", std::string(100, '\7'), true},  // cut to the buffer
+        {"VELTO3.STN", "DUP.MNI", "first", true},
+        {"VELTO3.STN", "tiles.mni", "", false},
+        {"VELTO3.STN", "OUTSIDE.MNI", "", false},   // damaged slot: not there
+        {"VELTO3.STN", "NEGATIVE.MNI", "", false},
+        {"VELTO3.STN", "LONG.MNI", "", false},
+        {"VELTO3.STN", "AFTER.MNI", "", false},
+        {"VELTO3.VOL", "OUTSIDE.MNI", "vol-outside", true},
+        {"VELTO4.STN", "TILES.MNI", "", false},     // shorter than its directory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.name);
+        std::ifstream in(dir_ + "/" + c.file, std::ios::binary);
+        const std::vector<u8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<u8> buffer(100, 0xEE);
+        bool found = !c.found;
+        const std::size_t got = group_read_memory(file.data(), file.size(), c.name, buffer.data(), buffer.size(), &found);
+        EXPECT_EQ(found, c.found);
         ASSERT_EQ(got, c.expected.size());
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(got)), c.expected);
     }
