@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds Velto and runs every test: the optimised build, then the
 # ThreadSanitizer build and the AddressSanitizer + UBSan build, each with the
-# whole suite, after a short run of the group-file fuzzer. Installs what is
+# whole suite, after a short run of the fuzz targets. Installs what is
 # missing first.
 set -eu
 cd "$(dirname "$0")/.."
@@ -11,8 +11,8 @@ jobs=$(nproc)
 echo "== only game/episode/ reads the episode number"
 python3 tests/structure/check_tree.py episode .
 
-echo "== group-file fuzzer (20 s)"
-VELTO_FUZZ_BUILD_DIR="$(pwd)/build-fuzz" sh tests/fuzz/run.sh 20
+echo "== fuzz targets (60 s in all)"
+sh tests/fuzz/run.sh 60
 
 dir_of() { case $1 in default) echo build ;; *) echo "build-$1" ;; esac; }
 for preset in default tsan asan; do

@@ -115,21 +115,15 @@ static long FileSize(FILE* fp)
     return std::ftell(fp);
 }
 
-// Searches one group file's directory for the upper-cased name. On a match
-// the stream is left at the entry and true is returned.
-static bool FindGroupEntry(FILE* fp, const char* upperName)
+// Searches a directory (the first `got` bytes of a group file of `size`
+// bytes) for the upper-cased name; on a match sets offset and length.
+static bool FindGroupSlot(const u8* directory, std::size_t got, u64 size, const char* upperName, u32& offset,
+                          u32& length)
 {
-    u8 directory[GROUP_DIR_SIZE] = {};
     // Only the slots that lie wholly inside the file are slots: a file that
     // ends inside a slot has no numbers for it, so the directory ends there.
-    const std::size_t got = std::fread(directory, 1, sizeof directory, fp);
     const int slots = static_cast<int>(got / GROUP_DIR_ENTRY_SIZE);
-    const long size = FileSize(fp);
-    if (slots == 0 || size < 0) return false;
-
     bool found = false;
-    u32 offset = 0;
-    u32 length = 0;
     for (int slot = 0; slot < slots; slot++) {
         const u8* record = directory + slot * GROUP_DIR_ENTRY_SIZE;
         if (record[0] == '\0') break;
@@ -139,17 +133,123 @@ static bool FindGroupEntry(FILE* fp, const char* upperName)
         const u32 slotOffset = ReadLittleU32(record + 12);
         const u32 slotLength = ReadLittleU32(record + 16);
         // A slot pointing outside the file is damage, not an entry.
-        if (static_cast<u64>(slotOffset) + slotLength > static_cast<u64>(size)) continue;
+        if (static_cast<u64>(slotOffset) + slotLength > size) continue;
         // No break: when a name occurs twice, the later slot wins.
         found = true;
         offset = slotOffset;
         length = slotLength;
     }
-    if (!found || std::fseek(fp, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    return found;
+}
 
+// Searches one group file's directory for the upper-cased name. On a match
+// the stream is left at the entry and true is returned.
+static bool FindGroupEntry(FILE* fp, const char* upperName)
+{
+    u8 directory[GROUP_DIR_SIZE] = {};
+    const std::size_t got = std::fread(directory, 1, sizeof directory, fp);
+    const long size = FileSize(fp);
+    u32 offset = 0;
+    u32 length = 0;
+    if (size < 0 || !FindGroupSlot(directory, got, static_cast<u64>(size), upperName, offset, length) ||
+        std::fseek(fp, static_cast<long>(offset), SEEK_SET) != 0) {
+        return false;
+    }
     lastGroupEntryLength = length;
     RememberEntryStream(fp, static_cast<long>(offset) + static_cast<long>(length));
     return true;
+}
+
+// The group files held in memory (SetGroupFilesInMemory); null data: none.
+struct MemoryGroupFile {
+    const u8* data;
+    std::size_t size;
+};
+static MemoryGroupFile memoryGroupFiles[2] = {};
+static bool useMemoryGroupFiles = false;
+
+// A read-only stream over bytes in memory that seeks like a file: a seek
+// past the end succeeds and reads there give nothing (fmemopen refuses it).
+struct MemoryStream {
+    const u8* data;
+    std::size_t size;
+    std::size_t pos;
+    char buffer[1024];  // the stream's buffer, allocated with it
+};
+
+static ssize_t MemoryStreamRead(void* cookie, char* buffer, std::size_t count)
+{
+    MemoryStream& m = *static_cast<MemoryStream*>(cookie);
+    const std::size_t left = m.pos < m.size ? m.size - m.pos : 0;
+    const std::size_t n = count < left ? count : left;
+    if (n != 0) std::memcpy(buffer, m.data + m.pos, n);
+    m.pos += n;
+    return static_cast<ssize_t>(n);
+}
+
+static int MemoryStreamSeek(void* cookie, off64_t* offset, int whence)
+{
+    MemoryStream& m = *static_cast<MemoryStream*>(cookie);
+    const i64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<i64>(m.pos) : static_cast<i64>(m.size);
+    const i64 target = base + static_cast<i64>(*offset);
+    if (target < 0) return -1;
+    m.pos = static_cast<std::size_t>(target);
+    *offset = target;
+    return 0;
+}
+
+static int MemoryStreamClose(void* cookie)
+{
+    delete static_cast<MemoryStream*>(cookie);
+    return 0;
+}
+
+static FILE* OpenMemoryStream(const u8* data, std::size_t size)
+{
+    MemoryStream* m = new MemoryStream;  // the buffer needs no clearing
+    m->data = data;
+    m->size = size;
+    m->pos = 0;
+    FILE* fp = fopencookie(m, "rb", {MemoryStreamRead, nullptr, MemoryStreamSeek, MemoryStreamClose});
+    if (fp == nullptr) {
+        delete m;
+        return nullptr;
+    }
+    std::setvbuf(fp, m->buffer, _IOFBF, sizeof m->buffer);
+    return fp;
+}
+
+// The entry of the upper-cased name in the memory group files, as a stream
+// over its bytes alone; null when it is in neither.
+static FILE* MemoryGroupEntryFp(const char* upperName)
+{
+    for (const MemoryGroupFile& file : memoryGroupFiles) {
+        if (file.data == nullptr) continue;
+        const std::size_t got = file.size < GROUP_DIR_SIZE ? file.size : GROUP_DIR_SIZE;
+        u32 offset = 0;
+        u32 length = 0;
+        if (!FindGroupSlot(file.data, got, file.size, upperName, offset, length)) continue;
+        FILE* fp = OpenMemoryStream(file.data + offset, length);
+        if (fp == nullptr) return nullptr;
+        lastGroupEntryLength = length;
+        RememberEntryStream(fp, static_cast<long>(length));
+        return fp;
+    }
+    return nullptr;
+}
+
+void SetGroupFilesInMemory(const u8* stn, std::size_t stnSize, const u8* vol, std::size_t volSize)
+{
+    memoryGroupFiles[0] = {stn, stn == nullptr ? 0 : stnSize};
+    memoryGroupFiles[1] = {vol, vol == nullptr ? 0 : volSize};
+    useMemoryGroupFiles = true;
+}
+
+void ClearGroupFilesInMemory()
+{
+    memoryGroupFiles[0] = {};
+    memoryGroupFiles[1] = {};
+    useMemoryGroupFiles = false;
 }
 
 static void ReportMissingEntry(const char* name)
@@ -170,6 +270,15 @@ FILE* GroupEntryFp(const char* name)
     upperName[LOOKUP_NAME_SIZE - 1] = '\0';
     for (char* c = upperName; *c != '\0'; c++) {
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    }
+
+    if (useMemoryGroupFiles) {
+        if (FILE* fp = MemoryGroupEntryFp(upperName)) return fp;
+        ReportMissingEntry(name);
+        lastGroupEntryLength = 0;
+        FILE* fp = OpenMemoryStream(nullptr, 0);
+        if (fp != nullptr) RememberEntryStream(fp, 0);
+        return fp;
     }
 
     // The STN file first, so a name present in both is served from it.
@@ -277,4 +386,5 @@ void ResetGroupFilesGlobals()
     std::memset(missingNames, 0, sizeof missingNames);
     missingNameCount = 0;
     hasReportedLongPath = false;
+    ClearGroupFilesInMemory();
 }

@@ -91,5 +91,13 @@ int ReadGroupEntryWord(FILE* fp);
 // of it fails) and one "velto: " line says so.
 const char* JoinPath(const char* folder, const char* file);
 
+// Serves entries from group files held in memory instead of the working
+// folder's (tests and fuzzing): the same directory rules, STN before VOL; the
+// stream of an entry covers its bytes only; no loose-file fallback. A null
+// file is absent. The caller keeps the bytes alive and unchanged until
+// ClearGroupFilesInMemory (or ResetGroupFilesGlobals).
+void SetGroupFilesInMemory(const u8* stn, std::size_t stnSize, const u8* vol, std::size_t volSize);
+void ClearGroupFilesInMemory();
+
 // Program-start values of this module's globals (for tests).
 void ResetGroupFilesGlobals();

@@ -263,8 +263,9 @@ void LoadSoundData(const char* name, u8* bank, u16 first) {
 }
 
 void WaitHard(u16 ticks) {
-    if (waitHardTrace != nullptr) waitHardTrace(ticks);
     gameTickCount = 0;
+    // After the reset: a test's trace may stand in for the ticks as well.
+    if (waitHardTrace != nullptr) waitHardTrace(ticks);
     while (gameTickCount < ticks) cpu_halt();
 }
 

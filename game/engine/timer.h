@@ -93,8 +93,9 @@ void LoadSoundData(const char* name, u8* bank, u16 first);
 
 // Waits `ticks` ticks of gameTickCount (resetting it first).
 void WaitHard(u16 ticks);
-// Tests only: when set, WaitHard reports every wait here first (null in the
-// game).
+// Tests only: when set, WaitHard reports every wait here, after resetting
+// the count and before waiting (null in the game); a trace that advances
+// gameTickCount to `ticks` ends the wait without a halt.
 extern void (*waitHardTrace)(u16 ticks);
 // The same wait, ended early when port 0x60 holds a make code. Returns the
 // last value read from port 0x60, or 0 when the wait never ran.

@@ -34,6 +34,23 @@ u32 read_u32_le(const u8* bytes) {
            static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
 }
 
+// The first slot of the directory (the first kDirSize bytes of a group file
+// of `size` bytes) that names `name`; false when there is none, or when that
+// slot's data would lie outside the file.
+bool find_slot(const u8* directory, u64 size, const char* name, u32* offset, u32* length) {
+    for (int slot = 0; slot < kDirSlots; ++slot) {
+        const u8* record = directory + slot * kDirEntrySize;
+        if (record[0] == '\0') break;
+        if (std::strncmp(reinterpret_cast<const char*>(record), name, kNameCompare) != 0) continue;
+
+        // The first match is taken; a later slot of the same name is never seen.
+        *offset = read_u32_le(record + 12);
+        *length = read_u32_le(record + 16);
+        return static_cast<i32>(*offset) >= 0 && static_cast<u64>(*offset) + *length <= size;
+    }
+    return false;
+}
+
 // Reads the named entry from one group file; 0 when it is not there.
 std::size_t read_from(const char* path, const char* name, void* buffer, std::size_t buffer_size,
                       bool* found) {
@@ -48,27 +65,18 @@ std::size_t read_from(const char* path, const char* name, void* buffer, std::siz
         return 0;
     }
     const long size = std::ftell(fp);
-
-    for (int slot = 0; slot < kDirSlots; ++slot) {
-        const u8* record = directory + slot * kDirEntrySize;
-        if (record[0] == '\0') break;
-        if (std::strncmp(reinterpret_cast<const char*>(record), name, kNameCompare) != 0) continue;
-
-        // The first match is taken; a later slot of the same name is never seen.
-        const u32 offset = read_u32_le(record + 12);
-        const u32 length = read_u32_le(record + 16);
-        const bool in_file = size >= 0 && static_cast<i32>(offset) >= 0 &&
-                             static_cast<u64>(offset) + length <= static_cast<u64>(size);
-        if (!in_file || std::fseek(fp, static_cast<long>(offset), SEEK_SET) != 0) break;
-
-        const std::size_t want = length < buffer_size ? length : buffer_size;
-        const std::size_t got = std::fread(buffer, 1, want, fp);
+    u32 offset = 0;
+    u32 length = 0;
+    if (size < 0 || !find_slot(directory, static_cast<u64>(size), name, &offset, &length) ||
+        std::fseek(fp, static_cast<long>(offset), SEEK_SET) != 0) {
         std::fclose(fp);
-        *found = true;
-        return got;
+        return 0;
     }
+    const std::size_t want = length < buffer_size ? length : buffer_size;
+    const std::size_t got = std::fread(buffer, 1, want, fp);
     std::fclose(fp);
-    return 0;
+    *found = true;
+    return got;
 }
 
 }  // namespace
@@ -94,4 +102,18 @@ std::size_t group_read(const char* folder, int episode, const char* name, void* 
         if (found) return got;
     }
     return 0;
+}
+
+std::size_t group_read_memory(const void* file, std::size_t file_size, const char* name, void* buffer,
+                              std::size_t buffer_size, bool* found) {
+    *found = false;
+    if (file == nullptr || file_size < static_cast<std::size_t>(kDirSize)) return 0;
+    const u8* bytes = static_cast<const u8*>(file);
+    u32 offset = 0;
+    u32 length = 0;
+    if (!find_slot(bytes, file_size, name, &offset, &length)) return 0;
+    const std::size_t want = length < buffer_size ? length : buffer_size;
+    if (want != 0) std::memcpy(buffer, bytes + offset, want);
+    *found = true;
+    return want;
 }

@@ -17,3 +17,8 @@ bool group_episode_present(const char* folder, int episode);
 // the next one. Keeps no state; any thread.
 std::size_t group_read(const char* folder, int episode, const char* name, void* buffer,
                        std::size_t buffer_size);
+
+// The same reader over one group file held in memory (file_size bytes):
+// sets *found when the entry is there and returns the bytes copied.
+std::size_t group_read_memory(const void* file, std::size_t file_size, const char* name, void* buffer,
+                              std::size_t buffer_size, bool* found);

@@ -1,34 +1,79 @@
 #!/bin/sh
-# Builds the group-file fuzz target with clang's libFuzzer (plus ASan and
-# UBSan) in its own build folder and runs it for a bounded time.
-#   tests/fuzz/run.sh [seconds]      (default 20; build folder: build-fuzz,
-#                                     or $VELTO_FUZZ_BUILD_DIR)
+# Builds every fuzz target (tests/fuzz/*_fuzz.cpp) with clang, libFuzzer,
+# ASan and UBSan in the fuzz build folder (build-fuzz, or
+# $VELTO_FUZZ_BUILD_DIR) and runs them:
+#   tests/fuzz/run.sh SECONDS        each target runs its share of SECONDS
+#                                    on a fresh corpus (the seeds)
+#   tests/fuzz/run.sh --long MINUTES each target runs MINUTES, growing its
+#                                    corpus in <fuzz build>/corpus/<name>/
+# Inputs: <fuzz build>/seeds/<name>/ (written by velto-mkepisode --seeds),
+# tests/fuzz/seeds/<name>/ and the kept crash inputs
+# tests/fuzz/regressions/<name>/; the dictionary tests/fuzz/<name>.dict when
+# there is one. A crash leaves its input in <fuzz build>/crashes/<name>/ and
+# fails the run (after the other targets ran). The target's own output
+# (logging) is silenced; libFuzzer's and the sanitizers' is not.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${VELTO_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${1:-20}
-cxx=${CLANGXX:-clang++}
 
-mkdir -p "$out/corpus"
-"$cxx" -std=c++20 -g -O1 -Wall -Wextra \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -DEPISODE=3 -I"$root" \
-    "$here/group_fuzz.cpp" "$root/platform/host/group.cpp" "$root/game/engine/group_files.cpp" \
-    -o "$out/velto-group-fuzz"
+long=0
+case ${1:-} in
+    --long) long=1; minutes=${2:?usage: run.sh SECONDS | run.sh --long MINUTES} ;;
+    '') echo "usage: run.sh SECONDS | run.sh --long MINUTES" >&2; exit 2 ;;
+    *) seconds=$1 ;;
+esac
 
-# Seed: a well-formed STN file with two entries and an empty VOL file.
-python3 - "$out/corpus/seed-two-entries" <<'PY'
-import struct, sys
-directory = bytearray(960)
-data = b""
-for slot, (name, body) in enumerate([(b"TILES.MNI", b"tiles-data"), (b"ACTRINFO.MNI", b"info")]):
-    directory[slot * 20:slot * 20 + len(name)] = name
-    struct.pack_into("<II", directory, slot * 20 + 12, 960 + len(data), len(body))
-    data += body
-stn = bytes(directory) + data
-open(sys.argv[1], "wb").write(struct.pack("<H", len(stn)) + stn)
-PY
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER="${CLANG:-clang}" -DCMAKE_CXX_COMPILER="${CLANGXX:-clang++}" \
+    -DVELTO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$out" -j2 --target velto_fuzz_all
 
-exec "$out/velto-group-fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus"
+names=$(cd "$here" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
+count=$(echo "$names" | wc -w)
+if [ "$long" = 1 ]; then
+    share=$((minutes * 60))
+else
+    share=$((seconds / count))
+    [ "$share" -ge 1 ] || share=1
+fi
+
+# A smaller quarantine than ASan's 256 MB keeps the freed memory it recycles
+# resident: several times the executions a second, use-after-free still
+# caught within the last 16 MB freed.
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+export ASAN_OPTIONS
+
+failed=""
+for name in $names; do
+    if [ "$long" = 1 ]; then
+        work="$out/corpus/$name"
+    else
+        work="$out/run/$name"
+        rm -rf "$work"
+    fi
+    mkdir -p "$work" "$out/crashes/$name" "$out/logs"
+    set -- "$work"
+    for dir in "$out/seeds/$name" "$here/seeds/$name" "$here/regressions/$name"; do
+        [ -d "$dir" ] && set -- "$@" "$dir"
+    done
+    [ -f "$here/$name.dict" ] && set -- -dict="$here/$name.dict" "$@"
+    log="$out/logs/$name.log"
+    echo "== fuzz $name (${share} s)"
+    if "$out/fuzz/velto-fuzz-$name" -max_total_time="$share" -print_final_stats=1 -close_fd_mask=3 \
+        -rss_limit_mb=2048 -timeout=20 -artifact_prefix="$out/crashes/$name/" "$@" >"$log" 2>&1; then
+        status=ok
+    else
+        status=FAILED
+        failed="$failed $name"
+        tail -n 60 "$log"
+    fi
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    echo "   $name: $status, ${execs:-?} executions, ${speed:-?} exec/s (log: $log)"
+done
+
+if [ -n "$failed" ]; then
+    echo "fuzz: crashes in:$failed (inputs in $out/crashes/); keep each as tests/fuzz/regressions/<name>/" >&2
+    exit 1
+fi

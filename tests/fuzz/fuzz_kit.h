@@ -1,0 +1,170 @@
+// Helpers of the fuzz targets (header only): group files in memory, the
+// emulated PC set up once, waits that end at once, and a small generator
+// for positions and frames drawn from the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/engine/buffers.h"
+#include "game/engine/group_files.h"
+#include "game/engine/level.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/timer.h"
+#include "platform/host/group.h"
+#include "platform/pc/ega.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
+
+namespace fuzz {
+
+// One group file (the STN one) built in memory from named entries and served
+// through SetGroupFilesInMemory; every entry is a copy of exactly its bytes
+// at the end of its own block, so a read past an entry's end is caught.
+class MemoryGroup {
+public:
+    void Clear() {
+        image_.assign(GROUP_DIR_SIZE, 0);
+        slots_ = 0;
+    }
+    void Add(const char* name, const std::uint8_t* data, std::size_t size) {
+        if (slots_ == GROUP_DIR_SLOTS) return;
+        u8* slot = image_.data() + slots_ * GROUP_DIR_ENTRY_SIZE;
+        std::strncpy(reinterpret_cast<char*>(slot), name, GROUP_NAME_SIZE);
+        const u32 offset = static_cast<u32>(image_.size());
+        const u32 length = static_cast<u32>(size);
+        std::memcpy(slot + 12, &offset, 4);
+        std::memcpy(slot + 16, &length, 4);
+        if (size != 0) image_.insert(image_.end(), data, data + size);
+        ++slots_;
+    }
+    // Serves the entries added so far (until the next Clear or Add) as the
+    // STN file, with `vol` (vol_size bytes, kept alive by the caller) as the
+    // VOL file.
+    void Install(const u8* vol = nullptr, std::size_t vol_size = 0) {
+        exact_.reset(new u8[image_.size()]);
+        std::memcpy(exact_.get(), image_.data(), image_.size());
+        SetGroupFilesInMemory(exact_.get(), image_.size(), vol, vol_size);
+    }
+
+private:
+    std::vector<u8> image_;
+    std::unique_ptr<u8[]> exact_;
+    int slots_ = 0;
+};
+
+// An entry of the generated episode (episode three, STN file first), for
+// the data a target does not fuzz; empty when missing (and said so).
+inline std::vector<u8> EpisodeEntry(const char* name) {
+    static const auto read = [](const char* file) {
+        std::ifstream in(std::string(VELTO_FUZZ_EPISODE_DIR) + "/" + file, std::ios::binary);
+        return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    static const std::vector<u8> files[2] = {read("VELTO3.STN"), read("VELTO3.VOL")};
+    for (const std::vector<u8>& file : files) {
+        std::vector<u8> bytes(file.size());
+        bool found = false;
+        bytes.resize(group_read_memory(file.data(), file.size(), name, bytes.data(), bytes.size(), &found));
+        if (found) return bytes;
+    }
+    std::fprintf(stderr, "fuzz: %s is not in the generated episode in %s\n", name, VELTO_FUZZ_EPISODE_DIR);
+    return {};
+}
+
+// The generated episode's VOL file as a whole (backdrops, maps, the demo).
+inline const std::vector<u8>& EpisodeVolFile() {
+    static const std::vector<u8> vol = [] {
+        std::ifstream in(std::string(VELTO_FUZZ_EPISODE_DIR) + "/VELTO3.VOL", std::ios::binary);
+        return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    return vol;
+}
+
+// The generated episode's sprite data installed in the game's tables (the
+// actor, player and cartoon tiles, the three information tables, the map
+// buffer the cartoons load into): owned here, not by the buffers module, so
+// a target's ResetBufferGlobals must not run while they are installed.
+class EpisodeSprites {
+public:
+    EpisodeSprites()
+        : actorTiles_(EpisodeEntry("ACTORS.MNI")), playerTiles_(EpisodeEntry("PLAYERS.MNI")),
+          actorInfo_(EpisodeEntry("ACTRINFO.MNI")), playerInfo_(EpisodeEntry("PLYRINFO.MNI")),
+          cartoonInfo_(EpisodeEntry("CARTINFO.MNI")), map_(MAP_CELL_COUNT) {
+        // The three blocks of the actor tiles, as start-up splits them.
+        constexpr u32 kBlock = 65535;
+        actorTiles_.resize(3 * kBlock + 1);
+    }
+    void Install() {
+        constexpr u32 kBlock = 65535;
+        for (u32 i = 0; i < 3; ++i) {
+            actorTileData[i] = actorTiles_.data() + i * kBlock;
+            actorTileDataSize[i] = kBlock;
+        }
+        playerTileData = playerTiles_.data();
+        playerTileDataSize = static_cast<u32>(playerTiles_.size());
+        actorInfoData = actorInfo_.data();
+        actorInfoDataSize = static_cast<u32>(actorInfo_.size());
+        playerInfoData = playerInfo_.data();
+        playerInfoDataSize = static_cast<u32>(playerInfo_.size());
+        cartoonInfoData = cartoonInfo_.data();
+        cartoonInfoDataSize = static_cast<u32>(cartoonInfo_.size());
+        mapData = map_.data();
+    }
+    // Every pointer and size back to null and 0.
+    static void Detach() {
+        for (u32 i = 0; i < 3; ++i) {
+            actorTileData[i] = nullptr;
+            actorTileDataSize[i] = 0;
+        }
+        playerTileData = actorInfoData = playerInfoData = cartoonInfoData = nullptr;
+        playerTileDataSize = actorInfoDataSize = playerInfoDataSize = cartoonInfoDataSize = 0;
+        mapData = nullptr;
+    }
+
+private:
+    std::vector<u8> actorTiles_, playerTiles_, actorInfo_, playerInfo_, cartoonInfo_;
+    std::vector<u16> map_;
+};
+
+// The emulated PC as the host leaves it before the game starts, in mode 0x0D.
+inline void StartPc() {
+    interrupts_init();
+    hardware_init();
+    ega_init();
+    SetVideoMode(0x0D);
+}
+
+// Every WaitHard (the fades, typewriter text) ends at once: its trace
+// advances the count it waits for. Call after each ResetTimerGlobals.
+inline void InstantWaits() {
+    waitHardTrace = [](u16 ticks) { gameTickCount.store(ticks); };
+}
+
+// A small generator for the positions and frames a target draws at, seeded
+// from the input so a run replays exactly.
+class Dice {
+public:
+    Dice(const std::uint8_t* data, std::size_t size) : state_(0x9E3779B97F4A7C15ull ^ size) {
+        for (std::size_t i = 0; i < size && i < 64; ++i) state_ = (state_ ^ data[i]) * 0x100000001B3ull;
+        if (state_ == 0) state_ = 1;
+    }
+    u16 Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<u16>(state_ >> 16);
+    }
+    u16 Below(u16 n) { return static_cast<u16>(Next() % n); }
+
+private:
+    std::uint64_t state_;
+};
+
+}  // namespace fuzz

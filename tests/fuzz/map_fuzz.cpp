@@ -1,0 +1,103 @@
+// Fuzz target: a level map entry through InitializeLevel: its flags (music,
+// backdrop, palette, scrolling), its width, the object list through the
+// world objects and the actor constructor (every object code, the count
+// limits), and the cells. The rest of the episode (backdrops, tile
+// attributes, the actor information table) is the generated one's.
+//
+// Input: the map entry, as stored.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/buffers.h"
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/hooks.h"
+#include "game/engine/input.h"
+#include "game/engine/level.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/random.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
+#include "game/engine/timer.h"
+#include "game/episode/episode.h"
+#include "game/frontend/hints.h"
+#include "game/gameplay/actors.h"
+#include "game/gameplay/effects.h"
+#include "game/gameplay/player.h"
+#include "game/gameplay/world_objects.h"
+#include "game/session/level_load.h"
+#include "game/session/saves.h"
+#include "game/session/session.h"
+#include "tests/fuzz/fuzz_kit.h"
+
+namespace {
+
+std::vector<u8> tileAttributes;
+std::vector<u8> actorInfo;
+fuzz::MemoryGroup group;
+// A save folder too long for any save name: the level-start save is refused
+// (and kept in memory) instead of written to disk for every input.
+const std::string unwritableFolder(200, 'x');
+
+void ResetAll() {
+    ResetBufferGlobals();
+    ResetLevelGlobals();
+    ResetLevelLoadGlobals();
+    ResetWorldObjectGlobals();
+    ResetPlayerGlobals();
+    ResetActorGlobals();
+    ResetEffectGlobals();
+    ResetInputGlobals();
+    ResetDrawGlobals();
+    ResetTimerGlobals();
+    ResetSessionGlobals();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+    ResetHookGlobals();
+    ResetHintGlobals();
+    ResetRandomGlobals();
+    ResetStatusBarGlobals();
+    ResetTextUiGlobals();
+    ResetMusicGlobals();
+    ResetSavesGlobals();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartPc();
+    tileAttributes = fuzz::EpisodeEntry("TILEATTR.MNI");
+    actorInfo = fuzz::EpisodeEntry("ACTRINFO.MNI");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ResetAll();
+    fuzz::InstantWaits();
+    mapData = new u16[MAP_CELL_COUNT]();
+    miscData = AllocateBuffer(MISC_DATA_SIZE);
+    maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
+    fontTileData = AllocateBuffer(FONT_TILE_DATA_SIZE);
+    actorInfoDataSize = static_cast<u32>(actorInfo.size());
+    actorInfoData = AllocateBuffer(actorInfoDataSize);
+    if (!actorInfo.empty()) std::memcpy(actorInfoData, actorInfo.data(), actorInfo.size());
+    writePath = unwritableFolder.c_str();
+    demoState = DEMO_STATE_PLAY;  // no level intro
+
+    // Any map index but 0 (which starts a new game with a picture): the
+    // entry is served under that index's name.
+    const u16 level = static_cast<u16>(1 + size % (LEVEL_COUNT - 1));
+    group.Clear();
+    group.Add(episode::settings.mapNames[level], data, size);
+    group.Add("TILEATTR.MNI", tileAttributes.data(), tileAttributes.size());
+    group.Install(fuzz::EpisodeVolFile().data(), fuzz::EpisodeVolFile().size());  // the backdrops: the generated episode's VOL file
+
+    InitializeLevel(level);
+
+    ResetAll();
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Fuzz target: a song through LoadMusicData into both music buffers (the
+// level buffer in miscData and the menu buffer), each played for a few
+// hundred steps of the timer service at the music rate.
+//
+// Input: the song entry, as stored.
+#include <cstdint>
+
+#include "game/engine/buffers.h"
+#include "game/engine/group_files.h"
+#include "game/engine/music.h"
+#include "game/engine/timer.h"
+#include "tests/fuzz/fuzz_kit.h"
+
+namespace {
+
+constexpr int kSteps = 300;
+fuzz::MemoryGroup group;
+
+void ResetAll() {
+    ResetBufferGlobals();
+    ResetTimerGlobals();
+    ResetMusicGlobals();
+    ResetGroupFilesGlobals();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartPc();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ResetAll();
+    fuzz::Dice dice(data, size);
+    const u16 music = dice.Below(MUSIC_COUNT);
+    group.Clear();
+    group.Add(musicNames[music], data, size);
+    group.Install();
+    miscData = AllocateBuffer(MISC_DATA_SIZE);
+    maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
+    isAdLibPresentPrivate = 1;
+
+    StartMenuMusic(music);
+    for (int s = 0; s < kSteps; ++s) TimerInterruptService();
+    StartGameMusic(music);
+    for (int s = 0; s < kSteps; ++s) TimerInterruptService();
+    StopMusic();
+
+    ResetAll();
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Fuzz target: a full-screen picture through DrawFullscreenImage (loaded
+// into miscData, copied plane by plane to video memory between the fades).
+//
+// Input: the picture entry, as stored.
+#include <cstdint>
+
+#include "game/engine/buffers.h"
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/timer.h"
+#include "tests/fuzz/fuzz_kit.h"
+
+namespace {
+
+fuzz::MemoryGroup group;
+
+void ResetAll() {
+    ResetBufferGlobals();
+    ResetDrawGlobals();
+    ResetTimerGlobals();
+    ResetMusicGlobals();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartPc();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ResetAll();
+    fuzz::InstantWaits();
+    fuzz::Dice dice(data, size);
+    const u16 index = dice.Below(FULLSCREEN_IMAGE_COUNT);
+    group.Clear();
+    group.Add(fullscreenImageNames[index], data, size);
+    group.Install();
+    miscData = AllocateBuffer(MISC_DATA_SIZE);
+
+    DrawFullscreenImage(index);
+
+    ResetAll();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Fuzzing seeds: the episode's own entries, one file each, sorted into a
+// folder per reader (the fuzz targets of tests/fuzz take them as inputs).
+#pragma once
+
+#include <string>
+
+namespace mkepisode {
+
+// Writes dir/<reader>/<entry name> for every entry of episode three that a
+// fuzz target reads: map, sound, music, sprite (the info tables), font,
+// picture, demo; and dir/group/ with both group files' directories over
+// short entry bodies, in the group target's input form (a 16-bit
+// little-endian STN length, the STN file, the VOL file). False (with
+// *error) when a file cannot be written.
+bool WriteFuzzSeeds(const std::string& dir, std::string* error);
+
+}  // namespace mkepisode
