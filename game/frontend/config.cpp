@@ -178,20 +178,20 @@ static void DrawHighScoreBox() {
     DrawTextFrame(left, top, rows, cols, "Hall of Fame", "any other key to exit.", true);
 }
 
-void DrawHighScoreRows() {
-    for (u16 i = 1; i <= HIGH_SCORE_COUNT; i++) {
-        u16 row = static_cast<u16>(i + 4);
-        DrawNumberFlushRight(8, row, i);
-        DrawTextLine(9, row, ".");
-        DrawNumberFlushRight(17, row, highScoreValues[i - 1]);
-        DrawNameText(19, row, highScoreNames[i - 1]);
-    }
+void DrawHighScoreRow(int index) {
+    if (index < 0 || index >= HIGH_SCORE_COUNT) return;
+    const u16 rank = static_cast<u16>(index + 1);
+    const u16 row = static_cast<u16>(rank + 4);
+    DrawNumberFlushRight(8, row, rank);
+    DrawTextLine(9, row, ".");
+    DrawNumberFlushRight(17, row, highScoreValues[index]);
+    DrawNameText(19, row, highScoreNames[index]);
 }
 
 void ShowHighScoreTable() {
     for (;;) {
         DrawHighScoreBox();
-        DrawHighScoreRows();
+        for (int i = 0; i < HIGH_SCORE_COUNT; i++) DrawHighScoreRow(i);
         DrawTextLine(9, 16, "Press 'F10' to erase or");
         if (!isInGame) FadeIn();
 

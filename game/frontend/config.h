@@ -51,8 +51,9 @@ void CheckHighScoreAndShow();
 
 // The "Hall of Fame" box; F10 then Y erases the table. Returns on any other key.
 void ShowHighScoreTable();
-// The table's ten rows inside the box (rank, score, name), as the box shows them.
-void DrawHighScoreRows();
+// Row `index` (0 = the best) of the table inside the box: rank, score, name,
+// as the box shows it; nothing for an index past the table.
+void DrawHighScoreRow(int index);
 
 // Program-start values of this module's globals (tests).
 void ResetConfigGlobals();

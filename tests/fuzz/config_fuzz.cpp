@@ -1,7 +1,7 @@
 // Fuzz target: a configuration file through its loader (read from memory
-// through LoadConfigurationFrom), then the high-score rows drawn over what it
-// loaded. The table's waits for ticks and keys are not run; the rows are the
-// part the file's contents reach.
+// through LoadConfigurationFrom), then high-score rows drawn over what it
+// loaded, as the Hall of Fame box draws them. The box's waits for ticks and
+// keys are not run; the rows are the part the file's contents reach.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c < 0x20 || c > 0x7E) std::abort();  // names are printable text only
         }
     }
-    DrawHighScoreRows();
+    // The rows the file reaches furthest: the longest name and the widest
+    // score (drawing all ten costs more than the rest of the input).
+    int longestName = 0, widestScore = 0;
+    for (int i = 1; i < HIGH_SCORE_COUNT; i++) {
+        if (std::strlen(highScoreNames[i]) > std::strlen(highScoreNames[longestName])) longestName = i;
+        if (highScoreValues[i] > highScoreValues[widestScore]) widestScore = i;
+    }
+    DrawHighScoreRow(longestName);
+    if (widestScore != longestName) DrawHighScoreRow(widestScore);
 
     ResetConfigGlobals();
     return 0;
