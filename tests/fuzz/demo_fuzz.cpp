@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int MOVED_FRAMES = 48;
+constexpr int MOVED_FRAMES = 32;
 constexpr u16 WALL = 80;  // a solid cell value; its attribute entry is WALL / 8
 constexpr u16 ROOM_WIDTH = 64, ROOM_ROWS = 24;
 
