@@ -2,6 +2,7 @@
 #include "game/engine/input.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/engine/atomic_file.h"
 #include "game/engine/buffers.h"
@@ -207,19 +208,29 @@ u8 ProcessGameInput(u8 mode) {
 }
 
 void LoadDemoData() {
+    // The count word and the most command bytes the demo area takes.
+    static u8 file[2 + DEMO_DATA_MAX];
+    FILE* fp = GroupEntryFp(DEMO_FILE_NAME);
+    const std::size_t size = fp != nullptr ? ReadGroupEntry(fp, file, sizeof file) : 0;
+    if (fp != nullptr) fclose(fp);
+    LoadDemoBytes(file, size);
+}
+
+void LoadDemoBytes(const u8* bytes, std::size_t size) {
     miscDataContents = MISC_CONTENTS_DEMO;
     demoDataPos = 0;
     demoDataLength = 0;
-    FILE* fp = GroupEntryFp(DEMO_FILE_NAME);
-    if (fp == nullptr) return;
-    int count = ReadGroupEntryWord(fp);
     // The stored count is not trusted: a file too short for it counts 0, and
     // only the bytes present and the demo area (before the level music) count.
-    u16 wanted = count < 0 ? 0 : static_cast<u16>(count);
-    if (wanted > DEMO_DATA_MAX) wanted = DEMO_DATA_MAX;
-    std::size_t present = miscData != nullptr ? ReadGroupEntry(fp, miscData, wanted) : 0;
-    demoDataLength = static_cast<u16>(present < wanted ? present : wanted);
-    fclose(fp);
+    const u16 wanted = size < 2 ? 0 : static_cast<u16>(bytes[0] | (bytes[1] << 8));
+    const std::size_t present = size < 2 ? 0 : size - 2;
+    const u16 area = wanted > DEMO_DATA_MAX ? DEMO_DATA_MAX : wanted;
+    const u16 length = present < area ? static_cast<u16>(present) : area;
+    if (miscData == nullptr) return;
+    // What the count names beyond the bytes present reads as zero, as an entry's short read gives.
+    std::memcpy(miscData, bytes + 2, length);
+    std::memset(miscData + length, 0, area - length);
+    demoDataLength = length;
 }
 
 namespace {

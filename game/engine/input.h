@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "game/engine/scancodes.h"
 #include "platform/pc/interrupts.h"
@@ -191,6 +192,8 @@ JoystickState ReadJoystickState(u16 stick);
 // count, clamped to DEMO_DATA_MAX and to the command bytes present (an empty
 // or missing file gives 0: the playback ends on its first frame).
 void LoadDemoData();
+// The same from the file's bytes in memory (`size` of them).
+void LoadDemoBytes(const u8* bytes, std::size_t size);
 // Writes the recording (count, then demoDataLength command bytes) to
 // DEMO_FILE_NAME in the working folder, replacing an old file only by a
 // complete new one (atomic_file.h); miscDataContents = 0xFFF1.

@@ -92,6 +92,11 @@ static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
 
 void LoadConfigurationData(const char* path) {
     FILE* fp = std::fopen(path, "rb");
+    LoadConfigurationFrom(fp);
+    if (fp != nullptr) std::fclose(fp);
+}
+
+void LoadConfigurationFrom(FILE* fp) {
     if (fp == nullptr) {
         SetDefaultConfiguration();
         return;
@@ -105,7 +110,6 @@ void LoadConfigurationData(const char* path) {
     isMusicEnabled = static_cast<u16>(std::fgetc(fp));  // past the end: 0xFFFF
     isSoundEnabled = static_cast<u16>(std::fgetc(fp));
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) ReadHighScoreLine(fp, &highScoreValues[i], highScoreNames[i]);
-    std::fclose(fp);
 }
 
 static bool WriteConfiguration(FILE* fp) {
@@ -174,16 +178,20 @@ static void DrawHighScoreBox() {
     DrawTextFrame(left, top, rows, cols, "Hall of Fame", "any other key to exit.", true);
 }
 
+void DrawHighScoreRow(int index) {
+    if (index < 0 || index >= HIGH_SCORE_COUNT) return;
+    const u16 rank = static_cast<u16>(index + 1);
+    const u16 row = static_cast<u16>(rank + 4);
+    DrawNumberFlushRight(8, row, rank);
+    DrawTextLine(9, row, ".");
+    DrawNumberFlushRight(17, row, highScoreValues[index]);
+    DrawNameText(19, row, highScoreNames[index]);
+}
+
 void ShowHighScoreTable() {
     for (;;) {
         DrawHighScoreBox();
-        for (u16 i = 1; i <= HIGH_SCORE_COUNT; i++) {
-            u16 row = static_cast<u16>(i + 4);
-            DrawNumberFlushRight(8, row, i);
-            DrawTextLine(9, row, ".");
-            DrawNumberFlushRight(17, row, highScoreValues[i - 1]);
-            DrawNameText(19, row, highScoreNames[i - 1]);
-        }
+        for (int i = 0; i < HIGH_SCORE_COUNT; i++) DrawHighScoreRow(i);
         DrawTextLine(9, 16, "Press 'F10' to erase or");
         if (!isInGame) FadeIn();
 

@@ -12,6 +12,8 @@
 //   then       ten lines, best first: score in decimal, a space, the name, "\n"
 #pragma once
 
+#include <cstdio>
+
 #include "game/engine/input.h"
 #include "game/episode/episode.h"
 #include "platform/pc/types.h"
@@ -32,6 +34,9 @@ extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 // default; codes below 90 stay, also those whose names are empty. Name bytes
 // outside printable ASCII are dropped and a name keeps at most 15 of them.
 void LoadConfigurationData(const char* path);
+// The same from an open stream (null: every default), read from where it
+// stands; the caller closes it.
+void LoadConfigurationFrom(FILE* fp);
 
 // Writes the file at `path` from the globals through WriteFileReplacing
 // (atomic_file.h): the old file is replaced only by a complete new one and is
@@ -46,6 +51,9 @@ void CheckHighScoreAndShow();
 
 // The "Hall of Fame" box; F10 then Y erases the table. Returns on any other key.
 void ShowHighScoreTable();
+// Row `index` (0 = the best) of the table inside the box: rank, score, name,
+// as the box shows it; nothing for an index past the table.
+void DrawHighScoreRow(int index);
 
 // Program-start values of this module's globals (tests).
 void ResetConfigGlobals();

@@ -112,10 +112,6 @@ void WordsToBytes(const u16 words[RECORD_WORDS], u8 bytes[SAVE_RECORD_SIZE]) {
     }
 }
 
-void BytesToWords(const u8 bytes[SAVE_RECORD_SIZE], u16 words[RECORD_WORDS]) {
-    for (int i = 0; i < RECORD_WORDS; i++) words[i] = static_cast<u16>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-}
-
 bool WriteRecord(std::FILE* fp) {
     return std::fwrite(recordToWrite, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
 }
@@ -163,25 +159,35 @@ bool SaveGameState(char slot) {
     return written;
 }
 
-u8 LoadGameState(char slot) {
+bool ApplySaveRecord(const u8* bytes, std::size_t size) {
+    // A word the record ends inside reads as 0xFFFF, and the checksum judges it.
     u16 words[RECORD_WORDS];
+    for (int i = 0; i < RECORD_WORDS; i++) {
+        const std::size_t at = static_cast<std::size_t>(2 * i);
+        words[i] = at + 1 < size ? static_cast<u16>(bytes[at] | (bytes[at + 1] << 8)) : 0xFFFF;
+    }
+    const SaveRecord record = RecordFromWords(words);
+    if (record.checksum != Checksum(record) || record.level >= LEVEL_COUNT) return false;
+    ApplyRecord(record);
+    return true;
+}
+
+u8 LoadGameState(char slot) {
+    u8 bytes[SAVE_RECORD_SIZE];
+    std::size_t size = SAVE_RECORD_SIZE;
     if (slot == LEVEL_START_SLOT && isLevelStartOnlyInMemory) {
-        BytesToWords(levelStartRecord, words);
+        std::memcpy(bytes, levelStartRecord, SAVE_RECORD_SIZE);
     } else {
         const char* path = SaveFilePath(slot);
         std::FILE* fp = path[0] == '\0' ? nullptr : std::fopen(path, "rb");
         if (fp == nullptr) return 0;
-        // Kept: a word the file ends inside reads as 0xFFFF, and the checksum judges it.
-        for (u16& word : words) word = static_cast<u16>(velto_getw(fp));
+        size = std::fread(bytes, 1, SAVE_RECORD_SIZE, fp);
         std::fclose(fp);
     }
-
-    const SaveRecord record = RecordFromWords(words);
-    if (record.checksum != Checksum(record) || record.level >= LEVEL_COUNT) {
+    if (!ApplySaveRecord(bytes, size)) {
         ShowAlteredFileError();
         ExitClean();
     }
-    ApplyRecord(record);
     return 1;
 }
 

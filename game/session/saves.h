@@ -14,6 +14,8 @@
 // save folder (writePath) or the working folder when it is empty.
 #pragma once
 
+#include <cstddef>
+
 #include "game/episode/episode.h"
 #include "game/session/ingame_keys.h"  // usedCheatCode, which the record carries
 #include "platform/pc/types.h"
@@ -38,6 +40,12 @@ bool SaveGameState(char slot);
 // changes nothing: it shows the "Altered file error!!" box and ends the
 // program through ExitClean.
 u8 LoadGameState(char slot);
+
+// The record's bytes as LoadGameState judges them, without the file: `size`
+// bytes (a word the record ends inside reads as 0xFFFF, bytes past the 24th
+// are ignored). True when it passes, and it is then the live state; false
+// for an altered record, nothing changed.
+bool ApplySaveRecord(const u8* bytes, std::size_t size);
 
 // The "Restore a game." box: 1 loaded (the caller starts levelNum), 0 the
 // chosen slot has no file, 2 Esc, Enter, Space or a key other than 1-9

@@ -130,6 +130,11 @@ void input_script_load(const char* path) {
         std::fprintf(stderr, "velto: cannot open input script %s\n", path);
         return;
     }
+    input_script_read(path, fp);
+    std::fclose(fp);
+}
+
+void input_script_read(const char* name, std::FILE* fp) {
     char line[kLineSize];
     int line_number = 0;
     // Every read counts as a line, skipped ones too, so the numbers in the
@@ -137,12 +142,11 @@ void input_script_load(const char* path) {
     while (std::fgets(line, sizeof line, fp) != nullptr) {
         ++line_number;
         if (line[0] == '\n' || line[0] == '\r' || line[0] == '#') continue;
-        parse_line(path, line_number, line);
+        parse_line(name, line_number, line);
     }
-    std::fclose(fp);
     sort_events();
     script_loaded = 1;
-    std::printf("velto: loaded %d scripted key events from %s\n", script_count, path);
+    std::printf("velto: loaded %d scripted key events from %s\n", script_count, name);
     std::fflush(stdout);
 }
 

@@ -17,6 +17,8 @@
 // read afterwards only by the host loop. Nothing here is shared.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/pc/types.h"
 
 struct script_event {
@@ -30,6 +32,9 @@ inline constexpr u32 SCRIPT_TAP_MS = 120;
 // Reads and sorts the script (events of equal time keep file order); null
 // does nothing. A file that cannot be opened leaves no script loaded.
 void input_script_load(const char* path);
+// The same from an open stream, `name` standing for the file in the
+// messages; the caller closes it.
+void input_script_read(const char* name, std::FILE* fp);
 // The next event's XT code when its time has come (and moves past it), else
 // 0 (no XT code is 0). The host loop calls it until it returns 0.
 u8 input_script_next(u32 now_ms);
