@@ -87,7 +87,7 @@ void update_frame() {
     ega_take_changed_blocks(blocks);  // before the bytes are read
     u8 palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = ega_get_palette_register(i);
-    const u16 start = ega_get_registers().display_start;
+    const u16 start = ega_get_display_start();
     const bool every_row =
         !frame_valid || start != frame_start || std::memcmp(palette, frame_palette, sizeof palette) != 0;
     u32 colours[16];

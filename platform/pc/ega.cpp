@@ -241,6 +241,8 @@ ega_registers ega_get_registers() {
     return r;
 }
 
+u16 ega_get_display_start() { return ega.display_start.load(relaxed); }
+
 u8 ega_get_palette_register(int index) {
     return (index >= 0 && index < 16) ? ega.palette[index].load(relaxed) : 0;
 }

@@ -85,6 +85,9 @@ bool ega_take_changed();
 inline constexpr int EGA_BLOCK_BYTES = 32;
 inline constexpr int EGA_BLOCK_WORDS = EGA_PLANE_SIZE / EGA_BLOCK_BYTES / 64;  // 32
 void ega_take_changed_blocks(u64 blocks[EGA_BLOCK_WORDS]);
+// The display start alone (ega_get_registers reads the game thread's
+// registers too). Any thread.
+u16 ega_get_display_start();
 
 // The displayed page as 320 x 200 RGB, 960 bytes per row, top row first
 // (EGA_RGB_SIZE bytes). Main thread (present, screenshots); safe while the

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pc/ega.h"
@@ -427,6 +429,43 @@ TEST_F(PresentChangeTest, APaletteOrDisplayStartChangeConvertsEveryRow) {
     ega_select_active_page(0);
     PresentAt(0, 0);
     EXPECT_EQ(Shown(8, 10), (Rgb{0x55, 0xFF, 0x55}));
+}
+
+// The game thread draws through the card's registers, flips pages and
+// changes the palette while the main thread presents: the present reads only
+// what the adapter shares (the ThreadSanitizer build checks), and once the
+// drawing stops the window shows the final page exactly.
+TEST_F(PresentChangeTest, PresentsWhileAnotherThreadDrawsEndOnTheFinalPicture) {
+    PresentAt(0, 0);
+    std::atomic<bool> done{false};
+    std::thread game([&done] {
+        for (int round = 0; round < 400; ++round) {
+            ega_out_word(EGA_PORT_SEQ_INDEX, static_cast<u16>((round % 15 + 1) << 8 | EGA_SEQ_MAP_MASK));
+            for (int i = 0; i < 200; ++i) {
+                const u16 at = static_cast<u16>((round & 1) * 8192 + (round * 37 + i * 41) % 8000);
+                (void)ega_read(at);
+                ega_write(at, static_cast<u8>(round + i));
+            }
+            ega_set_palette_register(static_cast<u8>(round % 16), static_cast<u8>(round % 64));
+            ega_select_active_page(round & 1);
+        }
+        ega_out_word(EGA_PORT_SEQ_INDEX, 0x0F << 8 | EGA_SEQ_MAP_MASK);
+        done.store(true);
+    });
+    while (!done.load()) video_present();
+    game.join();
+    PresentAt(0, 0);
+    const std::vector<Rgb> last = Window();
+    video_render_rgb(picture_.data());
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const double exact = (y + 0.5) * 200.0 / 480.0;
+            const int sy = static_cast<int>(exact);
+            if (exact - sy < 0.05 || exact - sy > 0.95) continue;  // row boundaries, as above
+            wrong += !(last[static_cast<std::size_t>(y) * 640 + x] == Source(x / 2, sy));
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ChangeBlocksTest, AChangedByteMarksItsBlockOnceAndAnUnchangedOneNothing) {
