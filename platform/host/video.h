@@ -6,17 +6,25 @@
 struct SDL_Window;
 
 // Starts SDL's video part and opens the window (title, size from
-// VELTO_SCALE or the automatic rule), the renderer and a 320 x 200 RGB24
+// VELTO_SCALE or the automatic rule), the renderer and a 320 x 200 XRGB8888
 // streaming texture. A default scale of 0 or less means 3. Main thread, once.
 // False: a "velto: " line naming the failing SDL call was written.
 bool video_init(const char* title, int default_scale);
 
 // Converts the displayed EGA page into the texture and presents it over the
-// whole window (letterboxed). Main thread, 60 times a second. A picture
-// that equals the one last presented, in a window of the same size, is not
-// presented again. A texture that cannot be locked shows nothing new this
-// time.
+// whole window (letterboxed). Main thread, 60 times a second. Only page
+// rows whose memory changed are converted (every row after a palette or
+// display-start change), only rows that differ from the texture are
+// uploaded, and a picture that equals the one last presented, in a window of
+// the same size, is not presented again. A texture that cannot be locked
+// shows nothing new this time (its rows go with the next present).
 void video_present();
+// What the presents did, for tests and measurements: presents made, page
+// rows converted, texture rows uploaded, picture rows drawn. Main thread.
+struct video_counts {
+    unsigned long presents, converted_rows, uploaded_rows, drawn_rows;
+};
+video_counts video_get_counts();
 // Makes the next video_present draw even an unchanged picture (the window
 // was exposed and its contents may be lost). Main thread.
 void video_invalidate();

@@ -40,15 +40,25 @@ struct ega_state {
     // Set (release) after every change the render can see; the render's
     // exchange (acquire) then sees the change itself.
     std::atomic<bool> changed;
+    // One bit per EGA_BLOCK_BYTES of offsets whose bytes changed; set before
+    // `changed`, taken by the present.
+    std::atomic<u64> changed_blocks[EGA_BLOCK_WORDS];
 };
 
 ega_state ega{};
 
 inline void mark_changed() { ega.changed.store(true, std::memory_order_release); }
 
+inline void mark_block(u16 offset) {
+    const unsigned block = offset / EGA_BLOCK_BYTES;
+    ega.changed_blocks[block / 64].fetch_or(u64{1} << (block % 64), std::memory_order_release);
+    mark_changed();
+}
+
 void clear_planes() {
     for (auto& plane : ega.planes)
         for (auto& byte : plane) byte.store(0, relaxed);
+    for (auto& word : ega.changed_blocks) word.store(~u64{0}, std::memory_order_release);
     mark_changed();
 }
 
@@ -156,7 +166,7 @@ void ega_write(u16 offset, u8 value) {
         }
         if (ega.planes[p][offset].exchange(out, relaxed) != out) changed = true;
     }
-    if (changed) mark_changed();
+    if (changed) mark_block(offset);
 }
 
 // --- Palette, border, display start ------------------------------------------
@@ -184,6 +194,10 @@ u8 ega_palette_rgb(u8 color, u8 rgb[3]) {
 }
 
 bool ega_take_changed() { return ega.changed.exchange(false, std::memory_order_acquire); }
+
+void ega_take_changed_blocks(u64 blocks[EGA_BLOCK_WORDS]) {
+    for (int w = 0; w < EGA_BLOCK_WORDS; ++w) blocks[w] = ega.changed_blocks[w].exchange(0, std::memory_order_acquire);
+}
 
 void video_render_rgb(u8* out) {
     u8 rgb[16][3];
@@ -227,6 +241,8 @@ ega_registers ega_get_registers() {
     return r;
 }
 
+u16 ega_get_display_start() { return ega.display_start.load(relaxed); }
+
 u8 ega_get_palette_register(int index) {
     return (index >= 0 && index < 16) ? ega.palette[index].load(relaxed) : 0;
 }
@@ -235,7 +251,7 @@ u8 ega_peek_plane(int plane, u16 offset) { return ega.planes[plane & 3][offset].
 
 void ega_poke_plane(int plane, u16 offset, u8 value) {
     ega.planes[plane & 3][offset].store(value, relaxed);
-    mark_changed();
+    mark_block(offset);
 }
 
 void ega_set_display_start(u16 offset) {

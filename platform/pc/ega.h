@@ -75,6 +75,20 @@ u8 ega_palette_rgb(u8 color, u8 rgb[3]);
 // sets no mark. Main thread (the present).
 bool ega_take_changed();
 
+// Change marks by block: video memory is split into EGA_BLOCK_BYTES-byte
+// blocks (by offset), and every plane store that changes a byte at an offset
+// marks that offset's block. ega_take_changed_blocks copies the marks into
+// `blocks` (bit b of word w: block w * 64 + b) and clears them; a block
+// marked after the copy stays marked for the next call. Palette and display
+// start carry no block marks (the reader compares those itself). Main thread
+// (the present), before it reads the bytes.
+inline constexpr int EGA_BLOCK_BYTES = 32;
+inline constexpr int EGA_BLOCK_WORDS = EGA_PLANE_SIZE / EGA_BLOCK_BYTES / 64;  // 32
+void ega_take_changed_blocks(u64 blocks[EGA_BLOCK_WORDS]);
+// The display start alone (ega_get_registers reads the game thread's
+// registers too). Any thread.
+u16 ega_get_display_start();
+
 // The displayed page as 320 x 200 RGB, 960 bytes per row, top row first
 // (EGA_RGB_SIZE bytes). Main thread (present, screenshots); safe while the
 // game thread draws.
