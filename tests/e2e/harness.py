@@ -155,6 +155,18 @@ def run_tagged(test, folder, save, script, shots, tag, timeout=150, **env_extra)
     return log_text
 
 
+def run_tagged_episode(test, episode, folder, save, script, shots, tag, timeout=150, **env_extra):
+    """run_tagged for the program of episode 1 or 3 (velto1 or velto3)."""
+    env = headless_env(folder, VELTO_SCRIPT=folder.write(tag + ".txt", script),
+                       VELTO_SHOT_MS=",".join(str(ms) for ms in shots), VELTO_SHOT_PATH=folder.path(tag),
+                       **env_extra)
+    result = run(folder, [os.path.join(BUILD, "velto%d" % episode), save], env, timeout=timeout)
+    log_text = folder.read_log()
+    check_sanitizers(result.err, log_text)
+    test.assertEqual(result.rc, 0, log_text)
+    return log_text
+
+
 def run_scripted_shot(test, folder, program, script, shot_ms, timeout=120, **env_extra):
     """Runs program headless in folder with the input script text and one
     screenshot at shot_ms, checks that it ended with status 0, without a

@@ -258,7 +258,10 @@ TEST_F(GeneratedEpisodes, EveryMapIsPlayable) {
       // The actor map's full set of types holds a second exit line.
       EXPECT_EQ(exits, name == names[kActorMapIndex] ? 2 : 1) << name;
     }
-    EXPECT_EQ(widths, (std::set<int>{32, 64, 128, 256, 512, 1024, 2048}));
+    // Episode one's map 4 (A3) is the 256-wide boss map, not episode three's 32-wide room.
+    std::set<int> expected{64, 128, 256, 512, 1024, 2048};
+    if (e == 3) expected.insert(32);
+    EXPECT_EQ(widths, expected);
   }
 }
 
@@ -388,6 +391,61 @@ TEST_F(GeneratedEpisodes, ActorSpritesShowTheirNumbersAndFrameMarks) {
       EXPECT_EQ(f.tileOffset, same.tileOffset);
     }
     EXPECT_EQ(pictures.size(), 4u) << "sprite " << sprite;
+  }
+}
+
+// Every frame the episode-one screens draw through their escapes (foreign
+// orders, ordering information, hint globes, ending) is there as a picture
+// of its own: the actor frames with their sprite's number and the mark of
+// frame & 3, the cartoons and the player frames with their numbers.
+TEST_F(GeneratedEpisodes, FramesTheEpisodeOneScreensDrawAreDistinctPictures) {
+  const Episode ep = Load(1);
+  const std::vector<u8> actorInfo = *ep.Find("ACTRINFO.MNI");
+  const std::vector<u8> actorTiles = *ep.Find("ACTORS.MNI");
+  const std::pair<u16, u16> actorFrames[] = {{153, 0}, {153, 1}, {113, 0}, {146, 0}, {86, 2},   {127, 4},
+                                             {85, 0},  {223, 0}, {155, 0}, {154, 1}, {129, 2}, {101, 3},
+                                             {101, 0}, {83, 0},  {1, 2}};
+  std::set<std::vector<u8>> pictures;
+  for (auto [sprite, frame] : actorFrames) {
+    SCOPED_TRACE(std::to_string(sprite) + ":" + std::to_string(frame));
+    SpriteFrameInfo f;
+    ASSERT_TRUE(LookupSpriteFrame(actorInfo, sprite, frame, &f));
+    ASSERT_EQ(f.width, 2);
+    ASSERT_EQ(f.height, 2);
+    const Image img = FramePicture(actorTiles, static_cast<size_t>(f.tileChunk) * kActorBlockSize, f);
+    const u8 badge = img.at(3, 3);
+    EXPECT_NE(badge, kTransparent);
+    // The mark's west block: set (in the ink) for odd frames, clear (badge ^ 8) for even ones.
+    EXPECT_EQ(img.at(kActorMarkWestX, kActorMarkY) == static_cast<u8>(badge ^ 8), (frame & 1) == 0);
+    EXPECT_EQ(img.at(kActorMarkEastX, kActorMarkY) == static_cast<u8>(badge ^ 8), (frame & 2) == 0);
+    const int width = static_cast<int>(std::to_string(sprite).size()) * 4 - 1;
+    const u8 ink = img.at(kActorMarkWestX, kActorMarkY) != static_cast<u8>(badge ^ 8)
+                       ? img.at(kActorMarkWestX, kActorMarkY)
+                       : img.at(kActorMarkEastX, kActorMarkY);
+    if (frame & 3) {
+      EXPECT_TRUE(ShowsNumber(img, (16 - width) / 2, 5, sprite, 1, 1, ink, badge));
+    }
+    pictures.insert(img.pixels);
+  }
+  EXPECT_EQ(pictures.size(), std::size(actorFrames));
+
+  const std::vector<u8> cartoonInfo = *ep.Find("CARTINFO.MNI");
+  const std::vector<u8> cartoonTiles = *ep.Find("CARTOON.MNI");
+  pictures.clear();
+  for (u16 frame : {14, 15, 16, 17}) {
+    SpriteFrameInfo f;
+    ASSERT_TRUE(LookupSpriteFrame(cartoonInfo, 0, frame, &f)) << frame;
+    ASSERT_LE(f.tileOffset + size_t{40} * f.width * f.height, cartoonTiles.size()) << frame;
+    pictures.insert(FramePicture(cartoonTiles, 0, f).pixels);
+  }
+  EXPECT_EQ(pictures.size(), 4u);
+
+  const std::vector<u8> playerInfo = *ep.Find("PLYRINFO.MNI");
+  const std::vector<u8> playerTiles = *ep.Find("PLAYERS.MNI");
+  for (u16 frame : {10, 32, 33}) {
+    SpriteFrameInfo f;
+    ASSERT_TRUE(LookupSpriteFrame(playerInfo, 0, frame, &f)) << frame;
+    EXPECT_TRUE(ShowsNumber(FramePicture(playerTiles, 0, f), 5, 15, frame, 2, 2, 0, 15)) << frame;
   }
 }
 

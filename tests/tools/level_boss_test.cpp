@@ -12,6 +12,7 @@
 #include "tools/mkepisode/episode.h"
 #include "tools/mkepisode/formats.h"
 #include "tools/mkepisode/level_boss.h"
+#include "tools/mkepisode/level_episode1.h"
 
 namespace mkepisode {
 namespace {
@@ -21,11 +22,17 @@ const std::vector<u8>& Attributes() {
   return attributes;
 }
 
-class BossMap : public ::testing::TestWithParam<int> {
+// A boss map: episode three's and one's map 28, and episode one's A3 (map 4).
+struct BossMapOf {
+  int episode;
+  int index;
+};
+
+class BossMap : public ::testing::TestWithParam<BossMapOf> {
  protected:
   void SetUp() override {
     // Read back from the encoded entry, as the game loads it.
-    const std::vector<u8> entry = EncodeMap(MakeLevel(GetParam(), kBossMapIndex));
+    const std::vector<u8> entry = EncodeMap(MakeLevel(GetParam().episode, GetParam().index));
     MapHeader h;
     ASSERT_TRUE(DecodeMapHeader(entry, &h));
     width = h.width;
@@ -108,8 +115,8 @@ TEST_P(BossMap, HoldsEachTypeOnceWhereItShould) {
 // The map index names a file of its own (bonus names recur in the list and
 // only their first index is written).
 TEST_P(BossMap, HasAMapFileOfItsOwn) {
-  const std::vector<std::string> names = MapNames(GetParam());
-  EXPECT_EQ(std::count(names.begin(), names.end(), names[kBossMapIndex]), 1);
+  const std::vector<std::string> names = MapNames(GetParam().episode);
+  EXPECT_EQ(std::count(names.begin(), names.end(), names[GetParam().index]), 1);
   EXPECT_EQ(width, kBossMapWidth);
 }
 
@@ -145,7 +152,13 @@ TEST_P(BossMap, BossChamberIsClosedWithHeadroomInViewOfTheStart) {
   EXPECT_LE(kBossX + kSize, 38);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEpisodes, BossMap, ::testing::Values(3, 1));
+INSTANTIATE_TEST_SUITE_P(BothEpisodes, BossMap,
+                         ::testing::Values(BossMapOf{3, kBossMapIndex}, BossMapOf{1, kBossMapIndex},
+                                           BossMapOf{1, kE1BossMapIndex}),
+                         [](const ::testing::TestParamInfo<BossMapOf>& info) {
+                           return "Episode" + std::to_string(info.param.episode) + "Map" +
+                                  std::to_string(info.param.index);
+                         });
 
 }  // namespace
 }  // namespace mkepisode

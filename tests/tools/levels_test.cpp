@@ -14,6 +14,7 @@
 #include "tools/mkepisode/content.h"
 #include "tools/mkepisode/episode.h"
 #include "tools/mkepisode/formats.h"
+#include "tools/mkepisode/level_episode1.h"
 #include "tools/mkepisode/level_kit.h"
 
 namespace mkepisode {
@@ -256,9 +257,10 @@ int ExitLineX(const DecodedMap& map) {
 
 // --- Map 0 ----------------------------------------------------------------------
 
+// Episode one has maps 0 and 1 of its own (below).
 TEST(WalkMap, IsWideEnoughAndShort) {
-  for (int e : {3, 1}) {
-    const DecodedMap map = Level(e, kWalkMapIndex);
+  {
+    const DecodedMap map = Level(3, kWalkMapIndex);
     EXPECT_EQ(map.width, 512);
     EXPECT_EQ(map.rows, 64);
     const MapObject start = map.Start();
@@ -481,7 +483,7 @@ DecodedMap WithSwitches(DecodedMap map, bool sunk) {
 }
 
 TEST(PickupMap, WalkingEastReachesTheExitWithTheSwitchesUpOrSunk) {
-  for (int e : {3, 1}) {
+  for (int e : {3}) {
     const DecodedMap map = Level(e, kPickupMapIndex);
     const int exitX = ExitLineX(map);
     EXPECT_EQ(exitX, kPickupExitX);
@@ -695,6 +697,170 @@ TEST(EveryMap, ShowsItsIndexInDigitsOverThePlayerStart) {
       EXPECT_EQ(cells, expected) << "map " << index;
       EXPECT_LT(top + 4, start.y - 4) << "map " << index;
     }
+  }
+}
+
+// --- Episode one's maps 0 (A1) and 1 (A2) -------------------------------------------
+
+std::vector<MapObject> ObjectsOfCode(const DecodedMap& map, int code) {
+  std::vector<MapObject> out;
+  for (const MapObject& o : map.objects) {
+    if (o.code == code) out.push_back(o);
+  }
+  return out;
+}
+
+// The start view's scroll, as the level start chooses it (a start at column
+// 14 or less keeps the view at column 0; rows from ten above the start).
+std::pair<int, int> StartView(const DecodedMap& map) {
+  const MapObject s = map.Start();
+  return {s.x > 14 ? s.x - 15 : 0, s.y >= 10 ? s.y - 10 : 0};
+}
+
+bool InView(std::pair<int, int> view, int x, int y) {
+  return x >= view.first && x <= view.first + 37 && y >= view.second && y <= view.second + 17;
+}
+
+TEST(EpisodeOneFirstMap, TheGlobeOfHintZeroTouchesThePlayerAtTheStart) {
+  const DecodedMap map = Level(1, kE1FirstMapIndex);
+  EXPECT_EQ(map.width, kE1FirstMapWidth);
+  const MapObject start = map.Start();
+  EXPECT_EQ(start.x, kE1FirstStartX);
+  EXPECT_EQ(start.y, kFloorRow - 1);
+  // Hint globes 0 (type 125) and 18 (type 255), once each; the first at the
+  // start (the touch test uses the orb, two rows over the globe's row).
+  const std::vector<MapObject> zero = map.Actors(125), eighteen = map.Actors(255);
+  ASSERT_EQ(zero.size(), 1u);
+  ASSERT_EQ(eighteen.size(), 1u);
+  EXPECT_TRUE(Touches({start.x, start.y}, {zero[0].code, zero[0].x, static_cast<u16>(zero[0].y - 2)}));
+  EXPECT_GT(eighteen[0].x, zero[0].x + 5);
+  // No other globe: the first touched is hint 0's.
+  for (int n = 1; n <= 25; ++n) EXPECT_EQ(map.Actors(HintGlobeType(n)).size(), n == 18 ? 1u : 0u) << n;
+}
+
+TEST(EpisodeOneFirstMap, PaletteSixABombThatGoesOffABombToTakeAndARedJumper) {
+  const DecodedMap map = Level(1, kE1FirstMapIndex);
+  const std::vector<u8> entry = EncodeMap(MakeLevel(1, kE1FirstMapIndex));
+  const MapFlags flags = DecodeMapFlags(GetU16(entry, 0));
+  EXPECT_EQ(flags.paletteAnimation, 6);
+  EXPECT_FALSE(flags.rain);
+  const MapObject start = map.Start();
+  const std::vector<MapObject> armed = map.Actors(24), idle = map.Actors(57), jumper = map.Actors(101);
+  ASSERT_EQ(armed.size(), 1u);
+  ASSERT_EQ(idle.size(), 1u);
+  ASSERT_EQ(jumper.size(), 1u);
+  // The armed bomb goes off in view of the start, far enough from the
+  // player that its explosion (two columns and rows around it) misses him,
+  // and the bomb to take lies out of its reach.
+  EXPECT_TRUE(InView(StartView(map), armed[0].x, armed[0].y));
+  EXPECT_GT(armed[0].x - 3, start.x + 2 + 6);
+  EXPECT_GT(idle[0].x - armed[0].x, 6);
+  for (const MapObject& o : {armed[0], idle[0], jumper[0]}) {
+    EXPECT_EQ(o.y, start.y) << o.code;
+    EXPECT_NE(Attributes()[map.Cell(o.x, o.y + 1) / 8] & kBlockSouth, 0) << o.code << " stands on the floor";
+  }
+  // Walking east from the start takes the bomb and ends at the exit line.
+  const WalkTrace trace = WalkEast(map, ExitLineX(map));
+  ExpectPassable(map, trace, ExitLineX(map), "A1");
+  EXPECT_TRUE(std::any_of(trace.steps.begin(), trace.steps.end(), [&](const auto& s) { return Touches(s, idle[0]); }));
+}
+
+TEST(EpisodeOneFirstMap, TheLampHangsOverTwelveOpenRowsInTheStartView) {
+  const DecodedMap map = Level(1, kE1FirstMapIndex);
+  const std::vector<MapObject> lamps = ObjectsOfCode(map, 7);
+  ASSERT_EQ(lamps.size(), 1u);
+  for (int code : {6, 8}) EXPECT_TRUE(ObjectsOfCode(map, code).empty());
+  const MapObject lamp = lamps[0];
+  EXPECT_EQ(lamp.x, kE1LampX);
+  EXPECT_EQ(lamp.y, kE1LampRow);
+  // Twelve rows without a floor below it (a beam reaching 12 lights them
+  // all, one reaching 10 leaves the last two dark), then a floor.
+  int open = 0;
+  while (open < 20 && (Attributes()[map.Cell(lamp.x, lamp.y + 1 + open) / 8] & kBlockSouth) == 0) ++open;
+  EXPECT_EQ(open, kE1LampOpenRows);
+  EXPECT_EQ(lamp.y + open + 1, kE1PitFloorRow);
+  // The lamp and its floor in the start view, west of the player.
+  const std::pair<int, int> view = StartView(map);
+  EXPECT_TRUE(InView(view, lamp.x, lamp.y));
+  EXPECT_TRUE(InView(view, lamp.x, kE1PitFloorRow));
+  EXPECT_LT(kE1PitLast, map.Start().x);
+  // Nothing drawn in the beam's cells but the backdrop (a cell with no intensity colours).
+  for (int y = lamp.y; y < kE1PitFloorRow; ++y) EXPECT_EQ(map.Cell(lamp.x, y), 0) << y;
+  for (const MapObject& o : map.objects) {
+    if (o.code >= kObjectFirstActor) {
+      EXPECT_GT(o.x, lamp.x + 1) << o.code;
+    }
+  }
+}
+
+TEST(EpisodeOneSecondMap, FourHintGlobesOnTheWalkThenTheCliffhangersDownAPit) {
+  const DecodedMap map = Level(1, kE1SecondMapIndex);
+  const MapObject start = map.Start();
+  EXPECT_EQ(start.x, kE1SecondStartX);
+  EXPECT_EQ(start.y, kFloorRow - 1);
+  // The globes of hints 15, 16, 17 and 19, west to east, each touched on
+  // the walk to the pit, one at a time.
+  const WalkTrace trace = WalkEast(map, kE1CliffPitFirst);
+  EXPECT_TRUE(trace.reached);
+  EXPECT_FALSE(trace.fellOut);
+  std::vector<MapObject> globes;
+  for (int hint : {15, 16, 17, 19}) {
+    const std::vector<MapObject> g = map.Actors(HintGlobeType(hint));
+    ASSERT_EQ(g.size(), 1u) << hint;
+    globes.push_back(g[0]);
+  }
+  EXPECT_EQ(HintGlobeType(15), 243);
+  EXPECT_EQ(HintGlobeType(16), 253);
+  EXPECT_EQ(HintGlobeType(19), 256);
+  for (size_t i = 0; i < globes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(globes[i].y, start.y);
+    if (i > 0) {
+      EXPECT_GE(globes[i].x - globes[i - 1].x, 5);
+    }
+    const MapObject orb{globes[i].code, globes[i].x, static_cast<u16>(globes[i].y - 2)};
+    EXPECT_TRUE(std::any_of(trace.steps.begin(), trace.steps.end(), [&](const auto& s) { return Touches(s, orb); }));
+  }
+  EXPECT_LT(globes.back().x + 2, kE1CliffPitFirst);
+  // The pit: open from the floor row down to its floor, wider than the player.
+  for (int x = kE1CliffPitFirst; x <= kE1CliffPitLast; ++x) {
+    for (int y = kFloorRow; y < kE1CliffPitFloorRow; ++y) ASSERT_EQ(map.Cell(x, y), 0) << x << "," << y;
+    EXPECT_NE(Attributes()[map.Cell(x, kE1CliffPitFloorRow) / 8] & kBlockSouth, 0);
+  }
+  // The cliffhangers 164, 165, 166 in the pit, one under the other: a
+  // player falling down it meets them in that order (each fires while its
+  // row lies within the player's five rows), and none while he walks.
+  int previous = start.y;
+  for (int type = 164; type <= 166; ++type) {
+    const std::vector<MapObject> c = map.Actors(type);
+    ASSERT_EQ(c.size(), 1u) << type;
+    EXPECT_GE(c[0].x, kE1CliffPitFirst);
+    EXPECT_LE(c[0].x, kE1CliffPitLast);
+    EXPECT_GT(c[0].y, previous + 5) << type;
+    EXPECT_LT(c[0].y, kE1CliffPitFloorRow) << type;
+    previous = c[0].y;
+  }
+  // A player dropped into the pit falls to its floor past all three rows.
+  Walker w(map, kE1CliffPitFirst + 1, kFloorRow - 1);
+  std::set<int> rows;
+  for (int f = 0; f < 100 && w.y < kE1CliffPitFloorRow - 1; ++f) {
+    w.Frame(+1);
+    w.x = kE1CliffPitFirst + 1;
+    rows.insert(w.y);
+  }
+  EXPECT_EQ(w.y, kE1CliffPitFloorRow - 1);
+  for (int type = 164; type <= 166; ++type) {
+    const int row = map.Actors(type).at(0).y;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](int y) { return row >= y - 4 && row <= y; })) << type;
+  }
+}
+
+TEST(EpisodeOneMaps, OnlyMapsZeroOneAndFourDifferFromEpisodeThreesButForTheBackdrop) {
+  for (int index = 0; index < 30; ++index) {
+    LevelMap one = MakeLevel(1, index), three = MakeLevel(3, index);
+    const bool own = index == kE1FirstMapIndex || index == kE1SecondMapIndex || index == kE1BossMapIndex;
+    one.flags.backdrop = three.flags.backdrop = 0;
+    EXPECT_EQ(EncodeMap(one) != EncodeMap(three), own) << "map " << index;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "tools/mkepisode/font.h"
 #include "tools/mkepisode/level_kit.h"
 #include "tools/mkepisode/level_boss.h"
+#include "tools/mkepisode/level_episode1.h"
 
 namespace mkepisode {
 namespace {
@@ -528,6 +529,7 @@ struct LevelPlan {
   int width = 64;
   int hScroll = -1, vScroll = -1, rain = -1;  // -1: the room's rule
   u16 palette = 0;
+  int backdrop = -1;  // -1: by the map index
   u16 startX = 2;
   int startY = -1;  // -1: on the floor
   bool ice = true;
@@ -535,8 +537,21 @@ struct LevelPlan {
   enum Feature { kNone, kPlatforms, kFountains, kLights, kPlatformSwitch } feature = kNone;
 };
 
-LevelPlan PlanOf(int mapIndex) {
+LevelPlan PlanOf(int episode, int mapIndex) {
   LevelPlan p;
+  if (episode == 1) {
+    switch (mapIndex) {
+      case kE1FirstMapIndex:
+        p.width = kE1FirstMapWidth, p.palette = kE1FirstPaletteAnimation, p.backdrop = kE1FirstBackdrop;
+        p.startX = kE1FirstStartX, p.rain = 0, p.ice = false, p.prizes = false;
+        return p;
+      case kE1SecondMapIndex:
+        p.width = kE1SecondMapWidth, p.startX = kE1SecondStartX, p.rain = 0, p.ice = false, p.prizes = false;
+        return p;
+      case kE1BossMapIndex: p.width = kBossMapWidth, p.rain = 0, p.ice = false, p.prizes = false; return p;
+      default: break;
+    }
+  }
   switch (mapIndex) {
     case kWalkMapIndex: p.width = kWalkMapWidth, p.startX = kWalkStartX, p.ice = false, p.prizes = false; break;
     case kPickupMapIndex: p.width = kPickupMapWidth, p.ice = false, p.prizes = false; break;
@@ -571,7 +586,7 @@ constexpr u16 kObjectLightWest = 6, kObjectLightMiddle = 7, kObjectLightEast = 8
 void SetFlags(LevelMap& map, int episode, int mapIndex, const LevelPlan& plan) {
   const bool bonus = mapIndex < 28 && mapIndex % 4 >= 2;
   map.width = static_cast<u16>(plan.width);
-  map.flags.backdrop = static_cast<u16>((mapIndex + (episode == 1 ? 13 : 0)) % 26);
+  map.flags.backdrop = static_cast<u16>(plan.backdrop >= 0 ? plan.backdrop : (mapIndex + (episode == 1 ? 13 : 0)) % 26);
   map.flags.hScrollBackdrop = plan.hScroll < 0 ? mapIndex % 2 == 1 : plan.hScroll == 1;
   map.flags.vScrollBackdrop = plan.vScroll < 0 ? bonus : plan.vScroll == 1;
   map.flags.rain = plan.rain < 0 ? mapIndex % 8 == 5 : plan.rain == 1;
@@ -865,10 +880,16 @@ u8 DigitRow(int digit, int row) {
 }
 
 LevelMap MakeLevel(int episode, int mapIndex) {
-  const LevelPlan plan = PlanOf(mapIndex);
+  const LevelPlan plan = PlanOf(episode, mapIndex);
   LevelMap map;
   SetFlags(map, episode, mapIndex, plan);
-  if (mapIndex == kWalkMapIndex) {
+  if (episode == 1 && mapIndex == kE1FirstMapIndex) {
+    BuildEpisodeOneFirstMap(map);
+  } else if (episode == 1 && mapIndex == kE1SecondMapIndex) {
+    BuildEpisodeOneSecondMap(map);
+  } else if (episode == 1 && mapIndex == kE1BossMapIndex) {
+    BuildBossLevel(map);
+  } else if (mapIndex == kWalkMapIndex) {
     BuildWalk(map);
   } else if (mapIndex == kPickupMapIndex) {
     BuildPickups(map);
