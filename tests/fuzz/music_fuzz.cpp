@@ -16,22 +16,12 @@ namespace {
 constexpr int kSteps = 300;
 fuzz::MemoryGroup group;
 
-void ResetAll() {
-    ResetBufferGlobals();
-    ResetTimerGlobals();
-    ResetMusicGlobals();
-    ResetGroupFilesGlobals();
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE_PC()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ResetAll();
+    fuzz::ResetLoaderGlobals();
     fuzz::Dice dice(data, size);
     const u16 music = dice.Below(MUSIC_COUNT);
     group.Clear();
@@ -47,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int s = 0; s < kSteps; ++s) TimerInterruptService();
     StopMusic();
 
-    ResetAll();
+    fuzz::ResetLoaderGlobals();
     return 0;
 }

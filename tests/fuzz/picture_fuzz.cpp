@@ -17,20 +17,14 @@ namespace {
 fuzz::MemoryGroup group;
 
 void ResetAll() {
-    ResetBufferGlobals();
+    fuzz::ResetLoaderGlobals();
     ResetDrawGlobals();
-    ResetTimerGlobals();
-    ResetMusicGlobals();
     ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE_PC()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ResetAll();

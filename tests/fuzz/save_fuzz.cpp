@@ -16,9 +16,6 @@
 
 namespace {
 
-// Blank glyphs: the readouts go through every drawing step, whatever the font.
-std::vector<u8> font(FONT_TILE_DATA_SIZE, 0xFF);
-
 // What a record sets: the status-bar values, the level, the cheat flag (saves)
 // and the hint words (player).
 void ResetAll() {
@@ -31,8 +28,7 @@ void ResetAll() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    fontTileData = font.data();
+    fuzz::StartPcWithBlankFont();
     return 0;
 }
 
