@@ -21,10 +21,7 @@ bool KeyCodeUsable(u8 code) { return code < KEY_NAME_COUNT; }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPcWithBlankFont();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE(fuzz::StartPcWithBlankFont)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietOutput quiet;

@@ -59,6 +59,13 @@ public:
         SetGroupFilesInMemory(exact_.get(), image_.size(), vol, vol_size);
     }
 
+    // The group of the one entry, served.
+    void InstallOnly(const char* name, const std::uint8_t* data, std::size_t size) {
+        Clear();
+        Add(name, data, size);
+        Install();
+    }
+
 private:
     std::vector<u8> image_;
     std::unique_ptr<u8[]> exact_;
@@ -221,9 +228,10 @@ private:
 
 }  // namespace fuzz
 
-// The LLVMFuzzerInitialize of a target that needs only the emulated PC.
-#define VELTO_FUZZ_INITIALIZE_PC()                            \
+// The LLVMFuzzerInitialize of a target whose set-up is one call (such as
+// fuzz::StartPc).
+#define VELTO_FUZZ_INITIALIZE(start)                          \
     extern "C" int LLVMFuzzerInitialize(int*, char***) {      \
-        fuzz::StartPc();                                      \
+        start();                                              \
         return 0;                                             \
     }

@@ -18,15 +18,13 @@ fuzz::MemoryGroup group;
 
 }  // namespace
 
-VELTO_FUZZ_INITIALIZE_PC()
+VELTO_FUZZ_INITIALIZE(fuzz::StartPc)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ResetLoaderGlobals();
     fuzz::Dice dice(data, size);
     const u16 music = dice.Below(MUSIC_COUNT);
-    group.Clear();
-    group.Add(musicNames[music], data, size);
-    group.Install();
+    group.InstallOnly(musicNames[music], data, size);
     miscData = AllocateBuffer(MISC_DATA_SIZE);
     maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
     isAdLibPresentPrivate = 1;

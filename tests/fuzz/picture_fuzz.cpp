@@ -26,16 +26,14 @@ void ResetAll() {
 
 }  // namespace
 
-VELTO_FUZZ_INITIALIZE_PC()
+VELTO_FUZZ_INITIALIZE(fuzz::StartPc)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ResetAll();
     fuzz::InstantWaits();
     fuzz::Dice dice(data, size);
     const u16 index = dice.Below(FULLSCREEN_IMAGE_COUNT);
-    group.Clear();
-    group.Add(fullscreenImageNames[index], data, size);
-    group.Install();
+    group.InstallOnly(fullscreenImageNames[index], data, size);
     // One block of exactly its size across inputs, cleared here: allocating
     // it anew costs fresh pages every input.
     static std::vector<u8> misc(MISC_DATA_SIZE);

@@ -19,7 +19,7 @@ fuzz::MemoryGroup group;
 
 }  // namespace
 
-VELTO_FUZZ_INITIALIZE_PC()
+VELTO_FUZZ_INITIALIZE(fuzz::StartPc)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ResetLoaderGlobals();

@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cartoonInfoData = tables[2].get();
     actorInfoDataSize = playerInfoDataSize = cartoonInfoDataSize = static_cast<u32>(size);
     tileAttributeData = noAttributes;
-    group.Clear();
-    group.Add("CARTOON.MNI", cartoonTiles.data(), cartoonTiles.size());
-    group.Install();
+    group.InstallOnly("CARTOON.MNI", cartoonTiles.data(), cartoonTiles.size());
 
     fuzz::Dice dice(data, size);
     mapWidth = 64;
