@@ -19,27 +19,15 @@ namespace {
 
 bool KeyCodeUsable(u8 code) { return code < KEY_NAME_COUNT; }
 
-// Blank glyphs: the readouts go through every drawing step, whatever the font.
-std::vector<u8> font(FONT_TILE_DATA_SIZE, 0xFF);
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    fontTileData = font.data();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE(fuzz::StartPcWithBlankFont)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietOutput quiet;
     ResetConfigGlobals();
 
-    static char empty[1];
-    std::FILE* fp = size != 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : fmemopen(empty, 1, "rb");
-    if (fp == nullptr) std::abort();
-    static char buffer[4096];  // the stream's own buffer would be allocated (and cleared) per input
-    std::setvbuf(fp, buffer, _IOFBF, sizeof buffer);
-    if (size == 0) std::fgetc(fp);  // an empty file: at its end from the start
+    std::FILE* fp = fuzz::OpenInput(data, size, "rb");
     LoadConfigurationFrom(fp);
     std::fclose(fp);
 

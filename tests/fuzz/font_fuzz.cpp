@@ -30,24 +30,14 @@ std::vector<std::string> fixedLines;
 std::vector<u8> font(FONT_TILE_DATA_SIZE);
 
 void ResetAll() {
-    fuzz::EpisodeSprites::Detach();
+    fuzz::ResetDrawerGlobals();
     fontTileData = nullptr;
-    ResetDrawGlobals();
-    ResetLevelGlobals();
-    ResetPlayerGlobals();
     ResetTimerGlobals();
     ResetInputGlobals();
-    ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
-}
-
-u16 Place(fuzz::Dice& dice, u16 span) {
-    if (dice.Below(16) == 0) return dice.Next();
-    return static_cast<u16>(dice.Below(static_cast<u16>(span + 8)) - 4);
 }
 
 void DrawLine(fuzz::Dice& dice, const std::string& text) {
-    DrawTextLine(Place(dice, 40), Place(dice, 25), text.c_str());
+    DrawTextLine(dice.Place(40, 4), dice.Place(25, 4), text.c_str());
 }
 
 }  // namespace

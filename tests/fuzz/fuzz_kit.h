@@ -1,11 +1,13 @@
 // Helpers of the fuzz targets (header only): group files in memory, the
-// emulated PC set up once, waits that end at once, and a small generator
-// for positions and frames drawn from the input.
+// emulated PC set up once, waits that end at once, streams over the input,
+// the resets the loaders and the drawers share, and a small generator for
+// positions and frames drawn from the input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,10 +16,13 @@
 #include <vector>
 
 #include "game/engine/buffers.h"
+#include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
 #include "game/engine/timer.h"
+#include "game/gameplay/player.h"
 #include "platform/host/group.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
@@ -52,6 +57,13 @@ public:
         exact_.reset(new u8[image_.size()]);
         std::memcpy(exact_.get(), image_.data(), image_.size());
         SetGroupFilesInMemory(exact_.get(), image_.size(), vol, vol_size);
+    }
+
+    // The group of the one entry, served.
+    void InstallOnly(const char* name, const std::uint8_t* data, std::size_t size) {
+        Clear();
+        Add(name, data, size);
+        Install();
     }
 
 private:
@@ -141,6 +153,47 @@ inline void StartPc() {
     SetVideoMode(0x0D);
 }
 
+// Blank glyphs, installed as the font: text goes through every drawing
+// step, whatever the font.
+inline void StartPcWithBlankFont() {
+    static std::vector<u8> font(FONT_TILE_DATA_SIZE, 0xFF);
+    StartPc();
+    fontTileData = font.data();
+}
+
+// The input as a stream (fmemopen; an empty input is a stream already at
+// its end), over a buffer of its own: the stream's own buffer would be
+// allocated and cleared per input. The caller closes it.
+inline std::FILE* OpenInput(const std::uint8_t* data, std::size_t size, const char* mode) {
+    static char empty[1];
+    std::FILE* fp = size != 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, mode) : fmemopen(empty, 1, mode);
+    if (fp == nullptr) std::abort();
+    static char buffer[4096];
+    std::setvbuf(fp, buffer, _IOFBF, sizeof buffer);
+    if (size == 0) std::fgetc(fp);
+    return fp;
+}
+
+// What loading an entry through the group files and playing it touches:
+// the buffers, the timer and its sound and music state, the group files.
+inline void ResetLoaderGlobals() {
+    ResetBufferGlobals();
+    ResetTimerGlobals();
+    ResetMusicGlobals();
+    ResetGroupFilesGlobals();
+}
+
+// What the sprite and text drawers touch, with the episode's sprite tables
+// detached (see EpisodeSprites).
+inline void ResetDrawerGlobals() {
+    EpisodeSprites::Detach();
+    ResetDrawGlobals();
+    ResetLevelGlobals();
+    ResetPlayerGlobals();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+}
+
 // Every WaitHard (the fades, typewriter text) ends at once: its trace
 // advances the count it waits for. Call after each ResetTimerGlobals.
 inline void InstantWaits() {
@@ -162,9 +215,23 @@ public:
         return static_cast<u16>(state_ >> 16);
     }
     u16 Below(u16 n) { return static_cast<u16>(Next() % n); }
+    // A position from `margin` cells off one edge to `margin` past the
+    // other of a `span` cells wide window, now and then anywhere in 16 bits.
+    u16 Place(u16 span, u16 margin) {
+        if (Below(16) == 0) return Next();
+        return static_cast<u16>(Below(static_cast<u16>(span + 2 * margin)) - margin);
+    }
 
 private:
     std::uint64_t state_;
 };
 
 }  // namespace fuzz
+
+// The LLVMFuzzerInitialize of a target whose set-up is one call (such as
+// fuzz::StartPc).
+#define VELTO_FUZZ_INITIALIZE(start)                          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {      \
+        start();                                              \
+        return 0;                                             \
+    }

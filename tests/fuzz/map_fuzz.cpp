@@ -5,6 +5,7 @@
 // attributes, the actor information table) is the generated one's.
 //
 // Input: the map entry, as stored.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -80,13 +81,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ResetAll();
     fuzz::InstantWaits();
-    mapData = new u16[MAP_CELL_COUNT]();
-    miscData = AllocateBuffer(MISC_DATA_SIZE);
-    maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
-    fontTileData = AllocateBuffer(FONT_TILE_DATA_SIZE);
+    // The buffers live across inputs (each a block of exactly its size),
+    // cleared here: allocating them anew costs fresh pages every input.
+    static std::vector<u16> map(MAP_CELL_COUNT);
+    static std::vector<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE), font(FONT_TILE_DATA_SIZE),
+        info(actorInfo.empty() ? 1 : actorInfo.size());
+    std::fill(map.begin(), map.end(), 0);
+    for (std::vector<u8>* buffer : {&misc, &masked, &font}) std::fill(buffer->begin(), buffer->end(), 0);
+    std::copy(actorInfo.begin(), actorInfo.end(), info.begin());
+    mapData = map.data();
+    miscData = misc.data();
+    maskedTileData = masked.data();
+    fontTileData = font.data();
     actorInfoDataSize = static_cast<u32>(actorInfo.size());
-    actorInfoData = AllocateBuffer(actorInfoDataSize);
-    if (!actorInfo.empty()) std::memcpy(actorInfoData, actorInfo.data(), actorInfo.size());
+    actorInfoData = info.data();
     writePath = unwritableFolder.c_str();
     demoState = DEMO_STATE_PLAY;  // no level intro
 
@@ -100,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     InitializeLevel(level);
 
+    // Not the buffers module's to free.
+    mapData = nullptr;
+    miscData = maskedTileData = fontTileData = actorInfoData = nullptr;
     ResetAll();
     return 0;
 }

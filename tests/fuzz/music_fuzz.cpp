@@ -16,27 +16,15 @@ namespace {
 constexpr int kSteps = 300;
 fuzz::MemoryGroup group;
 
-void ResetAll() {
-    ResetBufferGlobals();
-    ResetTimerGlobals();
-    ResetMusicGlobals();
-    ResetGroupFilesGlobals();
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE(fuzz::StartPc)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ResetAll();
+    fuzz::ResetLoaderGlobals();
     fuzz::Dice dice(data, size);
     const u16 music = dice.Below(MUSIC_COUNT);
-    group.Clear();
-    group.Add(musicNames[music], data, size);
-    group.Install();
+    group.InstallOnly(musicNames[music], data, size);
     miscData = AllocateBuffer(MISC_DATA_SIZE);
     maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
     isAdLibPresentPrivate = 1;
@@ -47,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int s = 0; s < kSteps; ++s) TimerInterruptService();
     StopMusic();
 
-    ResetAll();
+    fuzz::ResetLoaderGlobals();
     return 0;
 }

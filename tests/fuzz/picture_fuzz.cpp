@@ -2,7 +2,9 @@
 // into miscData, copied plane by plane to video memory between the fades).
 //
 // Input: the picture entry, as stored.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
@@ -17,33 +19,30 @@ namespace {
 fuzz::MemoryGroup group;
 
 void ResetAll() {
-    ResetBufferGlobals();
+    fuzz::ResetLoaderGlobals();
     ResetDrawGlobals();
-    ResetTimerGlobals();
-    ResetMusicGlobals();
     ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE(fuzz::StartPc)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ResetAll();
     fuzz::InstantWaits();
     fuzz::Dice dice(data, size);
     const u16 index = dice.Below(FULLSCREEN_IMAGE_COUNT);
-    group.Clear();
-    group.Add(fullscreenImageNames[index], data, size);
-    group.Install();
-    miscData = AllocateBuffer(MISC_DATA_SIZE);
+    group.InstallOnly(fullscreenImageNames[index], data, size);
+    // One block of exactly its size across inputs, cleared here: allocating
+    // it anew costs fresh pages every input.
+    static std::vector<u8> misc(MISC_DATA_SIZE);
+    std::fill(misc.begin(), misc.end(), 0);
+    miscData = misc.data();
 
     DrawFullscreenImage(index);
 
+    miscData = nullptr;  // not the buffers module's to free
     ResetAll();
     return 0;
 }

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Blank glyphs: the readouts go through every drawing step, whatever the font.
-std::vector<u8> font(FONT_TILE_DATA_SIZE, 0xFF);
-
 // What a record sets: the status-bar values, the level, the cheat flag (saves)
 // and the hint words (player).
 void ResetAll() {
@@ -30,11 +27,7 @@ void ResetAll() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    fontTileData = font.data();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE(fuzz::StartPcWithBlankFont)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietOutput quiet;

@@ -6,17 +6,13 @@
 #include <cstdlib>
 
 #include "platform/host/input.h"
+#include "tests/fuzz/fuzz_kit.h"
 #include "tests/fuzz/quiet_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietOutput quiet;
     input_script_reset();
-    static char empty[1];
-    std::FILE* fp = size != 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r") : fmemopen(empty, 1, "r");
-    if (fp == nullptr) std::abort();
-    static char buffer[4096];  // the stream's own buffer would be allocated (and cleared) per input
-    std::setvbuf(fp, buffer, _IOFBF, sizeof buffer);
-    if (size == 0) std::fgetc(fp);
+    std::FILE* fp = fuzz::OpenInput(data, size, "r");
     input_script_read("fuzz-script", fp);
     std::fclose(fp);
 

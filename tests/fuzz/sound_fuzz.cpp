@@ -17,21 +17,12 @@ constexpr int kRequests = 24;
 constexpr int kMostSteps = 24;
 fuzz::MemoryGroup group;
 
-void ResetAll() {
-    ResetBufferGlobals();
-    ResetTimerGlobals();
-    ResetGroupFilesGlobals();
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartPc();
-    return 0;
-}
+VELTO_FUZZ_INITIALIZE(fuzz::StartPc)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ResetAll();
+    fuzz::ResetLoaderGlobals();
     group.Clear();
     for (const char* name : kBankNames) group.Add(name, data, size);
     group.Install();
@@ -53,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (u16 s = 0; s < steps; ++s) PCSpeakerService();
     }
 
-    ResetAll();
+    fuzz::ResetLoaderGlobals();
     return 0;
 }

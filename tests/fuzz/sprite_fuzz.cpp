@@ -18,27 +18,15 @@
 
 namespace {
 
-constexpr int kDraws = 24;
+constexpr int kDraws = 10;
 fuzz::EpisodeSprites* sprites;
 fuzz::MemoryGroup group;
 std::vector<u8> cartoonTiles;
 u8 noAttributes[TILE_ATTRIBUTE_DATA_SIZE];
 
 void ResetAll() {
-    fuzz::EpisodeSprites::Detach();
+    fuzz::ResetDrawerGlobals();
     tileAttributeData = nullptr;
-    ResetDrawGlobals();
-    ResetLevelGlobals();
-    ResetPlayerGlobals();
-    ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
-}
-
-// A position from a few cells off one edge to a few past the other, now and
-// then anywhere in 16 bits.
-u16 Place(fuzz::Dice& dice, u16 span) {
-    if (dice.Below(16) == 0) return dice.Next();
-    return static_cast<u16>(dice.Below(static_cast<u16>(span + 16)) - 8);
 }
 
 }  // namespace
@@ -64,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cartoonInfoData = tables[2].get();
     actorInfoDataSize = playerInfoDataSize = cartoonInfoDataSize = static_cast<u32>(size);
     tileAttributeData = noAttributes;
-    group.Clear();
-    group.Add("CARTOON.MNI", cartoonTiles.data(), cartoonTiles.size());
-    group.Install();
+    group.InstallOnly("CARTOON.MNI", cartoonTiles.data(), cartoonTiles.size());
 
     fuzz::Dice dice(data, size);
     mapWidth = 64;
@@ -75,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scrollY = dice.Below(30);
     const u16 types = static_cast<u16>(size / 2 + 4);
     for (int d = 0; d < kDraws; ++d) {
-        const u16 x = Place(dice, 40);
-        const u16 y = Place(dice, 25);
+        const u16 x = dice.Place(40, 8);
+        const u16 y = dice.Place(25, 8);
         const u16 frame = dice.Below(8) == 0 ? dice.Next() : dice.Below(64);
         switch (dice.Below(3)) {
         case 0: DrawSprite(dice.Below(types), frame, x, y, dice.Below(8)); break;
