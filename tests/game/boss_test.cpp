@@ -23,21 +23,15 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "tests/game/boss_room.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
 namespace {
 
-constexpr u16 SPRITE = 102;
-constexpr u16 V_WALL = 80;
-const std::vector<MapLegendEntry> kLegend = {
-    {'#', V_WALL, TILE_BLOCK_SOUTH | TILE_BLOCK_NORTH | TILE_BLOCK_WEST | TILE_BLOCK_EAST}};
+using namespace boss_room;
 
-// The room: walls in columns 0 and 31 from row 0 down to the floor on row
-// 34; the view shows rows 17 to 34. The boss's body is 4 x 4, so its x runs
-// from 1 to 27 and it stands on the floor at row 33.
-constexpr u16 FLOOR = 34, EAST_WALL = 31, VIEW_TOP = 17;
+// In the room the boss's x runs from 1 to 27.
 constexpr u16 X_MIN = 1, X_MAX = 27;
-constexpr u16 BX = 10, BY = 33;
 
 const episode::BossRules& rules = episode::settings.boss;
 const u16 kFallHits = rules.fallHits;
@@ -63,38 +57,8 @@ std::vector<DecorationRecord> Dust(u16 x, u16 y) {
     return {{97, 6, x, y, 8, 1}, {97, 6, static_cast<u16>(x + 3), y, 2, 1}};
 }
 
-class BossTest : public ::testing::Test {
+class BossTest : public BossRoomTest {
 protected:
-    void SetUp() override {
-        kit.ActorFrame(SPRITE, 0, 4, 4);
-        for (u16 f = 1; f <= 5; ++f) kit.ActorFrame(SPRITE, f, 3, 3);
-        kit.ActorSprite(97, 1, 1, 6);
-        kit.ActorSprite(86, 2, 2, 11);
-        kit.ActorSprite(244, 2, 4);
-        kit.PlayerFrame(0, 5, 3);
-        kit.InstallSprites();
-        auto rows = OpenRows(40);
-        for (u16 r = 0; r < FLOOR; ++r) rows[r][0] = rows[r][EAST_WALL] = '#';
-        rows[FLOOR].replace(0, EAST_WALL + 1, std::string(EAST_WALL + 1, '#'));
-        kit.Map(rows, kLegend, 64);
-        scrollY = VIEW_TOP;
-        sawBossBubble = 1;  // the tests of the first tick clear it
-        Away();
-        ScriptRand({});
-    }
-
-    // The player east of the room, above it: no contact.
-    static void Away() {
-        playerX = 50;
-        playerY = 5;
-    }
-
-    // A boss from the constructor, already seen (so ticked out of view too).
-    static u16 Boss(u16 x = BX, u16 y = BY) {
-        u16 slot = PlaceActor(SPRITE, x, y);
-        actors[slot].forceActive = 1;
-        return slot;
-    }
     static void Phase(u16 slot, u16 data1, u16 data2 = 0, u16 data3 = 0, u16 data4 = 0) {
         Actor& a = actors[slot];
         a.data1 = data1;
@@ -126,7 +90,6 @@ protected:
         return t;
     }
 
-    GameplayKit kit;
 };
 
 // ---- The phases -----------------------------------------------------------------------

@@ -15,6 +15,26 @@
 
 #include "game/engine/input.h"
 #include "platform/pc/types.h"
+#include "tests/support/interrupt_pump.h"
+
+// One press of `key`: held until the game takes it (clears isKeyDown) or
+// `patience` runs out or `running` drops, then released. True if taken.
+inline bool PressUntilTaken(u8 key, std::chrono::milliseconds patience, const std::atomic<bool>& running) {
+    bool taken = false;
+    isKeyDown[key].store(1);
+    lastScancode.store(key);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (running.load() && std::chrono::steady_clock::now() < deadline) {
+        if (isKeyDown[key].load() == 0) {
+            taken = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    isKeyDown[key].store(0);
+    lastScancode.store(static_cast<u8>(key | 0x80));
+    return taken;
+}
 
 class KeyTyper {
 public:
@@ -24,18 +44,7 @@ public:
               for (u8 key : keys) {
                   bool taken = false;
                   while (!taken && running_.load()) {
-                      isKeyDown[key].store(1);
-                      lastScancode.store(key);
-                      auto deadline = std::chrono::steady_clock::now() + patience;
-                      while (running_.load() && std::chrono::steady_clock::now() < deadline) {
-                          if (isKeyDown[key].load() == 0) {
-                              taken = true;
-                              break;
-                          }
-                          std::this_thread::sleep_for(std::chrono::microseconds(100));
-                      }
-                      isKeyDown[key].store(0);
-                      lastScancode.store(static_cast<u8>(key | 0x80));
+                      taken = PressUntilTaken(key, patience, running_);
                       std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
               }
@@ -51,3 +60,29 @@ private:
     std::atomic<bool> running_{true};
     std::thread thread_;
 };
+
+// Runs `show` (with the timer pumped) while `key`, held from the last frame
+// of play, stays down until `waitsBegun` counts the first key wait and 50 ms
+// more; then the key is let go and the typer `makeTyper()` gives answers the
+// waits until `show` returns. Gives the waits begun at the release.
+template <typename MakeTyper>
+int ShowWithKeyHeldFromPlay(u8 key, const std::atomic<int>& waitsBegun, void (*show)(), MakeTyper makeTyper) {
+    isKeyDown[key] = 1;
+    lastScancode = key;
+    std::atomic<int> waitsAtRelease{-1};
+    std::atomic<bool> done{false};
+    InterruptPump pump(8, 0);
+    std::thread player([&] {
+        while (waitsBegun.load() == 0 && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitsAtRelease = waitsBegun.load();
+        isKeyDown[key] = 0;
+        lastScancode = static_cast<u8>(key | 0x80);
+        auto typer = makeTyper();
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    show();
+    done = true;
+    player.join();
+    return waitsAtRelease.load();
+}

@@ -153,6 +153,18 @@ protected:
         setvect(9, KeyboardInterruptService);
     }
 
+    // Space held or not, `cap` ticks a wait, the tick and sound counts
+    // cleared, and no tick until the code under test starts a wait.
+    static void ArmTypewriter(bool spaceHeld, u16 cap) {
+        lastScancode = spaceHeld ? SCANCODE_SPACE : SCANCODE_SPACE | 0x80;
+        tickCap = cap;
+        ticksGiven = 0;
+        soundsStarted = 0;
+        isNewSound = 0;
+        activeSoundPriority = 0;
+        gameTickCount = 0xFFFF;
+    }
+
     void TearDown() override {
         fontTileData = nullptr;
         ResetInputGlobals();
@@ -268,13 +280,7 @@ TEST_F(TextUiTest, LinesStopAtTheScreensLastColumn) {
     EXPECT_EQ(sprites, 0);
     EXPECT_EQ(Screen(1), std::vector<std::string>(25, std::string(40, ' ')));
 
-    lastScancode = SCANCODE_SPACE | 0x80;
-    tickCap = 3;
-    ticksGiven = 0;
-    soundsStarted = 0;
-    isNewSound = 0;
-    activeSoundPriority = 0;
-    gameTickCount = 0xFFFF;  // no tick until the code under test starts a wait
+    ArmTypewriter(false, 3);
     {
         InterruptPump pump(8, 0);
         DrawTextLine(37, 2, "\xFC" "003" "ABCDEFG");
@@ -298,13 +304,7 @@ TEST_F(TextUiTest, TypewriterTicksAndSoundPerCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearPages();
-        lastScancode = c.spaceHeld ? SCANCODE_SPACE : SCANCODE_SPACE | 0x80;
-        tickCap = c.cap;
-        ticksGiven = 0;
-        soundsStarted = 0;
-        isNewSound = 0;
-        activeSoundPriority = 0;
-        gameTickCount = 0xFFFF;  // no tick until the code under test starts a wait
+        ArmTypewriter(c.spaceHeld, c.cap);
         {
             InterruptPump pump(8, 0);
             DrawTextLine(4, 2, "\xFC" "003" "AB C");

@@ -16,51 +16,18 @@
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/player_contact.h"
+#include "tests/game/boss_room.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
 namespace {
 
-constexpr u16 SPRITE = 102;
-constexpr u16 V_WALL = 80;
-const std::vector<MapLegendEntry> kLegend = {
-    {'#', V_WALL, TILE_BLOCK_SOUTH | TILE_BLOCK_NORTH | TILE_BLOCK_WEST | TILE_BLOCK_EAST}};
+using namespace boss_room;
 
-// Walls in columns 0 and 31 down to the floor on row 34; the view shows rows
-// 17 to 34. The boss's body is 4 x 4.
-constexpr u16 FLOOR = 34, EAST_WALL = 31, VIEW_TOP = 17;
-constexpr u16 BX = 10, BY = 33;
 constexpr u16 SOUND_POUNCE = 6, SOUND_PARACHUTE_BALL = 65;
 constexpr u16 FRAME_BEATEN = 5;
 
-class BossEpisodeOneTest : public ::testing::Test {
+class BossEpisodeOneTest : public BossRoomTest {
 protected:
-    void SetUp() override {
-        kit.ActorFrame(SPRITE, 0, 4, 4);
-        for (u16 f = 1; f <= 5; ++f) kit.ActorFrame(SPRITE, f, 3, 3);
-        kit.ActorSprite(97, 1, 1, 6);
-        kit.ActorSprite(86, 2, 2, 11);
-        kit.ActorSprite(244, 2, 4);
-        kit.PlayerFrame(0, 5, 3);
-        kit.InstallSprites();
-        auto rows = OpenRows(40);
-        for (u16 r = 0; r < FLOOR; ++r) rows[r][0] = rows[r][EAST_WALL] = '#';
-        rows[FLOOR].replace(0, EAST_WALL + 1, std::string(EAST_WALL + 1, '#'));
-        kit.Map(rows, kLegend, 64);
-        scrollY = VIEW_TOP;
-        sawBossBubble = 1;
-        Away();
-        ScriptRand({});
-    }
-
-    static void Away() {
-        playerX = 50;
-        playerY = 5;
-    }
-    static u16 Boss(u16 x = BX, u16 y = BY) {
-        const u16 slot = PlaceActor(SPRITE, x, y);
-        actors[slot].forceActive = 1;
-        return slot;
-    }
     void Pass() {
         kit.ClearTraces();
         ClearEffectPools();
@@ -81,8 +48,6 @@ protected:
             if (s == SOUND_POUNCE) return true;
         return false;
     }
-
-    GameplayKit kit;
 };
 
 TEST_F(BossEpisodeOneTest, TwelvePouncesThenTheFallWhichRefusesPounces) {

@@ -148,25 +148,10 @@ TEST_F(EndingEpisodeOneTest, PagesAndBoxes) {
 }
 
 TEST_F(EndingEpisodeOneTest, AKeyHeldFromPlayDoesNotSkipThePicture) {
-    isKeyDown[SCANCODE_RIGHT] = 1;
-    lastScancode = SCANCODE_RIGHT;  // held from the last frame of play
-    std::atomic<int> waitsAtRelease{-1};
-    std::atomic<bool> done{false};
-    InterruptPump pump(8, 0);
-    std::thread player([&] {
-        // Hold the key past the picture's wait, then let go and type.
-        while (begun_.load() == 0 && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        waitsAtRelease = begun_.load();
-        isKeyDown[SCANCODE_RIGHT] = 0;
-        lastScancode = SCANCODE_RIGHT | 0x80;
-        WaitTyper typer(ENDING_KEY_WAITS, SCANCODE_SPACE, begun_);
-        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int waitsAtRelease = ShowWithKeyHeldFromPlay(SCANCODE_RIGHT, begun_, ShowEnding, [this] {
+        return WaitTyper(ENDING_KEY_WAITS, SCANCODE_SPACE, begun_);
     });
-    ShowEnding();
-    done = true;
-    player.join();
-    EXPECT_EQ(waitsAtRelease.load(), 1) << "the picture waits for the held key's release";
+    EXPECT_EQ(waitsAtRelease, 1) << "the picture waits for the held key's release";
     EXPECT_EQ(snaps_.size(), static_cast<size_t>(ENDING_KEY_WAITS));
 }
 

@@ -22,6 +22,7 @@
 #include "game/engine/music.h"
 #include "game/engine/timer.h"
 #include "platform/pc/ega.h"
+#include "tests/game/key_typer.h"
 #include "tests/game/screen_waits.h"
 
 // Presses `key` for each of `count` key waits, each once the wait has been
@@ -35,18 +36,7 @@ public:
                   while (running_.load() && begun.load() <= j) std::this_thread::sleep_for(std::chrono::microseconds(100));
                   bool taken = false;
                   while (!taken && running_.load()) {
-                      isKeyDown[key].store(1);
-                      lastScancode.store(key);
-                      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-                      while (running_.load() && std::chrono::steady_clock::now() < deadline) {
-                          if (isKeyDown[key].load() == 0) {
-                              taken = true;
-                              break;
-                          }
-                          std::this_thread::sleep_for(std::chrono::microseconds(100));
-                      }
-                      isKeyDown[key].store(0);
-                      lastScancode.store(static_cast<u8>(key | 0x80));
+                      taken = PressUntilTaken(key, std::chrono::milliseconds(100), running_);
                       if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
               }

@@ -220,31 +220,16 @@ TEST_F(EndingTest, PagesAndFinalBoxes) {
 }
 
 TEST_F(EndingTest, AKeyHeldFromPlayDoesNotSkipTheFirstPage) {
-    isKeyDown[SCANCODE_RIGHT] = 1;
-    lastScancode = SCANCODE_RIGHT;  // held from the last frame of play
     static std::atomic<int> waitsSeen{0};
     waitsSeen = 0;
     screenWaitTrace = [](u16 x, u16 y) {
         current_->Snap(x, y);
         waitsSeen++;
     };
-    std::atomic<int> waitsAtRelease{-1};
-    std::atomic<bool> done{false};
-    InterruptPump pump(8, 0);
-    std::thread player([&] {
-        // Hold the key past the first page's wait, then let go and type.
-        while (waitsSeen.load() == 0 && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        waitsAtRelease = waitsSeen.load();
-        isKeyDown[SCANCODE_RIGHT] = 0;
-        lastScancode = SCANCODE_RIGHT | 0x80;
-        KeyTyper typer(std::vector<u8>(ENDING_KEY_WAITS, SCANCODE_SPACE));
-        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int waitsAtRelease = ShowWithKeyHeldFromPlay(SCANCODE_RIGHT, waitsSeen, ShowEnding, [] {
+        return KeyTyper(std::vector<u8>(ENDING_KEY_WAITS, SCANCODE_SPACE));
     });
-    ShowEnding();
-    done = true;
-    player.join();
-    EXPECT_EQ(waitsAtRelease.load(), 1) << "page 1 waits for the held key's release";
+    EXPECT_EQ(waitsAtRelease, 1) << "page 1 waits for the held key's release";
     EXPECT_EQ(snaps_.size(), static_cast<size_t>(ENDING_KEY_WAITS));
 }
 
