@@ -145,14 +145,7 @@ def run_tagged(test, folder, save, script, shots, tag, timeout=150, **env_extra)
     """Runs velto3 headless in folder (saves in save) with the input script
     and screenshots at shots, named after tag (folder/tag-<ms>ms.png); checks
     that it ended with status 0 and without a sanitizer report; returns the log."""
-    env = headless_env(folder, VELTO_SCRIPT=folder.write(tag + ".txt", script),
-                       VELTO_SHOT_MS=",".join(str(ms) for ms in shots), VELTO_SHOT_PATH=folder.path(tag),
-                       **env_extra)
-    result = run(folder, [os.path.join(BUILD, "velto3"), save], env, timeout=timeout)
-    log_text = folder.read_log()
-    check_sanitizers(result.err, log_text)
-    test.assertEqual(result.rc, 0, log_text)
-    return log_text
+    return run_tagged_episode(test, 3, folder, save, script, shots, tag, timeout, **env_extra)
 
 
 def run_tagged_episode(test, episode, folder, save, script, shots, tag, timeout=150, **env_extra):
