@@ -57,12 +57,13 @@ void interrupts_request_quit();
 // Set it once the exit has what it saves (the configuration loaded); null
 // clears it. Game thread.
 void interrupts_set_quit_handler(void (*handler)());
-// The lockstep host (main thread): waits up to `ms` milliseconds until the
-// game thread sleeps in a halt that has seen every delivery finished so far,
-// i.e. it waits for an interrupt and has acted on every earlier one. True
-// then, or once delivery has stopped for good; false when the time ran out.
-// A delivery made only while this holds reaches the game at a fixed point of
-// its run, however fast the machine is.
+// The lockstep host (main thread), or any other thread but the game's:
+// waits up to `ms` milliseconds until the game thread sleeps in a halt that
+// has seen every delivery finished so far, i.e. it waits for an interrupt
+// and has acted on every earlier one. True then, or once delivery has
+// stopped for good; false when the time ran out. A delivery made only while
+// this holds reaches the game at a fixed point of its run, however fast the
+// machine is.
 bool interrupts_wait_for_halt(unsigned ms);
 // Tests: the halt's safety bound in milliseconds (interrupts_init puts the
 // 10 ms back), long enough to tell a wake-up from the bound.

@@ -23,6 +23,7 @@
 #include "game/frontend/hints.h"
 #include "platform/pc/interrupts.h"
 #include "tests/game/font_screen_fixture.h"
+#include "tests/game/key_typer.h"
 #include "tests/game/ui_screen.h"
 #include "tests/support/interrupt_pump.h"
 
@@ -71,18 +72,10 @@ public:
                       isKeyDown[held].store(0);
                       lastScancode.store(static_cast<u8>(held | 0x80));
                   }
+                  static const std::atomic<bool> typing{true};
                   for (int tries = 0; tries < 50; ++tries) {
                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                      isKeyDown[s.key].store(1);
-                      lastScancode.store(s.key);
-                      bool taken = false;
-                      for (int i = 0; i < 200 && !taken; ++i) {
-                          taken = isKeyDown[s.key].load() == 0;
-                          if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(200));
-                      }
-                      isKeyDown[s.key].store(0);
-                      lastScancode.store(static_cast<u8>(s.key | 0x80));
-                      if (taken) break;
+                      if (PressUntilTaken(s.key, std::chrono::milliseconds(40), typing)) break;
                   }
               }
           }) {}

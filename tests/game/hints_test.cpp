@@ -117,17 +117,12 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
         released = true;
         // Released and pressed again until the wait takes the press (it
         // clears the entry): a wait that ran late may miss a short release.
+        const std::atomic<bool> typing{true};
         for (int attempt = 0; attempt < 50; ++attempt) {
             isKeyDown[SCANCODE_ENTER] = 0;
             lastScancode = static_cast<u8>(SCANCODE_ENTER | 0x80);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            isKeyDown[SCANCODE_ENTER] = 1;
-            lastScancode = SCANCODE_ENTER;
-            auto patience = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (isKeyDown[SCANCODE_ENTER] != 0 && std::chrono::steady_clock::now() < patience) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (isKeyDown[SCANCODE_ENTER] == 0) break;
+            if (PressUntilTaken(SCANCODE_ENTER, std::chrono::milliseconds(200), typing)) break;
         }
     });
     ShowBombHint();

@@ -14,26 +14,40 @@
 #include <vector>
 
 #include "game/engine/input.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/types.h"
 #include "tests/support/interrupt_pump.h"
+
+// Lets go of `key` after a press the game has not been seen to take: the
+// release goes to lastScancode first, so a wait that has not read the press
+// never will; then, once the game thread sleeps in a halt, a wait that did
+// read it has cleared the entry too (it clears before it halts again). True
+// if the game took the press; the entry is clear afterwards. Gives up
+// waiting for the halt when `running` drops or after two seconds (a game
+// thread that has returned halts no more).
+inline bool LetGoUnlessTaken(u8 key, const std::atomic<bool>* running = nullptr) {
+    lastScancode.store(static_cast<u8>(key | 0x80));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!interrupts_wait_for_halt(5)) {
+        if ((running && !running->load()) || std::chrono::steady_clock::now() > deadline) break;
+    }
+    return isKeyDown[key].exchange(0) == 0;
+}
 
 // One press of `key`: held until the game takes it (clears isKeyDown) or
 // `patience` runs out or `running` drops, then released. True if taken.
 inline bool PressUntilTaken(u8 key, std::chrono::milliseconds patience, const std::atomic<bool>& running) {
-    bool taken = false;
     isKeyDown[key].store(1);
     lastScancode.store(key);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (running.load() && std::chrono::steady_clock::now() < deadline) {
         if (isKeyDown[key].load() == 0) {
-            taken = true;
-            break;
+            lastScancode.store(static_cast<u8>(key | 0x80));
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    isKeyDown[key].store(0);
-    lastScancode.store(static_cast<u8>(key | 0x80));
-    return taken;
+    return LetGoUnlessTaken(key, &running);
 }
 
 class KeyTyper {

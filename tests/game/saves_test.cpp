@@ -34,6 +34,7 @@
 #include "game/session/session.h"
 #include "game/session/startup.h"
 #include "tests/game/font_screen_fixture.h"
+#include "tests/game/key_typer.h"
 #include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/fake_host.h"
@@ -151,12 +152,9 @@ public:
                       // Taken: the entry cleared, or the wait over (its cell blanked).
                       auto took = [&] { return isKeyDown[s.key].load() == 0 || !SpinnerAt(s.col, s.row); };
                       taken = Eventually(took, std::chrono::milliseconds(300));
-                      lastScancode.store(static_cast<u8>(s.key | 0x80));
+                      if (taken) lastScancode.store(static_cast<u8>(s.key | 0x80));
+                      else taken = LetGoUnlessTaken(s.key) || !SpinnerAt(s.col, s.row);
                       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                      if (!taken) {
-                          isKeyDown[s.key].store(0);
-                          taken = !SpinnerAt(s.col, s.row);
-                      }
                   }
                   Eventually([&] { return !SpinnerAt(s.col, s.row); });  // the wait blanked its cell
               }

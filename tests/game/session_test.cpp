@@ -31,6 +31,7 @@
 #include "game/gameplay/player.h"
 #include "game/session/saves.h"
 #include "tests/game/font_screen_fixture.h"
+#include "tests/game/key_typer.h"
 #include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
@@ -187,6 +188,7 @@ public:
                       if (tries == 0) PressStep(s, false);
                       else Press(s.key, false);
                       taken = Eventually([&] { return isKeyDown[s.key].load() == 0; }, std::chrono::milliseconds(300));
+                      if (!taken) taken = LetGoUnlessTaken(s.key, &running_);
                       Release(s.key);
                       std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }

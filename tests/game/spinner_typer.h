@@ -21,6 +21,7 @@
 #include "game/engine/input.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/types.h"
+#include "tests/game/key_typer.h"
 #include "tests/game/ui_screen.h"
 
 struct SpinnerCell {
@@ -93,11 +94,7 @@ private:
             cells_[i] = seen;
             bool taken = false;
             while (!taken && running_.load()) {
-                isKeyDown[code].store(1);
-                lastScancode.store(code);
-                taken = Until([&] { return isKeyDown[code].load() == 0; }, std::chrono::milliseconds(300));
-                isKeyDown[code].store(0);
-                lastScancode.store(static_cast<u8>(code | 0x80));
+                taken = PressUntilTaken(code, std::chrono::milliseconds(300), running_);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             if (!taken) return;
