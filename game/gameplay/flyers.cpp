@@ -94,7 +94,8 @@ bool SlugHeadingOpen(const Actor& a, u16 heading) {
     case SLUG_NORTH: return !BlockedAbove(SPRITE_ROAMER_SLUG, a.x, U16(a.y - 1));
     case SLUG_SOUTH: return !SolidBelow(SPRITE_ROAMER_SLUG, a.x, U16(a.y + 1));
     case SLUG_WEST: return FreeWest(SPRITE_ROAMER_SLUG, a.x, a.y);
-    default: return FreeEast(SPRITE_ROAMER_SLUG, a.x, a.y);
+    case SLUG_EAST: return FreeEast(SPRITE_ROAMER_SLUG, a.x, a.y);
+    default: return false;  // callers pass headings below SLUG_HEADINGS
     }
 }
 
@@ -187,7 +188,7 @@ void ActRoamerSlug(u16 index) {
             case SLUG_NORTH: a.y = U16(a.y - 1); break;
             case SLUG_SOUTH: a.y = U16(a.y + 1); break;
             case SLUG_WEST: a.x = U16(a.x - 1); break;
-            default: a.x = U16(a.x + 1); break;
+            case SLUG_EAST: a.x = U16(a.x + 1); break;
             }
         } else {
             a.data5 = 1;

@@ -8,6 +8,7 @@
 
 #include "platform/host/input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -70,17 +71,10 @@ bool parse_fields(const char* line, u32* time_ms, char (&action)[32], char (&key
     return true;
 }
 
-// Stable insertion sort: equal times keep the order of the file.
+// Equal times keep the order of the file.
 void sort_events() {
-    for (int i = 1; i < script_count; ++i) {
-        const script_event event = script[i];
-        int j = i;
-        while (j > 0 && compare_events(script[j - 1], event) > 0) {
-            script[j] = script[j - 1];
-            --j;
-        }
-        script[j] = event;
-    }
+    std::stable_sort(script, script + script_count,
+                     [](const script_event& a, const script_event& b) { return compare_events(a, b) < 0; });
 }
 
 void parse_line(const char* path, int line_number, const char* line) {
