@@ -14,15 +14,20 @@ constexpr u8 DEFAULT_PALETTE[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x
 constexpr u8 GC_MODE_WRITE_MASK = 0x03;
 constexpr u8 GC_MODE_READ_COMPARE = 0x08;
 
+constexpr int EGA_BLOCKS = EGA_PLANE_SIZE / EGA_BLOCK_BYTES;
+
 enum : u8 { FN_REPLACE = 0, FN_AND = 1, FN_OR = 2, FN_XOR = 3 };
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
 // Memory, palette and display start are read by the main thread's render
 // while the game thread writes them, hence atomics (plain moves on x86).
+// Video memory is one word per offset, plane p in bits 8p to 8p + 7: a CPU
+// read or write of all four planes is one load and at most one store, and
+// the write works on the four planes at once.
 struct ega_state {
-    std::atomic<u8> planes[4][EGA_PLANE_SIZE];
-    u8 latch[4];
+    std::atomic<u32> memory[EGA_PLANE_SIZE];
+    u32 latches;  // latch p in bits 8p to 8p + 7
     u8 seq_index;
     u8 map_mask;
     u8 gc_index;
@@ -34,31 +39,46 @@ struct ega_state {
     u8 gc_mode;
     u8 color_dont_care;
     u8 bit_mask;
+    // The write path as the registers above set it, derived when they are
+    // written: the planes of the map mask, the bit mask in every
+    // plane, and the source as (data AND source_keep) OR source_fixed
+    // (set/reset's planes in write mode 0; write mode 2 builds its own).
+    u32 write_planes;
+    u32 write_bits;
+    u32 source_keep;
+    u32 source_fixed;
     std::atomic<u8> palette[16];
     std::atomic<u16> display_start;
     u8 border;
     // Set (release) after every change the render can see; the render's
     // exchange (acquire) then sees the change itself.
     std::atomic<bool> changed;
-    // One bit per EGA_BLOCK_BYTES of offsets whose bytes changed; set before
-    // `changed`, taken by the present.
-    std::atomic<u64> changed_blocks[EGA_BLOCK_WORDS];
+    // Per EGA_BLOCK_BYTES of offsets, a count the game thread (the only
+    // writer) raises with a release store after each store that changes a
+    // byte of the block, before `changed`. The present marks a block whose
+    // count differs from the one it saw at its previous take: no
+    // read-modify-write on the drawing path, and a store after the take
+    // shows at the next one. (A block would only go unseen after exactly
+    // 2^32 changing stores between two takes.)
+    std::atomic<u32> block_stores[EGA_BLOCKS];
 };
 
 ega_state ega{};
 
+// The block counts as the present last took them (main thread only).
+u32 block_stores_taken[EGA_BLOCKS];
+
 inline void mark_changed() { ega.changed.store(true, std::memory_order_release); }
 
 inline void mark_block(u16 offset) {
-    const unsigned block = offset / EGA_BLOCK_BYTES;
-    ega.changed_blocks[block / 64].fetch_or(u64{1} << (block % 64), std::memory_order_release);
+    std::atomic<u32>& count = ega.block_stores[offset / EGA_BLOCK_BYTES];
+    count.store(count.load(relaxed) + 1, std::memory_order_release);
     mark_changed();
 }
 
 void clear_planes() {
-    for (auto& plane : ega.planes)
-        for (auto& byte : plane) byte.store(0, relaxed);
-    for (auto& word : ega.changed_blocks) word.store(~u64{0}, std::memory_order_release);
+    for (auto& word : ega.memory) word.store(0, relaxed);
+    for (auto& count : ega.block_stores) count.store(count.load(relaxed) + 1, std::memory_order_release);
     mark_changed();
 }
 
@@ -67,8 +87,39 @@ void load_default_palette() {
     mark_changed();
 }
 
-// 0xFF where bit `bit` of `value` is set, else 0x00.
-inline u8 spread(u8 value, int bit) { return (value >> bit) & 1 ? 0xFF : 0x00; }
+// Bits 8p to 8p + 7 all set where bit p of a 4-bit value is set: the
+// per-plane form of the map mask, set/reset, colour compare, don't care and
+// a write mode 2 colour.
+constexpr u32 spread_planes(unsigned bits) {
+    u32 word = 0;
+    for (int p = 0; p < 4; ++p)
+        if ((bits >> p) & 1) word |= u32{0xFF} << (8 * p);
+    return word;
+}
+constexpr u32 SPREAD[16] = {spread_planes(0),  spread_planes(1),  spread_planes(2),  spread_planes(3),
+                            spread_planes(4),  spread_planes(5),  spread_planes(6),  spread_planes(7),
+                            spread_planes(8),  spread_planes(9),  spread_planes(10), spread_planes(11),
+                            spread_planes(12), spread_planes(13), spread_planes(14), spread_planes(15)};
+
+constexpr u32 EVERY_PLANE = 0x01010101;  // times a byte: that byte in every plane
+
+inline u8 plane_byte(u32 word, int plane) { return static_cast<u8>(word >> (8 * plane)); }
+
+// The derived fields of derive_write_path, each from its own registers.
+void derive_write_planes() { ega.write_planes = SPREAD[ega.map_mask & 0x0F]; }
+void derive_write_bits() { ega.write_bits = ega.bit_mask * EVERY_PLANE; }
+void derive_write_source() {
+    const bool set_reset = (ega.gc_mode & GC_MODE_WRITE_MASK) == 0;
+    const u32 fixed = set_reset ? SPREAD[ega.enable_set_reset & 0x0F] : 0;
+    ega.source_keep = ~fixed;
+    ega.source_fixed = SPREAD[ega.set_reset & 0x0F] & fixed;
+}
+
+void derive_write_path() {
+    derive_write_planes();
+    derive_write_bits();
+    derive_write_source();
+}
 
 }  // namespace
 
@@ -80,21 +131,36 @@ void ega_out_byte(u16 port, u8 value) {
         ega.seq_index = value;
         break;
     case EGA_PORT_SEQ_DATA:
-        if (ega.seq_index == EGA_SEQ_MAP_MASK) ega.map_mask = value & 0x0F;
+        if (ega.seq_index == EGA_SEQ_MAP_MASK) {
+            ega.map_mask = value & 0x0F;
+            derive_write_planes();
+        }
         break;  // other sequencer registers are not modelled
     case EGA_PORT_GC_INDEX:
         ega.gc_index = value;
         break;
     case EGA_PORT_GC_DATA:
         switch (ega.gc_index) {
-        case EGA_GC_SET_RESET: ega.set_reset = value & 0x0F; break;
-        case EGA_GC_ENABLE_SET_RESET: ega.enable_set_reset = value & 0x0F; break;
+        case EGA_GC_SET_RESET:
+            ega.set_reset = value & 0x0F;
+            derive_write_source();
+            break;
+        case EGA_GC_ENABLE_SET_RESET:
+            ega.enable_set_reset = value & 0x0F;
+            derive_write_source();
+            break;
         case EGA_GC_COLOR_COMPARE: ega.color_compare = value & 0x0F; break;
         case EGA_GC_DATA_ROTATE: ega.data_rotate = value & 0x1F; break;
         case EGA_GC_READ_MAP: ega.read_map = value & 0x03; break;
-        case EGA_GC_MODE: ega.gc_mode = value; break;
+        case EGA_GC_MODE:
+            ega.gc_mode = value;
+            derive_write_source();
+            break;
         case EGA_GC_COLOR_DONT_CARE: ega.color_dont_care = value & 0x0F; break;
-        case EGA_GC_BIT_MASK: ega.bit_mask = value; break;
+        case EGA_GC_BIT_MASK:
+            ega.bit_mask = value;
+            derive_write_bits();
+            break;
         default: break;  // register 6 (miscellaneous) and the rest: ignored
         }
         break;
@@ -117,56 +183,50 @@ int ega_in_byte(u16 port) {
 // --- CPU access to video memory ---------------------------------------------
 
 u8 ega_read(u16 offset) {
-    for (int p = 0; p < 4; ++p) ega.latch[p] = ega.planes[p][offset].load(relaxed);
-    if (!(ega.gc_mode & GC_MODE_READ_COMPARE)) return ega.latch[ega.read_map];
+    ega.latches = ega.memory[offset].load(relaxed);
+    if (!(ega.gc_mode & GC_MODE_READ_COMPARE)) return plane_byte(ega.latches, ega.read_map);
 
     // Colour compare: a result bit is 1 where every plane that takes part
     // matches its bit of the compare colour.
-    u8 result = 0xFF;
-    for (int p = 0; p < 4; ++p) {
-        if (!((ega.color_dont_care >> p) & 1)) continue;
-        result &= static_cast<u8>(~(ega.latch[p] ^ spread(ega.color_compare, p)));
-    }
-    return result;
+    const u32 differs = (ega.latches ^ SPREAD[ega.color_compare]) & SPREAD[ega.color_dont_care];
+    return static_cast<u8>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
 }
 
 void ega_write(u16 offset, u8 value) {
     const u8 write_mode = ega.gc_mode & GC_MODE_WRITE_MASK;
-    const int rotate = ega.data_rotate & 7;
-    const u8 rotated = static_cast<u8>((value >> rotate) | (value << ((8 - rotate) & 7)));
-    const u8 function = (ega.data_rotate >> 3) & 3;
-    const u8 mask = ega.bit_mask;
-
-    // Only a write that changes a byte marks the picture changed: a wait that
-    // redraws the same cell over and over costs the present nothing.
-    bool changed = false;
-    for (int p = 0; p < 4; ++p) {
-        if (!((ega.map_mask >> p) & 1)) continue;
-        const u8 latch = ega.latch[p];
-        u8 out;
-        if (write_mode == 1) {
-            out = latch;
+    const u32 latches = ega.latches;
+    u32 out;
+    if (write_mode == 1) {
+        out = latches;
+    } else {
+        u32 source;
+        if (write_mode == 2) {
+            source = SPREAD[value & 0x0F];
         } else {
-            u8 source;
-            if (write_mode == 2) {
-                source = spread(value, p);
-            } else {
-                source = rotated;
-                if (write_mode == 0 && ((ega.enable_set_reset >> p) & 1))
-                    source = spread(ega.set_reset, p);
-            }
-            u8 combined;
-            switch (function) {
-            case FN_AND: combined = source & latch; break;
-            case FN_OR: combined = source | latch; break;
-            case FN_XOR: combined = source ^ latch; break;
-            default: combined = source; break;
-            }
-            out = static_cast<u8>((combined & mask) | (latch & ~mask));
+            const int rotate = ega.data_rotate & 7;
+            const u8 rotated = static_cast<u8>((value >> rotate) | (value << ((8 - rotate) & 7)));
+            source = (rotated * EVERY_PLANE & ega.source_keep) | ega.source_fixed;
         }
-        if (ega.planes[p][offset].exchange(out, relaxed) != out) changed = true;
+        u32 combined;
+        switch ((ega.data_rotate >> 3) & 3) {
+        case FN_AND: combined = source & latches; break;
+        case FN_OR: combined = source | latches; break;
+        case FN_XOR: combined = source ^ latches; break;
+        default: combined = source; break;
+        }
+        out = (combined & ega.write_bits) | (latches & ~ega.write_bits);
     }
-    if (changed) mark_block(offset);
+
+    // Only the planes of the map mask take the result. Only a write that
+    // changes a byte stores and marks the picture changed: a wait that
+    // redraws the same cell over and over costs the present nothing. The
+    // game thread is the only writer, so the load and the store stand for
+    // an exchange.
+    const u32 old = ega.memory[offset].load(relaxed);
+    const u32 next = (old & ~ega.write_planes) | (out & ega.write_planes);
+    if (next == old) return;
+    ega.memory[offset].store(next, relaxed);
+    mark_block(offset);
 }
 
 // --- Palette, border, display start ------------------------------------------
@@ -196,7 +256,17 @@ u8 ega_palette_rgb(u8 color, u8 rgb[3]) {
 bool ega_take_changed() { return ega.changed.exchange(false, std::memory_order_acquire); }
 
 void ega_take_changed_blocks(u64 blocks[EGA_BLOCK_WORDS]) {
-    for (int w = 0; w < EGA_BLOCK_WORDS; ++w) blocks[w] = ega.changed_blocks[w].exchange(0, std::memory_order_acquire);
+    for (int w = 0; w < EGA_BLOCK_WORDS; ++w) {
+        u64 word = 0;
+        for (int b = 0; b < 64; ++b) {
+            const int block = w * 64 + b;
+            const u32 count = ega.block_stores[block].load(std::memory_order_acquire);
+            if (count == block_stores_taken[block]) continue;
+            block_stores_taken[block] = count;
+            word |= u64{1} << b;
+        }
+        blocks[w] = word;
+    }
 }
 
 void video_render_rgb(u8* out) {
@@ -206,10 +276,9 @@ void video_render_rgb(u8* out) {
     const u16 start = ega.display_start.load(relaxed);
     for (int k = 0; k < EGA_WIDTH / 8 * EGA_HEIGHT; ++k) {
         const u16 address = static_cast<u16>(start + k);
-        const unsigned p0 = ega.planes[0][address].load(relaxed);
-        const unsigned p1 = ega.planes[1][address].load(relaxed);
-        const unsigned p2 = ega.planes[2][address].load(relaxed);
-        const unsigned p3 = ega.planes[3][address].load(relaxed);
+        const u32 word = ega.memory[address].load(relaxed);
+        const unsigned p0 = plane_byte(word, 0), p1 = plane_byte(word, 1);
+        const unsigned p2 = plane_byte(word, 2), p3 = plane_byte(word, 3);
         for (int bit = 7; bit >= 0; --bit) {
             const unsigned index = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
                                    (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3);
@@ -235,7 +304,7 @@ ega_registers ega_get_registers() {
     r.gc_mode = ega.gc_mode;
     r.color_dont_care = ega.color_dont_care;
     r.bit_mask = ega.bit_mask;
-    for (int p = 0; p < 4; ++p) r.latch[p] = ega.latch[p];
+    for (int p = 0; p < 4; ++p) r.latch[p] = plane_byte(ega.latches, p);
     r.display_start = ega.display_start.load(relaxed);
     r.border = ega.border;
     return r;
@@ -247,10 +316,12 @@ u8 ega_get_palette_register(int index) {
     return (index >= 0 && index < 16) ? ega.palette[index].load(relaxed) : 0;
 }
 
-u8 ega_peek_plane(int plane, u16 offset) { return ega.planes[plane & 3][offset].load(relaxed); }
+u8 ega_peek_plane(int plane, u16 offset) { return plane_byte(ega.memory[offset].load(relaxed), plane & 3); }
 
 void ega_poke_plane(int plane, u16 offset, u8 value) {
-    ega.planes[plane & 3][offset].store(value, relaxed);
+    const int shift = 8 * (plane & 3);
+    const u32 old = ega.memory[offset].load(relaxed);
+    ega.memory[offset].store((old & ~(u32{0xFF} << shift)) | u32{value} << shift, relaxed);
     mark_block(offset);
 }
 
@@ -273,7 +344,8 @@ void ega_reset_registers() {
     ega.gc_mode = 0;
     ega.color_dont_care = 0;
     ega.bit_mask = 0xFF;
-    for (u8& latch : ega.latch) latch = 0;
+    ega.latches = 0;
+    derive_write_path();
 }
 
 void ega_set_video_mode(int mode) {

@@ -72,6 +72,15 @@ private:
     int slots_ = 0;
 };
 
+// A name as group files store it in their directory: upper case (the
+// lookup upper-cases the name it is asked for).
+inline std::string GroupName(const char* name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 // An entry of the generated episode (episode three, STN file first), for
 // the data a target does not fuzz; empty when missing (and said so).
 inline std::vector<u8> EpisodeEntry(const char* name) {

@@ -5,7 +5,6 @@
 // attributes, the actor information table) is the generated one's.
 //
 // Input: the map entry, as stored.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,13 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetAll();
     fuzz::InstantWaits();
     // The buffers live across inputs (each a block of exactly its size),
-    // cleared here: allocating them anew costs fresh pages every input.
+    // cleared here (memset: a loop here would carry coverage hooks):
+    // allocating them anew costs fresh pages every input.
     static std::vector<u16> map(MAP_CELL_COUNT);
     static std::vector<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE), font(FONT_TILE_DATA_SIZE),
         info(actorInfo.empty() ? 1 : actorInfo.size());
-    std::fill(map.begin(), map.end(), 0);
-    for (std::vector<u8>* buffer : {&misc, &masked, &font}) std::fill(buffer->begin(), buffer->end(), 0);
-    std::copy(actorInfo.begin(), actorInfo.end(), info.begin());
+    std::memset(map.data(), 0, map.size() * 2);
+    for (std::vector<u8>* buffer : {&misc, &masked, &font}) std::memset(buffer->data(), 0, buffer->size());
+    if (!actorInfo.empty()) std::memcpy(info.data(), actorInfo.data(), actorInfo.size());
     mapData = map.data();
     miscData = misc.data();
     maskedTileData = masked.data();
@@ -99,10 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     demoState = DEMO_STATE_PLAY;  // no level intro
 
     // Any map index but 0 (which starts a new game with a picture): the
-    // entry is served under that index's name.
+    // entry is served under that index's name, upper-cased as group files
+    // store names (the lookup upper-cases the name it is given: under a
+    // lower-case slot the entry is never found, and the generated
+    // episode's map of that name in the VOL file is read instead).
     const u16 level = static_cast<u16>(1 + size % (LEVEL_COUNT - 1));
     group.Clear();
-    group.Add(episode::settings.mapNames[level], data, size);
+    group.Add(fuzz::GroupName(episode::settings.mapNames[level]).c_str(), data, size);
     group.Add("TILEATTR.MNI", tileAttributes.data(), tileAttributes.size());
     group.Install(fuzz::EpisodeVolFile().data(), fuzz::EpisodeVolFile().size());  // the backdrops: the generated episode's VOL file
 

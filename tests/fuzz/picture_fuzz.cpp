@@ -1,9 +1,12 @@
 // Fuzz target: a full-screen picture through DrawFullscreenImage (loaded
 // into miscData, copied plane by plane to video memory between the fades).
+// The copy is the same 32000 byte stores whatever the picture holds and
+// costs most of an execution, so one input in four takes the whole draw
+// and the others the load alone, as the draw does it.
 //
 // Input: the picture entry, as stored.
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/engine/buffers.h"
@@ -37,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One block of exactly its size across inputs, cleared here: allocating
     // it anew costs fresh pages every input.
     static std::vector<u8> misc(MISC_DATA_SIZE);
-    std::fill(misc.begin(), misc.end(), 0);
+    std::memset(misc.data(), 0, misc.size());
     miscData = misc.data();
 
-    DrawFullscreenImage(index);
+    if (dice.Below(4) == 0) DrawFullscreenImage(index);
+    else LoadGroupEntryData(fullscreenImageNames[index], miscData, FULLSCREEN_IMAGE_SIZE);
 
     miscData = nullptr;  // not the buffers module's to free
     ResetAll();

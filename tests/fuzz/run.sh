@@ -2,10 +2,15 @@
 # Builds every fuzz target (tests/fuzz/*_fuzz.cpp) with clang, libFuzzer,
 # ASan and UBSan in the fuzz build folder (build-fuzz, or
 # $VELTO_FUZZ_BUILD_DIR) and runs them:
-#   tests/fuzz/run.sh SECONDS        each target runs its share of SECONDS
-#                                    on a fresh corpus (the seeds)
-#   tests/fuzz/run.sh --long MINUTES each target runs MINUTES, growing its
-#                                    corpus in <fuzz build>/corpus/<name>/
+#   tests/fuzz/run.sh SECONDS [NAME...]        each target runs its share
+#                                              of SECONDS on a fresh corpus
+#                                              (the seeds)
+#   tests/fuzz/run.sh --long MINUTES [NAME...] each target runs MINUTES,
+#                                              growing its corpus in
+#                                              <fuzz build>/corpus/<name>/
+# NAMEs (such as map, picture) pick the targets; without any, all run. Runs
+# of different targets may go side by side: they share the build, brought up
+# to date by one of them at a time.
 # Inputs: <fuzz build>/seeds/<name>/ (written by velto-mkepisode --seeds),
 # tests/fuzz/seeds/<name>/ and the kept crash inputs
 # tests/fuzz/regressions/<name>/; the dictionary tests/fuzz/<name>.dict when
@@ -17,20 +22,47 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${VELTO_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
+usage="usage: run.sh SECONDS [NAME...] | run.sh --long MINUTES [NAME...]"
 long=0
 case ${1:-} in
-    --long) long=1; minutes=${2:?usage: run.sh SECONDS | run.sh --long MINUTES} ;;
-    '') echo "usage: run.sh SECONDS | run.sh --long MINUTES" >&2; exit 2 ;;
-    *) seconds=$1 ;;
+    --long) long=1; minutes=${2:?$usage}; shift 2 ;;
+    '') echo "$usage" >&2; exit 2 ;;
+    *) seconds=$1; shift ;;
 esac
 
-cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER="${CLANG:-clang}" -DCMAKE_CXX_COMPILER="${CLANGXX:-clang++}" \
-    -DVELTO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$out" -j2 --target velto_fuzz_all
+all=$(cd "$here" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
+if [ $# -eq 0 ]; then
+    names=$all
+else
+    names=""
+    for name in "$@"; do
+        if [ ! -f "$here/${name}_fuzz.cpp" ]; then
+            echo "run.sh: no fuzz target $name (targets:" $all")" >&2
+            exit 2
+        fi
+        names="$names $name"
+    done
+fi
 
-names=$(cd "$here" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
-count=$(echo "$names" | wc -w)
+build() {
+    cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER="${CLANG:-clang}" -DCMAKE_CXX_COMPILER="${CLANGXX:-clang++}" \
+        -DVELTO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$out" -j2 --target velto_fuzz_all
+}
+mkdir -p "$out"
+if command -v flock >/dev/null 2>&1; then
+    # One build at a time in the shared folder; the fuzzing runs side by side.
+    exec 9>"$out/.run-build.lock"
+    flock 9
+    build
+    flock -u 9
+    exec 9>&-
+else
+    build
+fi
+
+count=$(echo $names | wc -w)
 if [ "$long" = 1 ]; then
     share=$((minutes * 60))
 else

@@ -85,6 +85,139 @@ const WriteCase WRITE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EgaWrite, testing::ValuesIn(WRITE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The adapter's CPU write and read spelt out plane by plane, bit by bit, as
+// the card's data path is drawn: the reference the word-wide paths must
+// match for every register value.
+struct ReferenceCard {
+    u8 map_mask, set_reset, enable_set_reset, color_compare, data_rotate, gc_mode, color_dont_care, bit_mask,
+        read_map;
+
+    static u8 Spread(u8 bits, int p) { return (bits >> p) & 1 ? 0xFF : 0x00; }
+
+    // The planes after writing `value` over `old` with latches `latch`.
+    Planes Write(Planes old, Planes latch, u8 value) const {
+        const int mode = gc_mode & 3, rotate = data_rotate & 7, function = (data_rotate >> 3) & 3;
+        u8 rotated = value;
+        for (int i = 0; i < rotate; ++i) rotated = static_cast<u8>(rotated >> 1 | (rotated & 1) << 7);
+        Planes out = old;
+        for (int p = 0; p < 4; ++p) {
+            if (!((map_mask >> p) & 1)) continue;
+            if (mode == 1) {
+                out[p] = latch[p];
+                continue;
+            }
+            u8 source = mode == 2 ? Spread(value, p) : rotated;
+            if (mode == 0 && ((enable_set_reset >> p) & 1)) source = Spread(set_reset, p);
+            u8 result = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const bool s = (source >> bit) & 1, l = (latch[p] >> bit) & 1;
+                bool b = function == 1 ? (s && l) : function == 2 ? (s || l) : function == 3 ? (s != l) : s;
+                if (!((bit_mask >> bit) & 1)) b = l;
+                result = static_cast<u8>(result | b << bit);
+            }
+            out[p] = result;
+        }
+        return out;
+    }
+
+    u8 Read(Planes planes) const {
+        if (!(gc_mode & 0x08)) return planes[read_map];
+        u8 result = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            bool match = true;
+            for (int p = 0; p < 4; ++p)
+                if ((color_dont_care >> p) & 1 && ((planes[p] >> bit) & 1) != ((color_compare >> p) & 1)) match = false;
+            result = static_cast<u8>(result | match << bit);
+        }
+        return result;
+    }
+
+    void Load() const {
+        ega_out_word(SEQ, static_cast<u16>(map_mask << 8 | EGA_SEQ_MAP_MASK));
+        ega_out_word(GC, static_cast<u16>(set_reset << 8 | EGA_GC_SET_RESET));
+        ega_out_word(GC, static_cast<u16>(enable_set_reset << 8 | EGA_GC_ENABLE_SET_RESET));
+        ega_out_word(GC, static_cast<u16>(color_compare << 8 | EGA_GC_COLOR_COMPARE));
+        ega_out_word(GC, static_cast<u16>(data_rotate << 8 | EGA_GC_DATA_ROTATE));
+        ega_out_word(GC, static_cast<u16>(read_map << 8 | EGA_GC_READ_MAP));
+        ega_out_word(GC, static_cast<u16>(gc_mode << 8 | EGA_GC_MODE));
+        ega_out_word(GC, static_cast<u16>(color_dont_care << 8 | EGA_GC_COLOR_DONT_CARE));
+        ega_out_word(GC, static_cast<u16>(bit_mask << 8 | EGA_GC_BIT_MASK));
+    }
+};
+
+bool BlockMarked(const u64 blocks[EGA_BLOCK_WORDS], u16 offset) {
+    const unsigned block = offset / EGA_BLOCK_BYTES;
+    return (blocks[block / 64] >> (block % 64)) & 1;
+}
+
+// Every write mode, function, rotation, map mask and set/reset enable, with
+// bit masks, set/reset colours and data from a fixed generator: the stored
+// planes, the latches and the block marks (a block only where a byte
+// changed) against the reference.
+TEST(EgaReference, WritesMatchThePlaneByPlanePathInEveryMode) {
+    ega_init();
+    u32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<u8>(seed >> 16);
+    };
+    const u8 bitMasks[] = {0xFF, 0x00, 0x81, 0x5A};
+    int cases = 0;
+    for (u8 mode = 0; mode < 4; ++mode)
+        for (u8 rotation = 0; rotation < 32; ++rotation)  // function and rotate
+            for (u8 mapMask = 0; mapMask < 16; ++mapMask)
+                for (u8 enable = 0; enable < 16; enable = static_cast<u8>(enable + 5))
+                    for (u8 bitMask : bitMasks) {
+                        const u16 from = static_cast<u16>(0x100 + (cases & 0xFF)),
+                                  to = static_cast<u16>(0x8000 + (cases & 0x1FFF) * 3);
+                        const Planes latched = {next(), next(), next(), next()};
+                        // Now and then the target holds the latched bytes, so
+                        // some writes change nothing.
+                        const Planes old = cases % 5 == 0 ? latched : Planes{next(), next(), next(), next()};
+                        const u8 value = next();
+                        ega_reset_registers();
+                        poke(from, latched);
+                        poke(to, old);
+                        u64 blocks[EGA_BLOCK_WORDS];
+                        ega_take_changed_blocks(blocks);
+                        ReferenceCard card{mapMask, static_cast<u8>(next() & 0x0F), enable, 0, rotation,
+                                           mode, 0, bitMask, 0};
+                        card.Load();
+                        ega_read(from);
+                        ega_write(to, value);
+                        const Planes want = card.Write(old, latched, value);
+                        ASSERT_EQ(peek(to), want) << "mode " << int(mode) << " rotation " << int(rotation)
+                                                  << " map mask " << int(mapMask) << " set/reset enable "
+                                                  << int(enable) << " bit mask " << int(bitMask);
+                        const ega_registers regs = ega_get_registers();
+                        ASSERT_EQ((Planes{regs.latch[0], regs.latch[1], regs.latch[2], regs.latch[3]}), latched);
+                        ega_take_changed_blocks(blocks);
+                        ASSERT_EQ(BlockMarked(blocks, to), want != old) << cases;
+                        ++cases;
+                    }
+    EXPECT_EQ(cases, 4 * 32 * 16 * 4 * 4);
+}
+
+// Both read modes over every read map, compare colour and don't care.
+TEST(EgaReference, ReadsMatchThePlaneByPlanePathInEveryMode) {
+    ega_init();
+    const Planes samples[] = {{0x0F, 0x33, 0x55, 0x00}, {0xFF, 0x00, 0xA5, 0x3C}, {0x12, 0x34, 0x56, 0x78}};
+    for (const Planes& planes : samples) {
+        poke(0x40, planes);
+        for (u8 mode : {u8{0x00}, u8{0x08}})
+            for (u8 map = 0; map < 4; ++map)
+                for (u8 compare = 0; compare < 16; ++compare)
+                    for (u8 dontCare = 0; dontCare < 16; ++dontCare) {
+                        ega_reset_registers();
+                        const ReferenceCard card{0x0F, 0, 0, compare, 0, mode, dontCare, 0xFF, map};
+                        card.Load();
+                        ASSERT_EQ(ega_read(0x40), card.Read(planes))
+                            << "mode " << int(mode) << " map " << int(map) << " compare " << int(compare)
+                            << " don't care " << int(dontCare);
+                    }
+    }
+}
+
 // One CPU read of planes {0x0F, 0x33, 0x55, 0x00} after the given registers.
 struct ReadCase {
     const char* name;
