@@ -42,7 +42,10 @@ public:
     void Add(const char* name, const std::uint8_t* data, std::size_t size) {
         if (slots_ == GROUP_DIR_SLOTS) return;
         u8* slot = image_.data() + slots_ * GROUP_DIR_ENTRY_SIZE;
-        std::memcpy(slot, name, strnlen(name, GROUP_NAME_SIZE));  // NUL padded, 12 fill it
+        // Stored upper-cased, as group files hold their names (the lookup
+        // upper-cases the name it is asked for), NUL padded; 12 fill it.
+        for (int i = 0; i < GROUP_NAME_SIZE && name[i] != '\0'; ++i)
+            slot[i] = static_cast<u8>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A' : name[i]);
         const u32 offset = static_cast<u32>(image_.size());
         const u32 length = static_cast<u32>(size);
         std::memcpy(slot + 12, &offset, 4);
@@ -71,15 +74,6 @@ private:
     std::unique_ptr<u8[]> exact_;
     int slots_ = 0;
 };
-
-// A name as group files store it in their directory: upper case (the
-// lookup upper-cases the name it is asked for).
-inline std::string GroupName(const char* name) {
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
 
 // An entry of the generated episode (episode three, STN file first), for
 // the data a target does not fuzz; empty when missing (and said so).

@@ -99,13 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     demoState = DEMO_STATE_PLAY;  // no level intro
 
     // Any map index but 0 (which starts a new game with a picture): the
-    // entry is served under that index's name, upper-cased as group files
-    // store names (the lookup upper-cases the name it is given: under a
-    // lower-case slot the entry is never found, and the generated
-    // episode's map of that name in the VOL file is read instead).
+    // entry is served under that index's name.
     const u16 level = static_cast<u16>(1 + size % (LEVEL_COUNT - 1));
     group.Clear();
-    group.Add(fuzz::GroupName(episode::settings.mapNames[level]).c_str(), data, size);
+    group.Add(episode::settings.mapNames[level], data, size);
     group.Add("TILEATTR.MNI", tileAttributes.data(), tileAttributes.size());
     group.Install(fuzz::EpisodeVolFile().data(), fuzz::EpisodeVolFile().size());  // the backdrops: the generated episode's VOL file
 
