@@ -11,7 +11,6 @@ namespace mkepisode {
 namespace {
 
 constexpr int kBayFloorRow = kWalkersBayBottom + 1;  // 12, a row over the walking player's head
-constexpr int kBayCeilingRow = kWalkersBayTop - 1;   // 6
 constexpr int kOnFloor = kWalkersBayBottom;          // standing on the bay's floor
 constexpr int kInAir = kWalkersBayTop + 2;           // flying in the middle of the bay
 constexpr int kUnderCeiling = kWalkersBayTop + 1;    // a 2-row sprite hanging from the ceiling
