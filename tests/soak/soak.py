@@ -4,8 +4,10 @@ presses made from its seed. See tests/soak.sh for the usage.
 
 A run gets a folder of its own (the episode copied into data/, home/, the
 save folder, the script and the log), starts with VELTO_LOCKSTEP=1 and must
-end by itself before its timeout: the script closes with the keys that end
-a game and then the program from wherever it stands. A run fails on a
+end before its timeout: the script closes with the keys that end a game and
+then the program from wherever it stands, and a program still running after
+SOAK_CLOSE_AFTER seconds (30) is sent a close request (SIGTERM, as a closed
+window) that it must answer through its orderly exit. A run fails on a
 sanitizer report in its standard error or log, a signal, a non-zero exit or
 a timeout; its seed, its replay command and its log are printed and its
 folder is kept.
@@ -231,6 +233,12 @@ def run_one(program, build, seed, play_ms=None):
     # script; a program still running well after that waits for a key that
     # never comes (or is stuck).
     timeout = float(os.environ.get("SOAK_RUN_TIMEOUT", "120"))
+    # A game whose script's last keys left it on a screen that waits for a
+    # key (a dialog or a hint box took one of the closing keys) is closed as
+    # a player closes the window: SIGTERM, which must end it through its
+    # orderly exit (status 0, the configuration written). A stuck game does
+    # not take it, and stays a hang.
+    close_after = min(float(os.environ.get("SOAK_CLOSE_AFTER", "30")), timeout)
     argv = [os.path.join(build_dir(build), program), os.path.join(folder, "save")]
     env = environment(folder, script_path, level)
     env.setdefault("TSAN_OPTIONS", "halt_on_error=0")
@@ -241,13 +249,20 @@ def run_one(program, build, seed, play_ms=None):
     with open(os.path.join(folder, "stderr.txt"), "wb") as err:
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
                                 cwd=folder, start_new_session=True)
+        closed = False
         try:
-            rc = proc.wait(timeout=timeout)
+            rc = proc.wait(timeout=close_after)
             hung = False
         except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            rc = proc.wait()
-            hung = True
+            proc.send_signal(signal.SIGTERM)
+            closed = True
+            try:
+                rc = proc.wait(timeout=max(timeout - close_after, 10))
+                hung = False
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                rc = proc.wait()
+                hung = True
     seconds = time.monotonic() - start
     err_text = read(os.path.join(folder, "stderr.txt"))
     log_text = read(os.path.join(folder, "velto.log"))
@@ -257,7 +272,7 @@ def run_one(program, build, seed, play_ms=None):
     summary = "soak: %-20s from the %-8s %5.1f s script, %5.1f s: " % (tag, where, end_ms / 1000, seconds)
     reason = None
     if hung:
-        reason = "no end within %d s (hang)" % timeout
+        reason = "no end within %d s, also after a close request at %d s (hang)" % (timeout, close_after)
     elif rc < 0:
         reason = "killed by signal %d (crash)" % -rc
     elif rc != 0:
@@ -269,7 +284,8 @@ def run_one(program, build, seed, play_ms=None):
     if reason is None:
         if not shots:
             shutil.rmtree(folder, ignore_errors=True)
-        return True, summary + "ok, wrote " + (" ".join(written) or "nothing") + (" (kept in %s)" % folder if shots else ""), ""
+        return True, (summary + "ok" + (" (closed after its script)" if closed else "") + ", wrote " +
+                      (" ".join(written) or "nothing") + (" (kept in %s)" % folder if shots else "")), ""
     keep = os.environ.get("SOAK_KEEP")
     if keep:
         os.makedirs(keep, exist_ok=True)
