@@ -72,10 +72,9 @@ public:
                       isKeyDown[held].store(0);
                       lastScancode.store(static_cast<u8>(held | 0x80));
                   }
-                  static const std::atomic<bool> typing{true};
                   for (int tries = 0; tries < 50; ++tries) {
                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                      if (PressUntilTaken(s.key, std::chrono::milliseconds(40), typing)) break;
+                      if (PressUntilTaken(s.key, std::chrono::milliseconds(40))) break;
                   }
               }
           }) {}

@@ -117,12 +117,11 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
         released = true;
         // Released and pressed again until the wait takes the press (it
         // clears the entry): a wait that ran late may miss a short release.
-        const std::atomic<bool> typing{true};
         for (int attempt = 0; attempt < 50; ++attempt) {
             isKeyDown[SCANCODE_ENTER] = 0;
             lastScancode = static_cast<u8>(SCANCODE_ENTER | 0x80);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (PressUntilTaken(SCANCODE_ENTER, std::chrono::milliseconds(200), typing)) break;
+            if (PressUntilTaken(SCANCODE_ENTER, std::chrono::milliseconds(200))) break;
         }
     });
     ShowBombHint();

@@ -35,19 +35,21 @@ inline bool LetGoUnlessTaken(u8 key, const std::atomic<bool>* running = nullptr)
 }
 
 // One press of `key`: held until the game takes it (clears isKeyDown) or
-// `patience` runs out or `running` drops, then released. True if taken.
-inline bool PressUntilTaken(u8 key, std::chrono::milliseconds patience, const std::atomic<bool>& running) {
+// `patience` runs out or `running` (when given) drops, then released. True
+// if taken.
+inline bool PressUntilTaken(u8 key, std::chrono::milliseconds patience,
+                            const std::atomic<bool>* running = nullptr) {
     isKeyDown[key].store(1);
     lastScancode.store(key);
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (running.load() && std::chrono::steady_clock::now() < deadline) {
+    while ((!running || running->load()) && std::chrono::steady_clock::now() < deadline) {
         if (isKeyDown[key].load() == 0) {
             lastScancode.store(static_cast<u8>(key | 0x80));
             return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    return LetGoUnlessTaken(key, &running);
+    return LetGoUnlessTaken(key, running);
 }
 
 class KeyTyper {
@@ -58,7 +60,7 @@ public:
               for (u8 key : keys) {
                   bool taken = false;
                   while (!taken && running_.load()) {
-                      taken = PressUntilTaken(key, patience, running_);
+                      taken = PressUntilTaken(key, patience, &running_);
                       std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
               }

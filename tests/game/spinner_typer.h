@@ -94,7 +94,7 @@ private:
             cells_[i] = seen;
             bool taken = false;
             while (!taken && running_.load()) {
-                taken = PressUntilTaken(code, std::chrono::milliseconds(300), running_);
+                taken = PressUntilTaken(code, std::chrono::milliseconds(300), &running_);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             if (!taken) return;

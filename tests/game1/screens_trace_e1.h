@@ -36,7 +36,7 @@ public:
                   while (running_.load() && begun.load() <= j) std::this_thread::sleep_for(std::chrono::microseconds(100));
                   bool taken = false;
                   while (!taken && running_.load()) {
-                      taken = PressUntilTaken(key, std::chrono::milliseconds(100), running_);
+                      taken = PressUntilTaken(key, std::chrono::milliseconds(100), &running_);
                       if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
               }
