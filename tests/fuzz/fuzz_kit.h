@@ -27,39 +27,30 @@
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
+#include "tools/mkepisode/group_writer.h"
 
 namespace fuzz {
 
-// One group file (the STN one) built in memory from named entries and served
-// through SetGroupFilesInMemory; every entry is a copy of exactly its bytes
-// at the end of its own block, so a read past an entry's end is caught.
+// One group file (the STN one) built in memory from named entries, encoded
+// as the episode generator encodes its group files (names upper-cased), and
+// served through SetGroupFilesInMemory from a block of exactly its size, so
+// a read past the last entry's end is caught.
 class MemoryGroup {
 public:
-    void Clear() {
-        image_.assign(GROUP_DIR_SIZE, 0);
-        slots_ = 0;
-    }
+    void Clear() { entries_.clear(); }
+    // Entries past the directory's 48 slots are dropped.
     void Add(const char* name, const std::uint8_t* data, std::size_t size) {
-        if (slots_ == GROUP_DIR_SLOTS) return;
-        u8* slot = image_.data() + slots_ * GROUP_DIR_ENTRY_SIZE;
-        // Stored upper-cased, as group files hold their names (the lookup
-        // upper-cases the name it is asked for), NUL padded; 12 fill it.
-        for (int i = 0; i < GROUP_NAME_SIZE && name[i] != '\0'; ++i)
-            slot[i] = static_cast<u8>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A' : name[i]);
-        const u32 offset = static_cast<u32>(image_.size());
-        const u32 length = static_cast<u32>(size);
-        std::memcpy(slot + 12, &offset, 4);
-        std::memcpy(slot + 16, &length, 4);
-        if (size != 0) image_.insert(image_.end(), data, data + size);
-        ++slots_;
+        if (entries_.size() == static_cast<std::size_t>(GROUP_DIR_SLOTS)) return;
+        entries_.push_back({name, std::vector<u8>(data, data + size)});
     }
     // Serves the entries added so far (until the next Clear or Add) as the
     // STN file, with `vol` (vol_size bytes, kept alive by the caller) as the
     // VOL file.
     void Install(const u8* vol = nullptr, std::size_t vol_size = 0) {
-        exact_.reset(new u8[image_.size()]);
-        std::memcpy(exact_.get(), image_.data(), image_.size());
-        SetGroupFilesInMemory(exact_.get(), image_.size(), vol, vol_size);
+        const std::vector<u8> image = mkepisode::EncodeGroupFile(entries_);
+        exact_.reset(new u8[image.size()]);
+        std::memcpy(exact_.get(), image.data(), image.size());
+        SetGroupFilesInMemory(exact_.get(), image.size(), vol, vol_size);
     }
 
     // The group of the one entry, served.
@@ -70,9 +61,8 @@ public:
     }
 
 private:
-    std::vector<u8> image_;
+    std::vector<mkepisode::GroupEntrySource> entries_;
     std::unique_ptr<u8[]> exact_;
-    int slots_ = 0;
 };
 
 // An entry of the generated episode (episode three, STN file first), for
