@@ -4,6 +4,7 @@
 // set/reset; the border colour is stored but never drawn.
 #include "platform/pc/ega.h"
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -96,10 +97,11 @@ constexpr u32 spread_planes(unsigned bits) {
         if ((bits >> p) & 1) word |= u32{0xFF} << (8 * p);
     return word;
 }
-constexpr u32 SPREAD[16] = {spread_planes(0),  spread_planes(1),  spread_planes(2),  spread_planes(3),
-                            spread_planes(4),  spread_planes(5),  spread_planes(6),  spread_planes(7),
-                            spread_planes(8),  spread_planes(9),  spread_planes(10), spread_planes(11),
-                            spread_planes(12), spread_planes(13), spread_planes(14), spread_planes(15)};
+constexpr std::array<u32, 16> SPREAD = [] {
+    std::array<u32, 16> table{};
+    for (unsigned bits = 0; bits < table.size(); ++bits) table[bits] = spread_planes(bits);
+    return table;
+}();
 
 constexpr u32 EVERY_PLANE = 0x01010101;  // times a byte: that byte in every plane
 
