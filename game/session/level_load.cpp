@@ -1,6 +1,7 @@
 // Level loading.
 #include "game/session/level_load.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/engine/buffers.h"
@@ -186,8 +187,7 @@ void ReadMap(const char* name) {
                      width);
         mapWidth = FALLBACK_WIDTH;
         mapYPower = FALLBACK_Y_POWER;
-        if (mapData != nullptr)
-            for (u32 i = 0; i < MAP_CELL_COUNT; ++i) mapData[i] = 0;
+        if (mapData != nullptr) std::fill(mapData, mapData + MAP_CELL_COUNT, u16{0});
         if (fp != nullptr) std::fclose(fp);
         return;
     }
@@ -199,11 +199,13 @@ void ReadMap(const char* name) {
     }
 
     // The list is read into mapData: what does not fit is skipped, so the
-    // cells still start right after it.
+    // cells still start right after it. Only the words read are walked: a
+    // list cut short by the entry's end must not place the previous level's
+    // cells, still in mapData, as objects.
     const u32 kept = words < MAP_WORDS ? words : MAP_WORDS;
-    ReadGroupEntry(fp, mapData, kept * 2);
+    const u32 read = static_cast<u32>(ReadGroupEntry(fp, mapData, kept * 2) / 2);
     if (fp != nullptr && words > kept) std::fseek(fp, static_cast<long>(words - kept) * 2, SEEK_CUR);
-    PlaceObjects(name, kept);
+    PlaceObjects(name, read);
 
     ReadGroupEntry(fp, mapData, MAP_DATA_SIZE);
     mapData[MAP_CELL_COUNT - 1] &= 0x00FF;  // its high byte is not in the file
@@ -219,20 +221,12 @@ bool ShowsIntro(u16 level) {
 
 }  // namespace
 
-void InitializeLevel(u16 level) {
+void LoadLevel(u16 level) {
     if (level >= LEVEL_COUNT) {
         std::fprintf(stderr, "velto: level %u is not in the level list\n", level);
         return;
     }
     const char* name = episode::settings.mapNames[level];
-
-    if (level == 0 && isNewGame != 0) {
-        DrawFullscreenImage(PICTURE_ONE_MOMENT);
-        WaitSoft(300);
-    } else {
-        FadeOut();
-    }
-
     FILE* fp = GroupEntryFp(name);
     mapVariables = static_cast<u16>(ReadGroupEntryWord(fp));
     if (fp != nullptr) std::fclose(fp);
@@ -245,6 +239,22 @@ void InitializeLevel(u16 level) {
     levelNum = level;
     const u16 rows = static_cast<u16>(MAP_CELL_COUNT >> mapYPower);
     maxScrollY = rows > VIEW_ROWS_PLUS_ONE ? static_cast<u16>(rows - VIEW_ROWS_PLUS_ONE) : 0;
+}
+
+void InitializeLevel(u16 level) {
+    if (level >= LEVEL_COUNT) {
+        std::fprintf(stderr, "velto: level %u is not in the level list\n", level);
+        return;
+    }
+
+    if (level == 0 && isNewGame != 0) {
+        DrawFullscreenImage(PICTURE_ONE_MOMENT);
+        WaitSoft(300);
+    } else {
+        FadeOut();
+    }
+
+    LoadLevel(level);
 
     if (level == 0 && isNewGame != 0) {
         FadeOut();

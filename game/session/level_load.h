@@ -26,6 +26,11 @@ inline constexpr u32 LEVEL_INTRO_MASK = 0x33332;
 // and logs it). A width other than the seven runs an empty 64-wide level.
 void InitializeLevel(u16 level);
 
+// The loading part of InitializeLevel, run between its fades: the flags,
+// the per-level state, the backdrop (uploaded only when it changes), the
+// objects and the cells. Draws no screen, writes no save, starts no music.
+void LoadLevel(u16 level);
+
 // Program-start values of this module's globals, the remembered backdrop
 // included (tests).
 void ResetLevelLoadGlobals();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -263,6 +264,24 @@ TEST_F(LevelLoadTest, OversizedListAndPartialTripleStillReadTheCells) {
         EXPECT_EQ(GetMapTile(8, 0), 0);
         EXPECT_EQ(GetMapTile(6, 1), 80);  // cell 70
     }
+}
+
+// A list longer than the entry: only the objects in the entry are placed,
+// not what mapData still holds of the level before.
+TEST_F(LevelLoadTest, ListCutShortByTheEntryPlacesOnlyWhatItHolds) {
+    std::vector<u8> bytes;
+    mkepisode::PutU16(bytes, 0);
+    mkepisode::PutU16(bytes, 64);
+    mkepisode::PutU16(bytes, 300);
+    for (u16 word : {0, 7, 12, 31, 6, 6, 1, 20, 10}) mkepisode::PutU16(bytes, word);
+    ASSERT_TRUE(mkepisode::WriteFile(MapName(4), bytes));
+    std::fill(mapData, mapData + MAP_CELL_COUNT, u16{31});  // stale cells: actors, were they walked
+    Load(4);
+    EXPECT_EQ(numActors, 1);
+    EXPECT_EQ(actors[0].x, 6);
+    EXPECT_EQ(numPlatforms, 1);
+    EXPECT_EQ(playerX, 7) << "a stale zero triple would move the start to (0, 0)";
+    EXPECT_EQ(playerY, 12);
 }
 
 TEST_F(LevelLoadTest, BackdropReloadsOnlyWhenNumberOrScrollFlagsChange) {
