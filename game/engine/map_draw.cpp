@@ -51,11 +51,13 @@ void WrapBackdropVertical(const u8* src, u8* dst, u8* scratch) {
 void UploadBackdrop(const u8* backdrop, u16 base) {
     outport(0x3CE, 0x0005);  // write mode 0
     outport(0x3CE, 0xFF08);  // bit mask 0xFF
-    for (u16 o = 0; o < PLANE_BYTES; ++o)
-        for (u16 p = 0; p < 4; ++p) {
-            outport(0x3C4, static_cast<u16>(((1u << p) << 8) | 0x02));
+    // Plane by plane: no write reads the latches, so the order of the
+    // stores does not matter, and one map-mask change per plane will do.
+    for (u16 p = 0; p < 4; ++p) {
+        outport(0x3C4, static_cast<u16>(((1u << p) << 8) | 0x02));
+        for (u16 o = 0; o < PLANE_BYTES; ++o)
             dos_vram_write(static_cast<u16>(base + o), backdrop[static_cast<u32>(o) * 4 + p]);
-        }
+    }
 }
 
 void DrawMapRegion() {
