@@ -4,7 +4,12 @@
 // limits), and the cells. The rest of the episode (backdrops, tile
 // attributes, the actor information table) is the generated one's.
 //
-// Input: the map entry, as stored.
+// Input: the map entry, as stored. One input in 16 runs the whole level
+// start. The others run its loading part (LoadLevel) with the backdrop
+// number and scroll flags set to 0: the screens they skip are the same for
+// every input, and the backdrop upload depends only on those bits, which
+// the whole starts explore. The others keep the bits of the backdrop video
+// memory holds, so that only a whole start uploads one.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -98,15 +103,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writePath = unwritableFolder.c_str();
     demoState = DEMO_STATE_PLAY;  // no level intro
 
+    fuzz::Dice dice(data, size);
+    const bool whole = dice.Below(16) == 0;
+    static std::vector<u8> entry;
+    entry.assign(data, data + size);
+    constexpr u8 backdropBits = MAP_FLAG_BACKDROP_MASK | MAP_FLAG_H_SCROLL | MAP_FLAG_V_SCROLL;
+    static u8 loadedBackdrop = 0;  // the bits of the backdrop in video memory
+    if (size >= 2) {
+        if (!whole) entry[0] = static_cast<u8>((entry[0] & ~backdropBits) | loadedBackdrop);
+        else if ((entry[0] & MAP_FLAG_BACKDROP_MASK) < BACKDROP_NAME_COUNT) loadedBackdrop = entry[0] & backdropBits;
+    }
+
     // Any map index but 0 (which starts a new game with a picture): the
     // entry is served under that index's name.
     const u16 level = static_cast<u16>(1 + size % (LEVEL_COUNT - 1));
     group.Clear();
-    group.Add(episode::settings.mapNames[level], data, size);
+    group.Add(episode::settings.mapNames[level], entry.data(), entry.size());
     group.Add("TILEATTR.MNI", tileAttributes.data(), tileAttributes.size());
     group.Install(fuzz::EpisodeVolFile().data(), fuzz::EpisodeVolFile().size());  // the backdrops: the generated episode's VOL file
 
-    InitializeLevel(level);
+    if (whole) InitializeLevel(level);
+    else LoadLevel(level);
 
     // Not the buffers module's to free.
     mapData = nullptr;

@@ -14,7 +14,8 @@
 # Inputs: <fuzz build>/seeds/<name>/ (written by velto-mkepisode --seeds),
 # tests/fuzz/seeds/<name>/ and the kept crash inputs
 # tests/fuzz/regressions/<name>/; the dictionary tests/fuzz/<name>.dict when
-# there is one. A crash leaves its input in <fuzz build>/crashes/<name>/ and
+# there is one; the libFuzzer flags in tests/fuzz/<name>.options when there
+# are some. A crash leaves its input in <fuzz build>/crashes/<name>/ and
 # fails the run (after the other targets ran). The target's own output
 # (logging) is silenced; libFuzzer's and the sanitizers' is not.
 set -eu
@@ -90,6 +91,10 @@ for name in $names; do
         [ -d "$dir" ] && set -- "$@" "$dir"
     done
     [ -f "$here/$name.dict" ] && set -- -dict="$here/$name.dict" "$@"
+    if [ -f "$here/$name.options" ]; then
+        # shellcheck disable=SC2046  # one libFuzzer flag per line, no spaces
+        set -- $(grep -v '^#' "$here/$name.options") "$@"
+    fi
     log="$out/logs/$name.log"
     echo "== fuzz $name (${share} s)"
     if "$out/fuzz/velto-fuzz-$name" -max_total_time="$share" -print_final_stats=1 -close_fd_mask=3 \
