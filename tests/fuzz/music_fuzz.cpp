@@ -4,6 +4,8 @@
 //
 // Input: the song entry, as stored.
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
@@ -25,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Dice dice(data, size);
     const u16 music = dice.Below(MUSIC_COUNT);
     group.InstallOnly(musicNames[music], data, size);
-    miscData = AllocateBuffer(MISC_DATA_SIZE);
-    maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
+    // The buffers live across inputs (each a block of exactly its size),
+    // cleared here: allocating them anew costs fresh pages every input.
+    static std::vector<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE);
+    std::memset(misc.data(), 0, misc.size());
+    std::memset(masked.data(), 0, masked.size());
+    miscData = misc.data();
+    maskedTileData = masked.data();
     isAdLibPresentPrivate = 1;
 
     StartMenuMusic(music);
@@ -35,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int s = 0; s < kSteps; ++s) TimerInterruptService();
     StopMusic();
 
+    miscData = maskedTileData = nullptr;  // not the buffers module's to free
     fuzz::ResetLoaderGlobals();
     return 0;
 }
