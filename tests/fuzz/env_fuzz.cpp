@@ -40,8 +40,12 @@ void CheckShots(const char* text) {
     if (parse_shot_schedule(text, one, 1) != (count > 0 ? 1 : 0)) std::abort();
 }
 
-void CheckLevel(const char* text) {
-    setenv("VELTO_LEVEL", text, 1);
+void CheckLevel(const std::string& text) {
+    // putenv on a buffer of our own: setenv keeps a copy of every value it
+    // was ever given, about a gigabyte over a ten-minute run.
+    static std::string entry;
+    entry = "VELTO_LEVEL=" + text;
+    putenv(entry.data());
     u16 level = 0xFFFF;
     if (StartLevelWanted(level) && level >= LEVEL_COUNT) std::abort();
     unsetenv("VELTO_LEVEL");
@@ -63,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckScale(parts[0].c_str());
     CheckScale(nullptr);
     CheckShots(parts[1].c_str());
-    CheckLevel(parts[2].c_str());
+    CheckLevel(parts[2]);
     return 0;
 }
