@@ -213,6 +213,13 @@ void ReadMap(const char* name) {
     SavePlatformCells();
 }
 
+// False, and logged, for an index past the level list.
+bool IsListed(u16 level) {
+    if (level < LEVEL_COUNT) return true;
+    std::fprintf(stderr, "velto: level %u is not in the level list\n", level);
+    return false;
+}
+
 bool ShowsIntro(u16 level) {
     if (demoState != DEMO_STATE_NONE) return false;
     if (level == 0) return true;
@@ -222,10 +229,7 @@ bool ShowsIntro(u16 level) {
 }  // namespace
 
 void LoadLevel(u16 level) {
-    if (level >= LEVEL_COUNT) {
-        std::fprintf(stderr, "velto: level %u is not in the level list\n", level);
-        return;
-    }
+    if (!IsListed(level)) return;
     const char* name = episode::settings.mapNames[level];
     FILE* fp = GroupEntryFp(name);
     mapVariables = static_cast<u16>(ReadGroupEntryWord(fp));
@@ -242,10 +246,7 @@ void LoadLevel(u16 level) {
 }
 
 void InitializeLevel(u16 level) {
-    if (level >= LEVEL_COUNT) {
-        std::fprintf(stderr, "velto: level %u is not in the level list\n", level);
-        return;
-    }
+    if (!IsListed(level)) return;
 
     if (level == 0 && isNewGame != 0) {
         DrawFullscreenImage(PICTURE_ONE_MOMENT);
