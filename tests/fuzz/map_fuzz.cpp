@@ -5,11 +5,11 @@
 // attributes, the actor information table) is the generated one's.
 //
 // Input: the map entry, as stored. One input in 16 runs the whole level
-// start. The others run its loading part (LoadLevel) with the backdrop
-// number and scroll flags set to 0: the screens they skip are the same for
-// every input, and the backdrop upload depends only on those bits, which
-// the whole starts explore. The others keep the bits of the backdrop video
-// memory holds, so that only a whole start uploads one.
+// start. The others run its loading part (LoadLevel), with the backdrop
+// number and scroll flags replaced by those of the backdrop video memory
+// holds: the screens they skip are the same for every input, and the
+// backdrop upload depends only on those bits, which the whole starts
+// explore. So only a whole start uploads a backdrop.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
