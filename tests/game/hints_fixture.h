@@ -65,7 +65,15 @@ public:
                       std::this_thread::sleep_for(std::chrono::microseconds(200));
                   }
                   const char at = screen[s.y][s.x];
-                  spinnersSeen_ += at >= 1 && at <= 4;
+                  if (at >= 1 && at <= 4) {
+                      // The poll's read may have begun before the box was
+                      // whole (the rows are read one after another): read
+                      // again now that the wait turns its spinner, with the
+                      // poll's spinner cell (the one cell the wait redraws).
+                      screen = Page(s.page);
+                      screen[s.y][s.x] = at;
+                      ++spinnersSeen_;
+                  }
                   screens_.push_back(screen);
                   const u8 held = lastScancode.load();
                   if ((held & 0x80) == 0) {
