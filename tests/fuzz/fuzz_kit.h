@@ -146,6 +146,23 @@ inline void StartPc() {
     SetVideoMode(0x0D);
 }
 
+// A buffer the game reads and writes through one of its pointers, kept
+// across inputs (a block of exactly its size) and cleared for each: a fresh
+// allocation would cost fresh pages every input. memset, since a loop here
+// would carry coverage hooks.
+template <typename T>
+class ReusedBuffer {
+public:
+    explicit ReusedBuffer(std::size_t count) : items_(count) {}
+    T* Cleared() {
+        std::memset(items_.data(), 0, items_.size() * sizeof(T));
+        return items_.data();
+    }
+
+private:
+    std::vector<T> items_;
+};
+
 // Blank glyphs, installed as the font: text goes through every drawing
 // step, whatever the font.
 inline void StartPcWithBlankFont() {

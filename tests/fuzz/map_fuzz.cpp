@@ -85,19 +85,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ResetAll();
     fuzz::InstantWaits();
-    // The buffers live across inputs (each a block of exactly its size),
-    // cleared here (memset: a loop here would carry coverage hooks):
-    // allocating them anew costs fresh pages every input.
-    static std::vector<u16> map(MAP_CELL_COUNT);
-    static std::vector<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE), font(FONT_TILE_DATA_SIZE),
-        info(actorInfo.empty() ? 1 : actorInfo.size());
-    std::memset(map.data(), 0, map.size() * 2);
-    for (std::vector<u8>* buffer : {&misc, &masked, &font}) std::memset(buffer->data(), 0, buffer->size());
+    static fuzz::ReusedBuffer<u16> map(MAP_CELL_COUNT);
+    static fuzz::ReusedBuffer<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE), font(FONT_TILE_DATA_SIZE);
+    // The actor information table, kept the same way and filled afresh.
+    static std::vector<u8> info(actorInfo.empty() ? 1 : actorInfo.size());
     if (!actorInfo.empty()) std::memcpy(info.data(), actorInfo.data(), actorInfo.size());
-    mapData = map.data();
-    miscData = misc.data();
-    maskedTileData = masked.data();
-    fontTileData = font.data();
+    mapData = map.Cleared();
+    miscData = misc.Cleared();
+    maskedTileData = masked.Cleared();
+    fontTileData = font.Cleared();
     actorInfoDataSize = static_cast<u32>(actorInfo.size());
     actorInfoData = info.data();
     writePath = unwritableFolder.c_str();

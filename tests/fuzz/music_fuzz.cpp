@@ -4,8 +4,6 @@
 //
 // Input: the song entry, as stored.
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "game/engine/buffers.h"
 #include "game/engine/group_files.h"
@@ -27,13 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Dice dice(data, size);
     const u16 music = dice.Below(MUSIC_COUNT);
     group.InstallOnly(musicNames[music], data, size);
-    // The buffers live across inputs (each a block of exactly its size),
-    // cleared here: allocating them anew costs fresh pages every input.
-    static std::vector<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE);
-    std::memset(misc.data(), 0, misc.size());
-    std::memset(masked.data(), 0, masked.size());
-    miscData = misc.data();
-    maskedTileData = masked.data();
+    static fuzz::ReusedBuffer<u8> misc(MISC_DATA_SIZE), masked(MASKED_TILE_DATA_SIZE);
+    miscData = misc.Cleared();
+    maskedTileData = masked.Cleared();
     isAdLibPresentPrivate = 1;
 
     StartMenuMusic(music);

@@ -6,8 +6,6 @@
 //
 // Input: the picture entry, as stored.
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
@@ -37,11 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Dice dice(data, size);
     const u16 index = dice.Below(FULLSCREEN_IMAGE_COUNT);
     group.InstallOnly(fullscreenImageNames[index], data, size);
-    // One block of exactly its size across inputs, cleared here: allocating
-    // it anew costs fresh pages every input.
-    static std::vector<u8> misc(MISC_DATA_SIZE);
-    std::memset(misc.data(), 0, misc.size());
-    miscData = misc.data();
+    static fuzz::ReusedBuffer<u8> misc(MISC_DATA_SIZE);
+    miscData = misc.Cleared();
 
     if (dice.Below(4) == 0) DrawFullscreenImage(index);
     else LoadGroupEntryData(fullscreenImageNames[index], miscData, FULLSCREEN_IMAGE_SIZE);
