@@ -155,6 +155,9 @@ void FollowScooter() {
 // The partner transporter at (x, y) receives the player and puts the view
 // around it. Mended: on a map narrower than the window the east limit
 // mapWidth - 38 would wrap to a huge scrollX; it is clamped to 0 instead.
+// Mended: a transport taken during a bounce ends the bounce's steps too;
+// left over without the recoiling flag, they would run as jump steps and
+// the player would hop by itself after the arrival.
 void ArriveAt(u16 x, u16 y) {
     playerX = U16(x + 1);
     playerY = y;
@@ -167,6 +170,7 @@ void ArriveAt(u16 x, u16 y) {
     transporterTimeLeft = 0;
     activeTransporter = 0;
     isPlayerRecoiling = 0;
+    playerRecoilLeft = 0;
     if (sawTransporterBubble == 0) {
         sawTransporterBubble = 1;
         NewActor(ACTOR_BUBBLE_EVENT, x, U16(y - 5));

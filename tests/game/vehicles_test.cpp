@@ -2,8 +2,9 @@
 // take-off under ceilings, jumping off, steering against one-row walls with
 // the exhaust puffs, the map's top and bottom limits, bombs from the scooter
 // (also from column 1), the view, the idle hover; the transport countdown
-// with one to three transporters, the sparkles, the exit, the arrival's view
-// (also on a map narrower than the window) and the random draws per tick.
+// with one to three transporters, the sparkles, the exit, a transport taken
+// during a bounce, the arrival's view (also on a map narrower than the
+// window) and the random draws per tick.
 #include "game/gameplay/vehicles.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +595,32 @@ TEST_F(VehiclesTest, APairCarriesThePlayerToThePartner) {
     EXPECT_EQ(playerY, 19);
     EXPECT_EQ(winLevel, 0);
     EXPECT_EQ(sawTransporterBubble, 1);
+}
+
+// North pressed at a transporter in the middle of a bounce (row 15, in the
+// air): the transport ends the bounce, and at the partner on the floor the
+// player stands still, with no rise and no jump sound of its own.
+TEST_F(VehiclesTest, ATransportTakenDuringABounceEndsIt) {
+    PlaceActor(108, 20, 15);
+    PlaceActor(107, 2, 19);
+    kit.PlacePlayer(21, 16);
+    isPounceReady = 1;
+    ASSERT_EQ(TryPounce(9), 1);  // a bounce of 10 steps
+    kit.Step({.north = 1});      // one row up into the transporter's row
+    ASSERT_EQ(playerY, 15);
+    ASSERT_EQ(activeTransporter, 1);
+    ASSERT_NE(playerRecoilLeft, 0);
+    for (int frame = 2; frame <= 20 && activeTransporter != 0; ++frame) kit.Step();
+    ASSERT_EQ(activeTransporter, 0);
+    EXPECT_EQ(playerX, 3);
+    EXPECT_EQ(playerY, 19);
+    kit.ClearTraces();
+    for (int frame = 1; frame <= 16; ++frame) {
+        kit.Step();
+        EXPECT_EQ(playerY, 19) << "frame " << frame;
+    }
+    EXPECT_EQ(Count(kit.sounds(), 2), 0);
+    EXPECT_EQ(playerRecoilLeft, 0);
 }
 
 struct ArrivalCase {
