@@ -50,6 +50,10 @@ constexpr u16 MYSTERY_WALL_TIME = 4;
 // Door: five cells of the column east of its left one, from its bottom row up.
 constexpr u16 DOOR_CELLS = 5;
 constexpr u16 DOOR_CELL = 15816;
+// A door's westFree: 0 before its first tick, then closed (its cells saved),
+// then reopened once its switch has put them back.
+constexpr u16 DOOR_CLOSED = 1;
+constexpr u16 DOOR_REOPENED = 2;
 constexpr u16 HEAD_SWITCH_LAST_STEP = 3;
 
 constexpr u16 EXIT_PLANT_DELAY = 30;
@@ -99,6 +103,15 @@ void FireFootSwitch(u16 function) {
     case SWITCH_FORCE_FIELDS: areForceFieldsActive = 0; break;
     default: break;
     }
+}
+
+// Puts back the five cells a closed door saved.
+void ReopenDoor(Actor& door) {
+    u16 cx = static_cast<u16>(door.x + 1);
+    SetMapTile(door.data1, cx, door.y);
+    const u16 above[4] = {door.data2, door.data3, door.data4, door.data5};
+    for (u16 j = 0; j < 4; ++j) SetMapTile(above[j], cx, static_cast<u16>(door.y - 1 - j));
+    door.westFree = DOOR_REOPENED;
 }
 
 }  // namespace
@@ -187,12 +200,12 @@ void ActHeadSwitch(u16 index) {
         if (step == 1) {
             // Only a door that has closed its column holds its cells; one that
             // never ticked would write zeros over the map.
-            if (door.westFree != 1) continue;
-            u16 cx = static_cast<u16>(door.x + 1);
-            SetMapTile(door.data1, cx, door.y);
-            const u16 above[4] = {door.data2, door.data3, door.data4, door.data5};
-            for (u16 j = 0; j < 4; ++j) SetMapTile(above[j], cx, static_cast<u16>(door.y - 1 - j));
+            if (door.westFree == DOOR_CLOSED) ReopenDoor(door);
         } else if (step == 2) {
+            // Mended: a door off screen at step 1 had not ticked; coming into
+            // view since, it closed its column, which would stay sealed for
+            // the rest of the level. It puts the cells back before it goes.
+            if (door.westFree == DOOR_CLOSED) ReopenDoor(door);
             door.dead = 1;
             StartSound(SOUND_DOOR);
             NewDecoration(door.sprite, 1, door.x, door.y, 5, 5);  // sinks away south
@@ -203,7 +216,7 @@ void ActHeadSwitch(u16 index) {
 void ActDoor(u16 index) {
     Actor& a = actors[index];
     if (a.westFree != 0) return;
-    a.westFree = 1;
+    a.westFree = DOOR_CLOSED;
     u16* saved[DOOR_CELLS] = {&a.data1, &a.data2, &a.data3, &a.data4, &a.data5};
     u16 cx = static_cast<u16>(a.x + 1);
     for (u16 k = 0; k < DOOR_CELLS; ++k) {

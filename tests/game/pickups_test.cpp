@@ -326,6 +326,55 @@ TEST_F(PickupsTest, HeadSwitchLeavesTheCellsOfAnUntickedDoor) {
     EXPECT_EQ(Count(kit.sounds(), 8), 1);
 }
 
+struct DoorSightCase {
+    const char* name;
+    bool doorFirst;     // the door's slot below the switch's
+    u16 scrollAtStep1;  // scrollX in the frame of the switch's step 1
+};
+
+// The switch (column 30) and a door (column 50) met by the actor pass, the
+// view at column 0 (the door out of it) or 20 (both in it) for the frame of
+// step 1, then at 20. A door first seen after step 1 closes its column in
+// the next frame before the switch's step 2; whatever the order, the door
+// goes and its column holds the cells it had before.
+TEST_F(PickupsTest, ADoorFirstSeenAfterTheSwitchOpensLeavesItsColumnOpen) {
+    const DoorSightCase cases[] = {
+        {"in view at both steps", true, 20},
+        {"into view after step 1, slot below the switch's", true, 0},
+        {"into view after step 1, slot above the switch's", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetActorGlobals();
+        ResetEffectGlobals();
+        kit.ClearTraces();
+        for (u16 j = 0; j < 5; ++j) SetMapTile(static_cast<u16>(100 + j), 51, static_cast<u16>(20 - j));
+        u16 door = 0, sw = 0;
+        if (c.doorFirst) {
+            door = PlaceActor(11, 50, 20);
+            sw = PlaceActor(7, 30, 10);
+        } else {
+            sw = PlaceActor(7, 30, 10);
+            door = PlaceActor(11, 50, 20);
+        }
+        actors[sw].frame = 1;  // the player's head bumped it
+        scrollY = 5;
+        scrollX = c.scrollAtStep1;
+        kit.ActorPass();
+        ASSERT_EQ(actors[sw].data1, 1);
+        EXPECT_EQ(GetMapTile(51, 20), 100);  // reopened, or never closed
+        scrollX = 20;
+        for (int frame = 2; frame <= 3; ++frame) {
+            kit.ActorPass();
+            for (u16 j = 0; j < 5; ++j)
+                EXPECT_EQ(GetMapTile(51, static_cast<u16>(20 - j)), 100 + j) << "frame " << frame << ", cell " << j;
+        }
+        EXPECT_EQ(actors[sw].data1, 3);
+        EXPECT_EQ(actors[door].dead, 1);
+        EXPECT_EQ(Count(kit.sounds(), 8), 1);
+    }
+}
+
 // A door near the top row: the cells above row 0 are dropped and read 0.
 TEST_F(PickupsTest, DoorAtTheTopClosesOnlyCellsInsideTheMap) {
     std::vector<u16> before(mapData, mapData + MAP_CELL_COUNT);
