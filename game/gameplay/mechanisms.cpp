@@ -114,8 +114,7 @@ void ActSplittingPlatform(u16 index) {
         SetPlatformCells(PLATFORM_CELL, a.x, a.y);
         return;
     case PLATFORM_ARMED: {
-        i32 x = a.x, px = playerX;
-        if (playerY == U16(a.y - 2) && px >= x - 2 && px <= x + 3) {
+        if (playerY == U16(a.y - 2) && playerX >= U16(a.x - 2) && playerX <= U16(a.x + 3)) {
             a.data1 = PLATFORM_SPLITTING;
             a.data2 = 0;
             queuePlayerDizzy = 0;
@@ -211,8 +210,8 @@ void ActFallingFloor(u16 index) {
         SetMapTile(FLOOR_CELL, east, row);
         a.data1 = 1;
     }
-    i32 x = a.x, px = playerX;
-    if (playerY == U16(a.y - 2) && px >= x - 2 && px <= x + 1) {  // held while the player stands on it
+    // Held while the player stands on it.
+    if (playerY == U16(a.y - 2) && playerX >= U16(a.x - 2) && playerX <= U16(a.x + 1)) {
         a.data2 = FALLING_FLOOR_DELAY;
         return;
     }

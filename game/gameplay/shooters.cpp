@@ -226,17 +226,16 @@ void ActSpittingTurret(u16 index) {
     }
 
     if (a.data1 == 0) {  // aiming; the aim moves x between the home column and the next
-        u16 home = a.data3;
-        i32 x = a.x, px = playerX;
+        u16 home = a.data3, x = a.x;
         if (static_cast<i32>(a.y) < static_cast<i32>(playerY) - 2) {  // the player is below
-            if (px < x - 2) a.frame = 3;
-            else if (px > x + 3) a.frame = 9;
+            if (playerX < U16(x - 2)) a.frame = 3;
+            else if (playerX > U16(x + 3)) a.frame = 9;
             else a.frame = 6;
             a.x = U16(home + 1);
-        } else if (px <= x) {
+        } else if (playerX <= x) {
             a.frame = 0;
             a.x = home;
-        } else if (px > x + 1) {
+        } else if (playerX > U16(x + 1)) {
             a.frame = 12;
             a.x = U16(home + 1);
         }  // one column east and level: the last frame stays
@@ -344,8 +343,7 @@ void ActBabyGhostEgg(u16 index) {
     }
 
     if (a.data5 == 0 && a.data1 == 0) {
-        i32 x = a.x, px = playerX;
-        if (playerY >= a.y && px >= x - 5 && px <= x + 3) {
+        if (playerY >= a.y && playerX >= U16(a.x - 5) && playerX <= U16(a.x + 3)) {
             a.data1 = 1;
             StartSound(SOUND_EGG_WAKES);
             a.data2 = EGG_WAKE_COUNTDOWN;

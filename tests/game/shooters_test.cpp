@@ -3,7 +3,8 @@
 // growth, sinking and regrowth, the wall plant's and the turret's shots
 // (aims, volleys, full tables), the projectiles' five directions, the
 // jumping bullet's hops, the slimes' throbs and drips and the egg's wobble,
-// wake-up and hatching.
+// wake-up and hatching; and the reaches of the egg, the turret and two
+// mechanisms at the map's west edge.
 #include "game/gameplay/shooters.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "game/engine/random.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
+#include "game/gameplay/mechanisms.h"
 #include "game/gameplay/player.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
@@ -663,6 +665,44 @@ TEST_F(ShootersTest, EggHatchingWithFullTableAndPools) {
     EXPECT_EQ(actors[earlier].sprite, 65);
     EXPECT_EQ(actors[earlier].x, 10);
     EXPECT_NE(actors[s].dead, 0);
+}
+
+// ---- Reaches at the map's west edge ----------------------------------------------
+
+// Columns are 16-bit words: x - 2 or x - 5 west of column 0 wraps to the
+// map's far east, so a reach that starts there holds no column of the map,
+// and a player "west of x - 2" is any player. With the player at column 0,
+// the word each tick sets for the actor at columns 0 to 5: the egg wakes
+// (data1 1) only from column 5; the turret aims south-west (frame 3) from
+// columns 0 and 1 as from 3 to 5, south (6) only from 2; the splitting
+// platform (data1 2 split, 1 armed) and the falling floor (data2 6 held, 0
+// not) feel the player only from column 2.
+TEST_F(ShootersTest, WestReachesWrapAtTheMapsWestEdge) {
+    struct Case {
+        const char* name;
+        u16 type;
+        void (*tick)(u16);
+        int ticks;
+        u16 playerY;  // the actor stands at row 10
+        u16 Actor::*word;
+        std::array<u16, 6> atColumn;
+    };
+    const Case cases[] = {
+        {"egg, player level", 74, ActBabyGhostEgg, 1, 10, &Actor::data1, {0, 0, 0, 0, 0, 1}},
+        {"turret, player below", 113, ActSpittingTurret, 1, 20, &Actor::frame, {3, 3, 6, 3, 3, 3}},
+        {"splitting platform, player on it", 91, ActSplittingPlatform, 2, 8, &Actor::data1, {1, 1, 2, 1, 1, 1}},
+        {"falling floor, player on it", 163, ActFallingFloor, 1, 8, &Actor::data2, {0, 0, 6, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        for (u16 x = 0; x < 6; ++x) {
+            SCOPED_TRACE(std::string(c.name) + " at column " + std::to_string(x));
+            ResetActorGlobals();
+            u16 s = PlaceActor(c.type, x, 10, true);
+            playerX = 0;
+            playerY = c.playerY;
+            for (int t = 0; t < c.ticks; ++t) c.tick(s);
+            EXPECT_EQ(actors[s].*c.word, c.atColumn[x]);
+        }
 }
 
 }  // namespace
