@@ -66,9 +66,10 @@ constexpr u16 KEY_LIST_FIRST_ROW = 6;
 // The name of make code `code`; empty for a code the table does not name.
 const char* KeyNameOf(u8 code) { return code < KEY_NAME_COUNT ? keyNames[code] : ""; }
 
-// A code that can be stored as a game key: one the list can show by name
-// and the configuration file keeps.
-bool HasKeyName(u8 code) { return KeyNameOf(code)[0] != '\0'; }
+// A code that can be stored as a game key: one inside the key-name table,
+// which the configuration file keeps. 85, 86 and 89 are keys with an empty
+// name: the list shows them blank.
+bool IsKeptKeyCode(u8 code) { return code < KEY_NAME_COUNT; }
 
 void DrawKeyboardConfigFrame(bool unfold) {
     if (unfold)
@@ -95,12 +96,12 @@ void RedefineKeyboard() {
             DrawTextLine(12, 12, picked.modifying);
             DrawTextLine(12, 13, "Enter new key:");
             u8 code;
-            // A key without a name could not be shown in the list nor kept by
-            // the configuration file: it is not taken, the wait goes on.
+            // A code past the key-name table could not be kept by the
+            // configuration file: it is not taken, the wait goes on.
             do {
                 code = WaitSpinner(26, 13);
                 if (code == SCANCODE_ESC) return;
-            } while (!HasKeyName(code));
+            } while (!IsKeptKeyCode(code));
             // Kept: the new key may equal another game key or a menu key.
             *picked.code = code;
         }

@@ -198,7 +198,7 @@ TEST_F(RedefineMenuTest, KeyboardListShowsTheKeysAndEscTurnsTheJoystickOff) {
     EXPECT_EQ(Screen()[17][33], '#');
 }
 
-TEST_F(RedefineMenuTest, KeyboardRedefinitionStoresNamedKeysAndRedraws) {
+TEST_F(RedefineMenuTest, KeyboardRedefinitionStoresKeysOfTheNameTableAndRedraws) {
     struct Case {
         const char* name;
         std::vector<u8> keys;  // after K
@@ -217,8 +217,14 @@ TEST_F(RedefineMenuTest, KeyboardRedefinitionStoresNamedKeysAndRedraws) {
         {"two keys alike, a menu key", {SCANCODE_1, SCANCODE_DOWN, 0x03, SCANCODE_Q, SCANCODE_ESC}, {L, N, L, N, L},
          {SCANCODE_DOWN, SCANCODE_Q, d[2], d[3], d[4], d[5]},
          {{6, ListRow(" #1) Up key is:", "\x19")}, {7, ListRow(" #2) Down key is:", "Q")}}},
-        {"keys without a name are refused", {0x05, 0x55, 0x5A, 0x7F, SCANCODE_X, SCANCODE_ESC}, {L, N, N, N, N, L},
+        {"codes past the name table are refused", {0x05, 0x5A, 0x7F, SCANCODE_X, SCANCODE_ESC}, {L, N, N, N, L},
          {d[0], d[1], d[2], SCANCODE_X, d[4], d[5]}, {{9, ListRow(" #4) Right key is:", "X")}}},
+        {"85, with an empty name, is kept", {SCANCODE_1, 0x55, SCANCODE_ESC}, {L, N, L},
+         {0x55, d[1], d[2], d[3], d[4], d[5]}, {{6, ListRow(" #1) Up key is:", "")}}},
+        {"86, with an empty name, is kept", {0x03, 0x56, SCANCODE_ESC}, {L, N, L},
+         {d[0], 0x56, d[2], d[3], d[4], d[5]}, {{7, ListRow(" #2) Down key is:", "")}}},
+        {"89, the table's last, is kept", {0x07, 0x5A, 0x59, SCANCODE_ESC}, {L, N, N, L},
+         {d[0], d[1], d[2], d[3], d[4], 0x59}, {{11, ListRow(" #6) Bomb key is:", "")}}},
         {"other keys redraw the list", {SCANCODE_A, 0x08, SCANCODE_ESC}, {L, L, L},
          {d[0], d[1], d[2], d[3], d[4], d[5]}, {{6, ListRow(" #1) Up key is:", "\x18")}}},
         {"5 and 6", {0x06, SCANCODE_A, 0x07, SCANCODE_ENTER, SCANCODE_ESC}, {L, N, L, N, L},
