@@ -96,9 +96,13 @@ void DrawSolidTile(u16 source, u16 screen) {
     }
 }
 
-void DrawMaskedTile(const u8* address, u16 x, u16 y) {
+void DrawMaskedTile(const u8* tiles, u32 tilesSize, u32 offset, u16 x, u16 y) {
+    // The tile is found from the offset: a pointer formed 16000 bytes ahead
+    // of it could lie past the data.
+    if (tiles == nullptr || offset < MASKED_CELL_BASE || offset - MASKED_CELL_BASE + MASKED_TILE_BYTES > tilesSize)
+        return;
     ega_out_word(EGA_PORT_GC_INDEX, MODE_WRITE0);
-    DrawMaskedPlanes(address - MASKED_CELL_BASE, x, y, false);
+    DrawMaskedPlanes(tiles + (offset - MASKED_CELL_BASE), x, y, false);
     // Ready for solid tiles again.
     ega_out_word(EGA_PORT_SEQ_INDEX, MAP_MASK_ALL);
     ega_out_word(EGA_PORT_GC_INDEX, MODE_WRITE1);

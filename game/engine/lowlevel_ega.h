@@ -68,10 +68,12 @@ void SelectActivePage(u8 page);
 // tile would run past the page's 8000 bytes draws nothing.
 void DrawSolidTile(u16 source, u16 screen);
 
-// Draws the masked tile that starts 16000 bytes before `address` (the
-// masked-tile data plus a map cell value >= 16000) at tile (x, y). Sets
-// write mode 0 first; leaves map mask 0x0F and write mode 1 afterwards.
-void DrawMaskedTile(const u8* address, u16 x, u16 y);
+// Draws at tile (x, y) the masked tile at byte offset - 16000 of the
+// `tilesSize` bytes at `tiles` (`offset` is a map cell value >= 16000). Sets
+// write mode 0 first; leaves map mask 0x0F and write mode 1 afterwards. A
+// tile whose 40 bytes are not all inside the data draws nothing and leaves
+// the adapter as it was.
+void DrawMaskedTile(const u8* tiles, u32 tilesSize, u32 offset, u16 x, u16 y);
 
 // Sprite tiles: `tile` is the 40-byte masked tile itself. The caller has set
 // write mode 0 and bit mask 0xFF. Afterwards map mask = plane 3, read map 3.

@@ -15,7 +15,6 @@ constexpr u32 HALF_TILE_BYTES = 16;
 constexpr u32 TILE_ROW_BYTES = BACKDROP_TILE_COLUMNS * TILE_BYTES;  // 1280
 constexpr u16 PLANE_BYTES = BACKDROP_SIZE / 4;                       // 5760
 constexpr u16 SHIFT_Y_STEP = VRAM_BACKDROP_SHIFT_Y - VRAM_BACKDROP;  // 0x2D00
-constexpr u32 MASKED_CELL_LAST = MASKED_CELL_BASE + MASKED_TILE_DATA_SIZE - MASKED_TILE_BYTES;  // 55960
 
 }  // namespace
 
@@ -83,7 +82,6 @@ void DrawMapRegion() {
                 continue;
             }
             DrawSolidTile(backdrop, screen);
-            if (v >= MASKED_CELL_BASE && v <= MASKED_CELL_LAST && maskedTileData != nullptr)
-                DrawMaskedTile(maskedTileData + v, s, r);
+            if (v >= MASKED_CELL_BASE) DrawMaskedTile(maskedTileData, MASKED_TILE_DATA_SIZE, v, s, r);
         }
 }

@@ -125,7 +125,7 @@ struct DrawCase {
     After after;
 };
 
-u8 maskedData[16000 + 40];
+u8 maskedData[MASKED_TILE_BYTES];
 
 const DrawCase DRAW_CASES[] = {
     {"SolidTile", Setup::Solid,
@@ -142,14 +142,14 @@ const DrawCase DRAW_CASES[] = {
     {"MaskedTileAllTransparent", Setup::Solid,
      [](u16 x, u16 y) {
          std::copy(ALL_TRANSPARENT.begin(), ALL_TRANSPARENT.end(), maskedData);
-         DrawMaskedTile(maskedData + 16000, x, y);
+         DrawMaskedTile(maskedData, sizeof maskedData, MASKED_CELL_BASE, x, y);
      },
      [](const EgaCell& before, int x, int r) { return static_cast<int>(before.pixel[r][x]); },
      {0x0F, 3, 0x01, 0, 0xFF}},
     {"MaskedTileAllOpaque", Setup::Solid,
      [](u16 x, u16 y) {
          std::copy(ALL_OPAQUE.begin(), ALL_OPAQUE.end(), maskedData);
-         DrawMaskedTile(maskedData + 16000, x, y);
+         DrawMaskedTile(maskedData, sizeof maskedData, MASKED_CELL_BASE, x, y);
      },
      [](const EgaCell&, int x, int r) { return (x + 2 * r) & 15; },
      {0x0F, 3, 0x01, 0, 0xFF}},
@@ -308,6 +308,33 @@ TEST_F(LowlevelEga, SolidTileOffThePageDrawsNothing) {
             DrawSolidTile(8 * STORE_TILE, screen);
             EXPECT_TRUE(ChangedOffsets(memory, Snapshot()).empty()) << page << " " << screen;
         }
+}
+
+// A masked tile is found by its offset into the masked-tile data, 16000 and
+// up (the map cell value); one whose 40 bytes are not all inside the data
+// draws nothing and leaves the adapter as it was.
+TEST_F(LowlevelEga, MaskedTileOutsideItsDataDrawsNothing) {
+    u8 data[2 * MASKED_TILE_BYTES];
+    std::copy(ALL_TRANSPARENT.begin(), ALL_TRANSPARENT.end(), data);
+    std::copy(ALL_OPAQUE.begin(), ALL_OPAQUE.end(), data + MASKED_TILE_BYTES);
+    SelectDrawPage(0);
+    for (u32 offset : {0u, 15999u, 16041u, 16080u, 65535u}) {
+        ApplySetup(Setup::Sprite);
+        const ega_registers before = ega_get_registers();
+        const std::vector<u8> memory = Snapshot();
+        DrawMaskedTile(data, sizeof data, offset, CELL_X, CELL_Y);
+        EXPECT_TRUE(ChangedOffsets(memory, Snapshot()).empty()) << offset;
+        const ega_registers after = ega_get_registers();
+        EXPECT_EQ(after.map_mask, before.map_mask) << offset;
+        EXPECT_EQ(after.read_map, before.read_map) << offset;
+        EXPECT_EQ(after.gc_mode, before.gc_mode) << offset;
+    }
+    const EgaCell before = ega_page_cell(0, CELL_X, CELL_Y);
+    DrawMaskedTile(nullptr, 0, 16000, CELL_X, CELL_Y);
+    EXPECT_EQ(ega_page_cell(0, CELL_X, CELL_Y), before);
+    // The data's last tile ends at its last byte and is drawn.
+    DrawMaskedTile(data, sizeof data, 16040, CELL_X, CELL_Y);
+    EXPECT_EQ(ega_page_cell(0, CELL_X, CELL_Y), ega_cell_from_masked_tile(ALL_OPAQUE.data(), before));
 }
 
 TEST_F(LowlevelEga, SolidSourceIsRelativeToTileStore) {
