@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "game/engine/draw.h"
 #include "game/engine/level.h"
+#include "game/engine/random.h"
+#include "game/engine/status_bar.h"
 #include "game/episode/episode.h"
 #include "game/gameplay/actor_types.h"
 #include "game/gameplay/actors.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 #include "platform/pc/ega.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
@@ -29,8 +33,9 @@ std::vector<std::string> EmptyRows(int rows) { return std::vector<std::string>(r
 int Count(const std::vector<u16>& v, u16 n) { return static_cast<int>(std::count(v.begin(), v.end(), n)); }
 
 // Sprites: 1 (a 1 x 1 shard), 26 (the explosion, 2 x 2), 23 and 98 (its
-// decorations), 21 (sparks), 32 (a content actor, 2 x 2), 86, 185 (barrel
-// shards, four frames), 246 (the bonus bubble).
+// decorations), 21 (sparks), 27 (a raindrop), 99 (the ice sparkle), 32 (a
+// content actor, 2 x 2), 33 (2 x 0), 86, 185 (barrel shards, four frames),
+// 246 (the bonus bubble).
 class EffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,9 +43,12 @@ protected:
         kit.ActorSprite(21, 1, 1, 6);
         kit.ActorSprite(23, 1, 1, 8);
         kit.ActorSprite(26, 2, 2, 4);
+        kit.ActorSprite(27, 1, 1, 4);
         kit.ActorSprite(32, 2, 2);
+        kit.ActorSprite(33, 2, 0);  // a box two rows high and no columns wide
         kit.ActorSprite(86, 2, 2);
         kit.ActorSprite(98, 1, 1, 6);
+        kit.ActorSprite(99, 1, 1, 5);
         kit.ActorSprite(185, 1, 1, 4);
         kit.ActorSprite(246, 2, 2);
         kit.InstallSprites();
@@ -63,13 +71,16 @@ TEST_F(EffectsTest, FullShardPoolStillAdvancesXmode) {
     EXPECT_EQ(shards[0].xMode, 1);
     EXPECT_EQ(shards[4].xMode, 0);
     EXPECT_EQ(xmode, 16 % 5);
-    for (int i = 0; i < 5; ++i) NewShard(1, 0, 60, 5);  // nothing is created
+    // Seven calls into the full pool: each one still advances xmode.
+    for (int i = 1; i <= 7; ++i) {
+        NewShard(1, 0, 60, 5);  // nothing is created
+        EXPECT_EQ(xmode, (16 + i) % 5) << "call " << i;
+    }
     for (const Shard& s : shards) EXPECT_NE(s.x, 60);
-    EXPECT_EQ(xmode, 16 % 5);
     shards[3].age = 0;
     NewShard(1, 2, 61, 5);
     EXPECT_EQ(shards[3].x, 61);
-    EXPECT_EQ(shards[3].xMode, 17 % 5);
+    EXPECT_EQ(shards[3].xMode, 24 % 5);
     EXPECT_EQ(shards[3].frame, 2);
     EXPECT_EQ(shards[3].age, 1);
     EXPECT_EQ(shards[3].bounced, 0);
@@ -124,6 +135,39 @@ TEST_F(EffectsTest, ShardOverAFloorAtItsApexHopsSilently) {
     // the first real bounce comes at the floor cell (the same one) later.
     EXPECT_EQ(ys, (std::vector<u16>{13, 11, 9, 7, 6, 6, 6, 6, 4, 3}));
     EXPECT_EQ(Count(kit.sounds(), 46), 0);
+}
+
+// A falling shard that finds the floor one row under it bounces from its
+// own row to two rows up; one that finds it two rows under it bounces to one
+// row above its row. Both arcs then start again at age 4.
+TEST_F(EffectsTest, ShardBouncesOffAFloorOneOrTwoRowsUnderIt) {
+    struct Case {
+        const char* name;
+        u16 startY;
+        std::vector<u16> ys;
+    };
+    const Case cases[] = {
+        {"the floor one row under it", 15, {13, 11, 9, 7, 6, 6, 6, 7, 9, 11, 13, 15, 13, 11, 10, 10, 10, 11, 13}},
+        {"the floor two rows under it", 14, {12, 10, 8, 6, 5, 5, 5, 6, 8, 10, 12, 14, 13, 11, 10, 10, 10, 11, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEffectPools();
+        kit.ClearTraces();
+        auto rows = EmptyRows(20);
+        rows[16] = std::string(64, '_');
+        kit.Map(rows, kLegend, 64);
+        xmode = 1;  // xMode 2: no sideways motion
+        NewShard(1, 0, 5, c.startY);
+        std::vector<u16> ys;
+        for (std::size_t frame = 0; frame < c.ys.size(); ++frame) {
+            MoveShards();
+            ys.push_back(shards[0].y);
+        }
+        EXPECT_EQ(ys, c.ys);
+        EXPECT_EQ(kit.sounds(), std::vector<u16>{46});
+        EXPECT_EQ(shards[0].bounced, 1);
+    }
 }
 
 // The sideways step is tested one row below the shard: a wall there stops
@@ -284,6 +328,45 @@ TEST_F(EffectsTest, ExplosionFlashFollowsTheEpisode) {
     EXPECT_EQ(ega_get_palette_register(5), 0x05);
 }
 
+// On each of its eight frames an explosion that touches a live player hurts
+// it; a dead player is spared, touching or not.
+TEST_F(EffectsTest, ExplosionHurtsALivePlayerAndSparesADeadOne) {
+    struct Case {
+        const char* name;
+        u16 deadTime;
+        bool touching;
+        int hurts;
+    };
+    const Case cases[] = {
+        {"alive, touching", 0, true, 8},
+        {"alive, not touching", 0, false, 0},
+        {"dead, touching", 1, true, 0},
+    };
+    isTouchingPlayerAnswer = AnswerTouch;
+    hurtPlayerTrace = CountHurt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEffectPools();
+        ClearSeamRecorders();
+        touchAnswer = c.touching;
+        playerDeadTime = c.deadTime;
+        playerHealth = 5;
+        playerHurtCooldown = 0;
+        NewExplosion(10, 8);
+        for (int f = 0; f < 8; ++f) DrawExplosions();
+        EXPECT_EQ(explosions[0].age, 0);
+        EXPECT_EQ(hurts, c.hurts);
+        if (c.deadTime == 0) {
+            ASSERT_EQ(touchTests.size(), 8u);
+            for (u16 f = 0; f < 8; ++f)
+                EXPECT_EQ(touchTests[f], (std::array<u16, 4>{26, static_cast<u16>(f % 4), 10, 10})) << f;
+        }
+    }
+    playerDeadTime = 0;
+    isTouchingPlayerAnswer = nullptr;
+    hurtPlayerTrace = nullptr;
+}
+
 struct NearCase {
     const char* name;
     u16 ex, ey;  // NewExplosion's arguments (the explosion stands at ey + 2)
@@ -303,6 +386,10 @@ TEST_F(EffectsTest, IsNearExplosionBoxes) {
         {"top row touches its bottom row", 10, 8, 32, 10, 11, 1},
         {"just below", 10, 8, 32, 10, 12, 0},
         {"zero-size box at the explosion's x", 10, 8, 5, 10, 10, 0},
+        {"zero-width box at the explosion's x", 10, 8, 33, 10, 10, 1},
+        {"zero-width box just west of it", 10, 8, 33, 9, 10, 0},
+        {"zero-width box inside it", 10, 8, 33, 11, 10, 1},
+        {"zero-width box just east of it", 10, 8, 33, 12, 10, 0},
         {"wrapped west of column 0 hits column 0", 65535, 8, 32, 0, 10, 1},
         {"wrapped reaches column 0 only", 65535, 8, 32, 1, 10, 0},
         {"wrapped two west misses nothing at 0 with width", 65534, 8, 32, 0, 10, 1},
@@ -336,6 +423,39 @@ TEST_F(EffectsTest, DecorationRunsNumTimesOrUntilItLeavesTheScreen) {
     EXPECT_EQ(d.back().x, 37);
     EXPECT_EQ(d.back().frame, 1);  // frame 7 of a 6-frame run
     EXPECT_EQ(decorations[0].alive, 0);
+}
+
+// The ice sparkle is drawn in front, every other decoration in normal mode;
+// a raindrop steps one column west and rand() mod 3 rows down besides its
+// own direction.
+TEST_F(EffectsTest, DecorationModesAndTheRaindropDrift) {
+    struct Case {
+        const char* name;
+        u16 sprite, dir;
+        std::vector<u16> rands;
+        std::vector<std::array<u16, 2>> places;  // x, y drawn, frame by frame
+        u16 mode;
+    };
+    const Case cases[] = {
+        {"ice sparkle", 99, 0, {}, {{10, 5}, {10, 5}, {10, 5}}, DRAW_MODE_IN_FRONT},
+        {"spark", 21, 4, {}, {{10, 5}, {11, 6}, {12, 7}}, DRAW_MODE_NORMAL},
+        {"raindrop standing", 27, 0, {5, 3, 7, 2}, {{10, 5}, {9, 7}, {8, 7}, {7, 8}}, DRAW_MODE_NORMAL},
+        {"raindrop falling south-west", 27, 6, {4, 30}, {{10, 5}, {8, 7}, {6, 8}}, DRAW_MODE_NORMAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEffectPools();
+        kit.ClearTraces();
+        ScriptRand(c.rands, 0);
+        NewDecoration(c.sprite, 9, 10, 5, c.dir, 0);
+        for (std::size_t f = 0; f < c.places.size(); ++f) MoveDecorations();
+        std::vector<DrawCall> expected;
+        for (std::size_t f = 0; f < c.places.size(); ++f)
+            expected.push_back({c.sprite, static_cast<u16>(f), c.places[f][0], c.places[f][1], c.mode});
+        EXPECT_EQ(kit.draws(), expected);
+        EXPECT_EQ(randAt, c.sprite == 27 ? c.places.size() : 0u) << "one rand() a frame for a raindrop only";
+    }
+    rand15Script = nullptr;
 }
 
 TEST_F(EffectsTest, PounceBurstIsSixSparks) {
