@@ -53,6 +53,11 @@ TEST_F(GameplayKitTest, MapSizeAndLegend) {
     kit.Map({std::string(100, '.')}, {});
     EXPECT_EQ(mapWidth, 128);
     EXPECT_EQ(mapYPower, 7);
+    EXPECT_EQ(maxScrollY, 256 - 19);
+    // As the loader leaves it: a 2048-wide map has 16 rows, fewer than the view.
+    kit.Map({"."}, {}, 2048);
+    EXPECT_EQ(mapYPower, 11);
+    EXPECT_EQ(maxScrollY, 0);
 }
 
 TEST_F(GameplayKitTest, ActorPassFollowsTheTickContract) {

@@ -181,6 +181,21 @@ TEST_F(LevelLoadTest, WidthSetsRowsAndTheLargestScroll) {
     }
 }
 
+// A loaded 2048-wide map has 16 rows: the last cell of row 15 is the map's
+// last, row 16 reads 0 and takes no writes, and the view never scrolls.
+TEST_F(LevelLoadTest, RowCountFollowsTheMapWidth) {
+    LevelMap map = Map(2048);
+    map.Cell(2047, 15) = 0x0107;
+    Write(5, map);
+    Load(5);
+    EXPECT_EQ(mapYPower, 11);
+    EXPECT_EQ(GetMapTile(2047, 15), 7);  // the last cell's high byte is not in the file
+    SetMapTile(7, 0, 16);
+    EXPECT_EQ(GetMapTile(0, 16), 0);
+    EXPECT_EQ(mapData[MAP_CELL_COUNT - 1], 7);
+    EXPECT_EQ(maxScrollY, 0);
+}
+
 // Width 100, 0 and a missing map: refused, an empty 64-wide level runs.
 TEST_F(LevelLoadTest, AWidthOutsideTheSevenRunsAnEmpty64WideLevel) {
     for (u16 width : {100, 0, 0xFFFF}) {

@@ -44,15 +44,6 @@ TEST_F(LevelTest, CellsOutsideTheMapReadZeroAndDropWrites) {
     }
 }
 
-TEST_F(LevelTest, RowCountFollowsTheMapWidth) {
-    kit.Map({"."}, {}, 2048);  // 16 rows
-    SetMapTile(7, 2047, 15);
-    SetMapTile(7, 0, 16);
-    EXPECT_EQ(GetMapTile(2047, 15), 7);
-    EXPECT_EQ(GetMapTile(0, 16), 0);
-    EXPECT_EQ(maxScrollY, static_cast<u16>(16 - 19));
-}
-
 TEST_F(LevelTest, AttributeOfAValueIsItsEntryDividedByEight) {
     kit.Map({"#"}, {{'#', 80, TILE_BLOCK_SOUTH | TILE_BLOCK_NORTH}});
     EXPECT_EQ(TileAttribute(80), TILE_BLOCK_SOUTH | TILE_BLOCK_NORTH);

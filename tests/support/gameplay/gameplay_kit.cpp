@@ -261,7 +261,10 @@ void GameplayKit::Map(const std::vector<std::string>& rows, const std::vector<Ma
     if ((1u << power) != width || longest > width) ADD_FAILURE() << "map width " << width << " for rows of " << longest;
     mapWidth = width;
     mapYPower = power;
-    maxScrollY = static_cast<u16>(MAP_CELL_COUNT / width - 19);
+    // As the loader sets it: the largest scrollY that keeps the view's rows
+    // above the map's last row, 0 for a map with fewer rows than that.
+    const u32 mapRows = MAP_CELL_COUNT / width;
+    maxScrollY = mapRows > 19 ? static_cast<u16>(mapRows - 19) : 0;
 
     std::fill(map_.begin(), map_.end(), 0);
     std::fill(attributes_.begin(), attributes_.end(), 0);

@@ -111,7 +111,8 @@ public:
 
     // The map: row 0 of `rows` is map row 0. The width is `width` when given
     // (a power of two 32..2048), else the smallest such power that holds the
-    // longest row. Sets mapWidth, mapYPower and maxScrollY; cells past the
+    // longest row. Sets mapWidth, mapYPower and maxScrollY (as the loader
+    // does: rows - 19, 0 for the 16 rows of a 2048-wide map); cells past the
     // rows are 0. Legend values must not share an attribute entry with
     // different attributes (the test fails then).
     void Map(const std::vector<std::string>& rows, const std::vector<MapLegendEntry>& legend, u16 width = 0);
