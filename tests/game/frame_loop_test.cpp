@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -24,11 +26,14 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/world_objects.h"
 #include "game/session/level_load.h"
 #include "game/session/saves.h"
 #include "game/session/session.h"
 #include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 #include "tests/game/key_typer.h"
+#include "tests/support/ega_decode.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
@@ -217,6 +222,64 @@ TEST_F(FrameLoopTest, EachStepDrawsInItsPlace) {
         "step 18", "step 19", "step 20", "step 21", "sprite 266 0 18,4 mode 6", "step 22", "step 23",
         "step 24"};
     EXPECT_EQ(log_, expected);
+}
+
+// The platforms move before the map is drawn: the page a frame draws and
+// shows has the platform's cells where it moved in that frame.
+TEST_F(FrameLoopTest, APlatformShowsWhereItMovedOnThePageOfTheSameFrame) {
+    constexpr u16 PLATFORM_FIRST_CELL = 15824;  // tiles 1978-1982, west to east
+    for (u16 p = 0; p < 4; ++p) {
+        outport(0x3C4, static_cast<u16>(((1u << p) << 8) | 0x02));
+        for (u16 k = 0; k < 5; ++k)
+            for (u16 row = 0; row < 8; ++row)
+                dos_vram_write(static_cast<u16>(VRAM_SOLID_TILES + PLATFORM_FIRST_CELL + 8 * k + row),
+                               ((9 + k) >> p) & 1 ? 0xFF : 0x00);
+    }
+    SetMapTile(24, 20, 10);  // an east marker under the centre
+    ASSERT_TRUE(AddPlatform(20, 10));
+    SavePlatformCells();
+    frameInputSeam = AnswerInput;
+    ClearLogs();
+    ASSERT_EQ(StepFrame(), FrameEnd::Next);
+    ASSERT_EQ(platforms[0].x, 21);
+    const int page = activePage;  // the page this frame drew, now shown
+    auto cellAt = [&](u16 x, u16 y) {
+        return ega_page_cell(page, x - scrollX + 1, y - scrollY + 1);
+    };
+    for (u16 k = 0; k < 5; ++k)
+        EXPECT_EQ(cellAt(static_cast<u16>(19 + k), 10), ega_store_cell(VRAM_SOLID_TILES + PLATFORM_FIRST_CELL + 8 * k))
+            << "column " << 19 + k;
+    EXPECT_EQ(cellAt(18, 10), cellAt(30, 10)) << "the column it left shows the backdrop";
+    EXPECT_NE(cellAt(18, 10), ega_store_cell(VRAM_SOLID_TILES + PLATFORM_FIRST_CELL));
+}
+
+// Each frame starts once 13 ticks have passed since the last one began.
+TEST_F(FrameLoopTest, FramesAreThirteenTicksApart) {
+    static std::atomic<int> delivered{0};
+    static std::vector<int>* frameStarts = nullptr;
+    std::vector<int> starts;
+    frameStarts = &starts;
+    delivered = 0;
+    setvect(8, [] {
+        delivered.fetch_add(1);
+        gameTickCount.fetch_add(1);
+    });
+    frameInputSeam = [](u8) -> u8 {
+        frameStarts->push_back(delivered.load());
+        return frameStarts->size() < 3 ? 0 : 1;  // the third frame ends the game
+    };
+    // Ticks come one at a time, each once the loop is waiting for it.
+    std::atomic<bool> done{false};
+    std::thread clock([&] {
+        while (!done.load()) {
+            if (interrupts_wait_for_halt(5) && !done.load()) interrupt_deliver(8);
+        }
+    });
+    RunFrameLoop();
+    done = true;
+    clock.join();
+    frameStarts = nullptr;
+    EXPECT_EQ(starts, (std::vector<int>{13, 26, 39}));
 }
 
 TEST_F(FrameLoopTest, EscQuitsThroughTheInGameKeysWhenConfirmed) {

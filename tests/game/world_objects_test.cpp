@@ -12,9 +12,11 @@
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/random.h"
+#include "game/engine/status_bar.h"
 #include "game/episode/episode.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
 namespace {
@@ -219,6 +221,42 @@ TEST_F(WorldObjectsTest, FountainCarriesUpThenDownAndItsWaterHurts) {
     const std::vector<DrawCall> expected = {
         {SPRITE_FOUNTAIN, 1, 9, 39, 0}, {SPRITE_FOUNTAIN, 3, 10, 39, 0}, {SPRITE_FOUNTAIN, 3, 10, 40, 0}};
     EXPECT_EQ(kit.DrawsOf(SPRITE_FOUNTAIN), expected);
+
+    // Each water segment (1 x 1 at column 10, rows 39 and 40) hurts a live
+    // player whose box overlaps it.
+    struct Place {
+        const char* what;
+        u16 x, y, dead;
+        int hurts;
+    };
+    hurtPlayerTrace = CountHurt;
+    for (const Place& c : {Place{"feet on the top", 9, 37, 0, 0}, Place{"feet in the first segment", 9, 39, 0, 1},
+                           Place{"over both segments", 9, 40, 0, 2}, Place{"east column on the water", 8, 40, 0, 2},
+                           Place{"just west of it", 7, 40, 0, 0}, Place{"west column on the water", 10, 40, 0, 2},
+                           Place{"just east of it", 11, 40, 0, 0}, Place{"dead, over both", 9, 40, 1, 0}}) {
+        SCOPED_TRACE(c.what);
+        ClearSeamRecorders();
+        playerX = c.x;
+        playerY = c.y;
+        playerDeadTime = c.dead;
+        playerHealth = 5;
+        DrawFountains();
+        EXPECT_EQ(hurts, c.hurts);
+    }
+    hurtPlayerTrace = nullptr;
+    playerDeadTime = 0;
+
+    // Four more rows up, the rest, then five rows down: sinking, it carries
+    // the player south.
+    playerX = 9;
+    playerY = 37;
+    carries_.clear();
+    for (int frame = 0; frame < 20; ++frame) MoveFountains();
+    std::vector<Carry> expectedCarries(4, Carry{9, 11, 0, 1});
+    expectedCarries.insert(expectedCarries.end(), 5, Carry{9, 11, 0, 5});
+    EXPECT_EQ(carries_, expectedCarries);
+    EXPECT_EQ(fountains[0].y, 39);
+    EXPECT_EQ(playerY, 38) << "carried back down with the top";
 }
 
 // Lamp at (10, 4) with the view at (0, 0): screen tile (11, 5) and below.
