@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -26,9 +28,11 @@
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
 #include "game/frontend/config.h"
+#include "game/frontend/hints.h"
 #include "game/frontend/menus.h"
 #include "game/frontend/screens.h"
 #include "game/gameplay/player.h"
+#include "game/session/level_load.h"
 #include "game/session/saves.h"
 #include "tests/game/font_screen_fixture.h"
 #include "tests/game/key_typer.h"
@@ -54,6 +58,11 @@ TEST(LevelOrder, FollowsPairsBonusMapsAndTheDemoRoute) {
         {2, 0, 0, 4},    {3, 0, 0, 4},      {2, 60, 0, 4},    {4, 30, 0, 5},   {5, 10, 0, 8},  {25, 25, 0, 26},
         {26, 0, 0, 28},  {27, 0, 0, 28},    {28, 0, 0, 28},   {29, 99, 0, 29}, {0, 0, 2, 13},  {13, 0, 2, 5},
         {5, 0, 2, 9},    {9, 0, 2, 16},     {16, 0, 2, 16},   {1, 50, 2, 1},   {0, 0, 1, 13},  {1, 30, 1, 1},
+        // Every place in a later group, the star limits there and at the last group.
+        {8, 30, 0, 9},   {9, 24, 0, 12},    {9, 25, 0, 10},   {9, 50, 0, 11},  {10, 0, 0, 12}, {11, 60, 0, 12},
+        {24, 0, 0, 25},  {25, 24, 0, 28},   {25, 49, 0, 26},  {25, 50, 0, 27}, {28, 50, 0, 28}, {29, 0, 0, 29},
+        // The demo's route while recording too, and maps off the route replay.
+        {13, 0, 1, 5},   {5, 0, 1, 9},      {9, 50, 1, 16},   {16, 0, 1, 16},  {2, 0, 2, 2},   {28, 0, 2, 28},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextLevelNumber(c.level, c.stars, c.demo), c.next)
@@ -555,6 +564,99 @@ TEST_F(SessionTest, ScreensBetweenLevels) {
         EXPECT_EQ(Calls(), c.calls);
         std::lock_guard<std::mutex> lock(log_.mutex);
         EXPECT_EQ(log_.sounds, c.sounds);
+    }
+}
+
+// ---- Starting a game ---------------------------------------------------------------
+
+void SkipIntro(u16) {}
+
+// StartGame on empty generated maps (no map files: each level is an empty
+// 64-wide one), with the buffers the level start fills.
+class StartGameTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ResetLevelLoadGlobals();
+        map_.assign(MAP_CELL_COUNT, 0);
+        misc_.assign(MISC_DATA_SIZE, 0);
+        masked_.assign(MASKED_TILE_DATA_SIZE, 0);
+        mapData = map_.data();
+        miscData = misc_.data();
+        maskedTileData = masked_.data();
+        showLevelIntroTrace = SkipIntro;
+    }
+    void TearDown() override {
+        showLevelIntroTrace = nullptr;
+        mapData = nullptr;
+        maskedTileData = nullptr;
+        tileAttributeData = nullptr;
+        demoState = DEMO_STATE_NONE;
+        isNewGame = 0;
+        ResetLevelLoadGlobals();
+        SessionTest::TearDown();
+    }
+    std::vector<u16> map_;
+    std::vector<u8> misc_, masked_;
+};
+
+// A new game, a playback and a recording start map 0 with the episode's
+// start values (a new game also with sound 48 and the pounce hint to come);
+// a restored game keeps what was loaded and starts its own map; a playback
+// reads the recorded commands.
+TEST_F(StartGameTest, EachKindOfGameStartsItsLevel) {
+    {
+        FILE* fp = std::fopen(DEMO_FILE_NAME, "wb");
+        ASSERT_NE(fp, nullptr);
+        std::fwrite("\x03\x00\x02\x12\x40", 1, 5, fp);
+        std::fclose(fp);
+    }
+    struct Case {
+        const char* name;
+        GameKind kind;
+        u8 demo;
+        u16 level, health, pounceHint, demoLength;
+        u32 score;
+        bool newGameSound;
+    };
+    const Case cases[] = {
+        {"new game", GameKind::NewGame, DEMO_STATE_NONE, 0, 4, 0, 0, 0, true},
+        {"playback", GameKind::Playback, DEMO_STATE_PLAY, 0, 4, 2, 3, 0, false},
+        {"recording", GameKind::Recording, DEMO_STATE_RECORD, 0, 4, 2, 0, 0, false},
+        {"restored", GameKind::Restored, DEMO_STATE_NONE, 9, 2, 2, 40, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(log_.mutex);
+            log_.sounds.clear();
+        }
+        levelNum = 9;  // as a restore leaves them
+        playerHealth = 2;
+        gameScore = 500;
+        pounceHintState = 2;
+        demoDataLength = 40;
+        demoState = 7;  // no state of its own: each kind sets its own
+        isInGame = 0;
+        {
+            InterruptPump pump(8, 0);
+            StartGame(c.kind);
+        }
+        EXPECT_EQ(demoState, c.demo);
+        EXPECT_EQ(levelNum, c.level);
+        EXPECT_EQ(playerHealth, c.health);
+        EXPECT_EQ(gameScore, c.score);
+        EXPECT_EQ(pounceHintState, c.pounceHint);
+        EXPECT_EQ(demoDataLength, c.demoLength);
+        EXPECT_EQ(isInGame, 1);
+        EXPECT_EQ(isNewGame, 0) << "the first level's start ends it";
+        if (c.kind == GameKind::Playback) {
+            EXPECT_EQ(miscData[0], 0x02);
+            EXPECT_EQ(miscData[2], 0x40);
+        }
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        const int newGameSounds = static_cast<int>(std::count(log_.sounds.begin(), log_.sounds.end(), "sound 48"));
+        EXPECT_EQ(newGameSounds, c.newGameSound ? 1 : 0);
     }
 }
 
