@@ -3,6 +3,7 @@
 // the emulated game port and on a stub stick.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,12 @@ int StubStickPort(int port) {
     return 0xC0 | buttons;
 }
 
+// The waits longer than a tick, each with the button reads made before it.
+std::vector<std::array<int, 2>> longWaits;
+void RecordLongWait(u16 ticks) {
+    if (ticks > 1) longWaits.push_back({ticks, stick.buttonReads});
+}
+
 TEST_F(RedefineMenuTest, CalibrationOnAStubStick) {
     struct Case {
         const char* name;
@@ -381,6 +388,8 @@ TEST_F(RedefineMenuTest, CalibrationOnAStubStick) {
         joystickBtn1Bombs = 7;
         stick = StubStick{{c.x1, c.x2}, {c.y1, c.y2}, {4, 8}, {5, 8}, c.keyAt};
         joystickPortRead = StubStickPort;
+        longWaits.clear();
+        waitHardTrace = RecordLongWait;
         std::vector<u8> keys = {SCANCODE_J};
         if (c.answer != 0) keys.push_back(c.answer);
         const std::vector<SpinnerCell> cells = RunMenu(keys, {MENU_SPINNER, BUTTON_QUESTION_SPINNER});
@@ -391,6 +400,13 @@ TEST_F(RedefineMenuTest, CalibrationOnAStubStick) {
         EXPECT_EQ(joystickBandBottom[1], c.bottom);
         EXPECT_EQ(joystickBtn1Bombs, c.btn1Bombs);
         EXPECT_EQ(isJoystickReady, c.ready);
+        // Between the corners, after corner one's button (read 4), a pause of
+        // 160 ticks; none when a key ended corner one.
+        const bool cornerOneDone = c.keyAt == 0 || c.keyAt > 4;
+        using Waits = std::vector<std::array<int, 2>>;
+        const Waits expectedWaits = cornerOneDone ? Waits{{160, 4}} : Waits{};
+        EXPECT_EQ(longWaits, expectedWaits);
+        waitHardTrace = nullptr;
         if (c.keyAt != 0) continue;
         EXPECT_EQ(stick.buttonReads, 9) << "each wait for the buttons read them until they were up";
         EXPECT_EQ(At(6, 11, 25), " BOTTOM RIGHT and press a");

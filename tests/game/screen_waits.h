@@ -33,6 +33,7 @@ struct WaitSnapshot {
     std::array<u8, 16> palette;
     bool markerKept;  // the marker drawn at the last wait was not cleared
     int waitsBefore;  // WaitHard calls since the last key wait
+    std::vector<u16> waitTicks;  // their tick counts, in order
 };
 
 class ScreenWaitsTest : public FontScreenTest {
@@ -59,7 +60,10 @@ public:
         isCartoonDataLoaded = 1;
         current_ = this;
         screenWaitTrace = [](u16 x, u16 y) { current_->Snap(x, y); };
-        waitHardTrace = [](u16) { current_->waits_++; };
+        waitHardTrace = [](u16 ticks) {
+            current_->waits_++;
+            current_->waitTicks_.push_back(ticks);
+        };
     }
     void TearDown() override {
         StopAdLib();
@@ -93,7 +97,9 @@ public:
         for (int i = 0; i < 16; ++i) s.palette[i] = ega_get_palette_register(static_cast<u8>(i));
         s.markerKept = markerDrawn_ && s.text[MARKER_Y][MARKER_X] == 'Z';
         s.waitsBefore = waits_;
+        s.waitTicks = waitTicks_;
         waits_ = 0;
+        waitTicks_.clear();
         snaps_.push_back(s);
         // The marker stays until a ClearScreen; the frames never reach it.
         DrawTextLine(MARKER_X, MARKER_Y, "Z");
@@ -125,6 +131,7 @@ public:
 
     std::vector<WaitSnapshot> snaps_;
     int waits_ = 0;
+    std::vector<u16> waitTicks_;
     bool markerDrawn_ = false;
     std::vector<u16> cartoonTiles_;
     static inline ScreenWaitsTest* current_ = nullptr;

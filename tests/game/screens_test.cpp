@@ -23,6 +23,19 @@ constexpr u8 PAGE_DOWN = 0x51;
 
 class ScreensTest : public ScreenWaitsTest {};
 
+// The waits before a key wait that belong to the page's fades: its first 16
+// (one before each register of the fade-out) and its last 16 (one after
+// each register of the fade-in).
+std::vector<u16> FadeOutTicks(const WaitSnapshot& s, size_t from = 0) {
+    if (s.waitTicks.size() < from + 16) return {};
+    return std::vector<u16>(s.waitTicks.begin() + from, s.waitTicks.begin() + from + 16);
+}
+std::vector<u16> FadeInTicks(const WaitSnapshot& s) {
+    if (s.waitTicks.size() < 16) return {};
+    return std::vector<u16>(s.waitTicks.end() - 16, s.waitTicks.end());
+}
+const std::vector<u16> kFade1(16, 1), kFade3(16, 3);
+
 // The title shown in row `row` (centred), or "" when none of the known ones.
 std::string TitleIn(const WaitSnapshot& s, int row) {
     const char* titles[] = {"Instructions  Page One of Five",   "Instructions  Page Two of Five",
@@ -69,6 +82,7 @@ TEST_F(ScreensTest, InstructionKeysTurnThePages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         snaps_.clear();
+        waitTicks_.clear();
         markerDrawn_ = false;
         {
             InterruptPump pump(8, 0);
@@ -86,6 +100,16 @@ TEST_F(ScreensTest, InstructionKeysTurnThePages) {
             EXPECT_EQ(!s.markerKept, c.seen[i].cleared) << "cleared";
             EXPECT_EQ(s.waitsBefore > 0, c.seen[i].redrawn) << "redrawn";
             EXPECT_TRUE(PaletteShown(s));
+            if (!hints && c.seen[i].redrawn) {
+                // Fade-out 3 once before the first page; each page fades out
+                // and in over 1 tick a register.
+                const bool first = c.seen[i].cleared;
+                if (first) {
+                    EXPECT_EQ(FadeOutTicks(s), kFade3);
+                }
+                EXPECT_EQ(FadeOutTicks(s, first ? 16 : 0), kFade1);
+                EXPECT_EQ(FadeInTicks(s), kFade1);
+            }
             if (!hints) {
                 EXPECT_EQ(s.x, 37);
                 EXPECT_EQ(s.y, 22);
@@ -113,6 +137,8 @@ TEST_F(ScreensTest, StoryPagesShowTheirFrameTitleLinesAndCartoons) {
         EXPECT_EQ(s.y, 22);
         EXPECT_FALSE(s.markerKept) << "each page starts on a clear screen";
         EXPECT_TRUE(PaletteShown(s));
+        EXPECT_EQ(FadeOutTicks(s), kFade3);
+        EXPECT_EQ(FadeInTicks(s), kFade3);
         // Frame rows 1-23, columns 1-38; the title in row 2, the bottom text in row 22.
         EXPECT_EQ(At(s, 1, 1, 38), std::string(38, '#'));
         EXPECT_EQ(At(s, 1, 23, 38), std::string(38, '#'));
@@ -246,6 +272,8 @@ TEST_F(ScreensTest, BulletinBoardPages) {
     for (const WaitSnapshot& s : snaps_) {
         EXPECT_FALSE(s.markerKept) << "each page starts on a clear screen";
         EXPECT_TRUE(PaletteShown(s));
+        EXPECT_EQ(FadeOutTicks(s), kFade3);
+        EXPECT_EQ(FadeInTicks(s), kFade3);
     }
 }
 
