@@ -129,8 +129,11 @@ TEST_F(BossTest, PhasesCycleFromRiseToTheNextFlight) {
     EXPECT_EQ(phases[0], (std::array<int, 2>{0, 5}));
     EXPECT_EQ(phases[1], (std::array<int, 2>{1, 7}));
     EXPECT_EQ(phases[2], (std::array<int, 2>{2, 201}));
-    EXPECT_EQ(phases[3][0], 3);
-    EXPECT_GT(phases[3][1], 101);  // the stomps end with the first landing after tick 101
+    // The stomps enter falling from 8 rows up and land on stomp tick 8, then
+    // jump every 16 ticks (6 rising, one steering, 9 falling under
+    // gravity); the jump from tick 88 is still falling after tick 101 and
+    // lands for good on stomp tick 103.
+    EXPECT_EQ(phases[3], (std::array<int, 2>{3, 103}));
     EXPECT_EQ(phases[4], (std::array<int, 2>{4, 6}));
     EXPECT_EQ(phases[5][0], 2);
     EXPECT_EQ(actors[b].data2, 0);

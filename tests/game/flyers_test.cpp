@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -733,12 +734,35 @@ TEST_F(FlyersTest, MoonBlinksEveryOtherTickFacingThePlayer) {
     EXPECT_EQ(actors[m].frame, 0);
 }
 
+// A tick for a slot past the table touches nothing: no actor, no draw or
+// sound, no random draw, no effect, the player and the map as they were.
 TEST_F(FlyersTest, TicksPastTheTableDoNothing) {
+    for (u16 type : {92, 69, 106, 129, 187, 51, 44, 54}) PlaceActor(type, 20, 20);
+    playerX = 22;
+    playerY = 20;
+    nextDrawMode = DRAW_MODE_NORMAL;
+    std::vector<u8> table(sizeof actors);
+    std::memcpy(table.data(), actors, sizeof actors);
+    const u16 actorsBefore = numActors, randBefore = randStepCount;
     for (auto tick : {ActSpark, ActRoamerSlug, ActSuctionWalker, ActDragonfly, ActBird, ActGhost, ActFlyingWisp,
                       ActMoon}) {
         tick(MAX_ACTORS);
         tick(65535);
     }
+    EXPECT_EQ(std::memcmp(table.data(), actors, sizeof actors), 0) << "the actor table changed";
+    EXPECT_EQ(numActors, actorsBefore);
+    EXPECT_TRUE(kit.draws().empty());
+    EXPECT_TRUE(kit.sounds().empty());
+    EXPECT_EQ(randStepCount, randBefore);
+    EXPECT_EQ(randAt, 0u);
+    EXPECT_TRUE(LiveDecorations().empty());
+    EXPECT_TRUE(LiveShards().empty());
+    EXPECT_TRUE(LiveExplosions().empty());
+    EXPECT_EQ(playerX, 22);
+    EXPECT_EQ(playerY, 20);
+    EXPECT_EQ(nextDrawMode, DRAW_MODE_NORMAL);
+    for (u16 y = 0; y < 40; ++y)
+        for (u16 x = 0; x < 64; ++x) ASSERT_EQ(GetMapTile(x, y), 0) << x << "," << y;
     u16 before = randStepCount;
     EXPECT_EQ(CanSuctionWalkerFlip(MAX_ACTORS, 1), 0);
     EXPECT_EQ(Draws(before), 1);

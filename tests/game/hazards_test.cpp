@@ -412,7 +412,7 @@ TEST_F(FireballTest, BlockedOrSlopedFirstStepReturnsHome) {
 }
 
 // At the map's west edge the step onto column 0 is blocked (a puff on
-// column 1); a force-field beam from the last column is one segment long.
+// column 1).
 TEST_F(FireballTest, MapEdges) {
     u16 shot = PlaceActor(5, 1, 10);
     actors[shot].data1 = 30;
@@ -420,11 +420,6 @@ TEST_F(FireballTest, MapEdges) {
     EXPECT_EQ(ticks[0].x, 1);
     EXPECT_EQ(ticks[0].sounds, std::vector<u16>{27});
     EXPECT_EQ(ticks[0].puffs, (std::vector<DecorationRecord>{{97, 6, 1, 10, 1, 1}}));
-
-    scrollX = 26;
-    u16 field = PlaceActor(123, 63, 10);
-    EXPECT_EQ(Pass(123), (std::vector<DrawCall>{{123, 1, 63, 10, 0}}));
-    EXPECT_EQ(actors[field].data1, 1);
 }
 
 // A shot leaving the view is home with countdown 0 at the end of that tick,
@@ -490,6 +485,15 @@ TEST_F(HazardsTest, ForceFieldBeamRunsToTheFirstBlockingCell) {
         }
         EXPECT_EQ(actors[slot].dead, 0);
     }
+}
+
+// An emitter in the map's last column draws its own cell only: the beam
+// ends at the map's east edge.
+TEST_F(HazardsTest, ForceFieldInTheLastColumnIsOneSegment) {
+    scrollX = 26;
+    u16 field = PlaceActor(123, 63, 10);
+    EXPECT_EQ(Pass(123), (std::vector<DrawCall>{{123, 1, 63, 10, 0}}));
+    EXPECT_EQ(actors[field].data1, 1);
 }
 
 // The first segment touching the player ends the beam with a hurt (before
