@@ -162,6 +162,21 @@ TEST_F(ActorsTest, AdjustActorMoveOnSmallMaps) {
         {"a wall below the leading edge lets it step off", {"......", "......", "___.]."}, 1, 0, 3, 1, DIR4_EAST, 0,
          3, 1, 1},
         {"a wall below the leading edge west", {"......", "......", "...[.."}, 1, 0, 3, 1, DIR4_WEST, 0, 3, 1, 1},
+        // The descent's cells lie outside the floor test only for a frame
+        // narrower than the box they stand for: east a 0-wide frame (sprite 3,
+        // frame 1), west a frame narrower than frame 0 (sprite 5, frame 1).
+        {"east descent onto a floor cell stands", {"......", "......", "../_..", ".../.."}, 3, 1, 3, 1, DIR4_EAST, 0,
+         3, 1, 1},
+        {"east descent onto a sloped cell stays level", {"......", "......", "..//..", ".../.."}, 3, 1, 3, 1,
+         DIR4_EAST, 0, 3, 1, 1},
+        {"east over a sloped leading cell stands", {"......", "......", ".../..", "......"}, 3, 1, 3, 1, DIR4_EAST, 0,
+         3, 1, 1},
+        {"west descent onto a floor cell stands", {"......", "......", "..._/.", ".../.."}, 5, 1, 1, 1, DIR4_WEST, 0,
+         1, 1, 1},
+        {"west descent onto a sloped cell stays level", {"......", "......", "...//.", ".../.."}, 5, 1, 1, 1,
+         DIR4_WEST, 0, 1, 1, 1},
+        {"west over a sloped leading cell stands", {"......", "......", ".../..", "......"}, 5, 1, 1, 1, DIR4_WEST, 0,
+         1, 1, 1},
     };
     for (const auto& c : cases) {
         ResetActorGlobals();
