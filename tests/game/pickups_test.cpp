@@ -443,6 +443,7 @@ TEST_F(PickupsTest, PrizeSparkle) {
     };
     const Case cases[] = {
         {"no luck", 194, 194, 3, 2, 0, {1}, 1, false, 0, 0},
+        {"32 is no luck: six low bits are tested", 194, 194, 3, 2, 0, {32}, 1, false, 0, 0},
         {"a sparkle", 194, 194, 3, 2, 0, {64, 5, 7}, 3, true, 1, 1},
         {"second value is the row", 194, 194, 3, 2, 0, {0, 1, 5}, 3, true, 2, 1},
         {"sprite 202", 194, 202, 3, 2, 0, {0, 5, 7}, 0, false, 0, 0},
