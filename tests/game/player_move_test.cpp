@@ -12,6 +12,7 @@
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/gameplay/actors.h"
+#include "game/gameplay/vehicles.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 
 namespace {
@@ -285,6 +286,46 @@ TEST_F(PlayerMoveTest, SlipperySlopeUnderTheEastFootSlidesWest) {
     EXPECT_EQ(playerY, 20);  // nothing under it at the new column: one row down
 }
 
+struct SlideViewCase {
+    const char* name;
+    bool east;  // the slope under the west foot: a slide east (else under the east foot: west)
+    u16 x, sx, sy;
+    u16 sx2, sy2;
+};
+
+TEST_F(PlayerMoveTest, TheViewFollowsASlideWithinItsLimits) {
+    // North held next to a transporter: no look and no view scroll of the
+    // frame's end, so only the slide moves the view. Each slide goes one
+    // column and one row down, to feet on row 20.
+    const SlideViewCase cases[] = {
+        {"east, feet 15 rows down: one down", true, 10, 0, 5, 0, 6},
+        {"east, feet 14 rows down: stays", true, 10, 0, 6, 0, 6},
+        {"east, 24 columns in: one east", true, 40, 17, 6, 18, 6},
+        {"east, 23 columns in: stays", true, 40, 18, 6, 18, 6},
+        {"east, one column short of the east end: one east", true, 48, 25, 6, 26, 6},
+        {"east at the east end: stays", true, 49, 26, 6, 26, 6},
+        {"west, feet 15 rows down: one down", false, 40, 27, 5, 27, 6},
+        {"west, 11 columns in: one west", false, 40, 28, 6, 27, 6},
+        {"west, 12 columns in: stays", false, 40, 27, 6, 27, 6},
+        {"west at the west end: stays", false, 10, 0, 6, 0, 6},
+    };
+    for (const auto& c : cases) {
+        auto rows = OpenRows(40);
+        rows[20][c.east ? c.x : c.x + 2] = 'z';
+        rows[21] = std::string(64, '_');
+        Start(rows, c.x, 19);
+        scrollX = c.sx;
+        scrollY = c.sy;
+        isPlayerNearTransporter = 1;
+        kit.Step({.north = 1});
+        isPlayerNearTransporter = 0;
+        EXPECT_EQ(playerX, c.east ? c.x + 1 : c.x - 1) << c.name;
+        EXPECT_EQ(playerY, 20) << c.name;
+        EXPECT_EQ(scrollX, c.sx2) << c.name;
+        EXPECT_EQ(scrollY, c.sy2) << c.name;
+    }
+}
+
 // ---- Jumping ----------------------------------------------------------------
 
 struct JumpCase {
@@ -293,6 +334,8 @@ struct JumpCase {
     int heldFrames;    // frames with the jump command set
     std::vector<u16> ys;
     std::vector<u16> sounds;
+    int ceilingRows = 1;  // ceiling rows from ceilingRow down
+    u16 feetRow = 19;     // the floor is the two rows under it
 };
 
 TEST_F(PlayerMoveTest, JumpTraces) {
@@ -303,12 +346,17 @@ TEST_F(PlayerMoveTest, JumpTraces) {
         {"ceiling right above the head", 14, 4, {19, 19, 19, 19}, {}},
         {"ceiling two rows above the head", 13, 4, {18, 19, 19, 19}, {3}},
         {"bump on the third step", 11, 8, {17, 16, 16, 17, 18, 19, 19, 19}, {2, 5, 3}},
+        // The bump drops two rows when the head is also in a ceiling cell (the
+        // head in row 15, a ceiling over it in row 14) or at the map's top.
+        {"ceiling over a head inside one", 14, 4, {20, 20, 20, 20}, {}, 2},
+        {"bump at the map's top", -1, 8, {4, 5, 6, 6, 6, 6, 6, 6}, {2, 5, 3}, 1, 6},
     };
     for (const auto& c : cases) {
         auto rows = OpenRows(30);
-        rows[20] = std::string(64, '_');
-        if (c.ceilingRow >= 0) rows[c.ceilingRow] = std::string(64, '^');
-        Start(rows, 30, 19);
+        rows[c.feetRow + 1] = std::string(64, '_');
+        rows[c.feetRow + 2] = std::string(64, '_');
+        for (int r = 0; c.ceilingRow >= 0 && r < c.ceilingRows; ++r) rows[c.ceilingRow + r] = std::string(64, '^');
+        Start(rows, 30, c.feetRow);
         kit.Step();
         kit.ClearTraces();
         std::vector<u16> ys;
@@ -334,28 +382,47 @@ TEST_F(PlayerMoveTest, AFreshPressIsNeededForTheNextJump) {
     EXPECT_EQ(playerY, 17);
 }
 
-TEST_F(PlayerMoveTest, BounceOfFifteenRisesTwoRowsThenOneAFrame) {
-    auto rows = OpenRows(40);
-    rows[31] = std::string(64, '_');
-    Start(rows, 30, 30);
-    kit.Step();
-    kit.ClearTraces();
-    isPlayerRecoiling = 1;
-    playerRecoilLeft = 15;
+struct BounceCase {
+    u16 recoilLeft;
     std::vector<u16> ys, frames;
-    for (int f = 0; f < 15; ++f) {
+};
+
+TEST_F(PlayerMoveTest, BounceRisesTwoRowsAStepWhileMoreThanThirteenAreLeft) {
+    // A bounce of 15 rises 2 rows in its first frame (14 left after the first
+    // decrement, 13 afterwards), then 1 row a frame; one of 16 rises 2 rows
+    // only in its first frame too (15 left, then 14, then 13: one row); one
+    // of 20 in its first three. The falling frame once two steps are left.
+    const BounceCase cases[] = {
+        {15, {28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 17, 17, 18},
+         {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}},
+        {16, {28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 16, 16, 17},
+         {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}},
+        {20, {28, 26, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 12, 12, 13},
+         {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recoilLeft);
+        auto rows = OpenRows(40);
+        rows[31] = std::string(64, '_');
+        Start(rows, 30, 30);
         kit.Step();
-        ys.push_back(playerY);
-        frames.push_back(playerFrame);
-        if (f == 0) {
-            EXPECT_EQ(playerRecoilLeft, 13);
+        kit.ClearTraces();
+        isPlayerRecoiling = 1;
+        playerRecoilLeft = c.recoilLeft;
+        std::vector<u16> ys, frames;
+        for (std::size_t f = 0; f < c.ys.size(); ++f) {
+            kit.Step();
+            ys.push_back(playerY);
+            frames.push_back(playerFrame);
+            if (f == 0) {
+                EXPECT_EQ(playerRecoilLeft, c.recoilLeft - 2);
+            }
         }
+        EXPECT_EQ(ys, c.ys);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(isPlayerRecoiling, 0);
+        EXPECT_TRUE(kit.sounds().empty());
     }
-    EXPECT_EQ(ys, (std::vector<u16>{28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 17, 17, 18}));
-    // Rising frame, the falling frame once two steps are left.
-    EXPECT_EQ(frames, (std::vector<u16>{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}));
-    EXPECT_EQ(isPlayerRecoiling, 0);
-    EXPECT_TRUE(kit.sounds().empty());
 }
 
 TEST_F(PlayerMoveTest, BounceIntoACeilingBumpsWithSound) {
