@@ -63,6 +63,7 @@ struct PushCase {
     u16 x2, y2;       // after `frames` frames
     u16 pushed;
     int scrollX2;     // -1: not checked
+    int scrollX0 = -1, scrollY0 = -1, scrollY2 = -1;  // -1: the usual start, not checked
 };
 
 TEST_F(PlayerActionsTest, PushTable) {
@@ -78,6 +79,9 @@ TEST_F(PlayerActionsTest, PushTable) {
         {"unblockable south stops on the last row", 64, -1, 20, 508, 5, 2, 10, 0, 4, 20, 511, 1, -1},
         {"the view follows east", 64, -1, 20, 100, 3, 1, 5, 0, 3, 23, 100, 1, 8},
         {"a 32-wide map never scrolls sideways", 32, -1, 10, 100, 3, 1, 5, 0, 3, 13, 100, 1, 0},
+        {"the view stops at column 1 going west", 64, -1, 20, 100, 7, 1, 5, 0, 3, 17, 100, 1, 1, 3},
+        {"the view stops 37 columns short of the east end", 64, -1, 40, 100, 3, 1, 5, 0, 3, 43, 100, 1, 26, 24},
+        {"the view stops at row 3 going north", 64, -1, 20, 20, 1, 1, 5, 0, 3, 20, 17, 1, -1, -1, 5, 3},
     };
     for (const auto& c : cases) {
         auto rows = OpenRows(32768 / c.width > 600 ? 600 : 32768 / c.width, c.width);
@@ -85,6 +89,8 @@ TEST_F(PlayerActionsTest, PushTable) {
             for (int r = 0; r < 200; ++r) rows[r][c.wallColumn] = '|';
         Start(rows, c.x, c.y, c.width);
         scrollX = c.width == 32 ? 0 : 5;
+        if (c.scrollX0 >= 0) scrollX = static_cast<u16>(c.scrollX0);
+        if (c.scrollY0 >= 0) scrollY = static_cast<u16>(c.scrollY0);
         SetPlayerPush(c.dir, c.maxTime, c.speed, 17, 0, c.blockable);
         for (int f = 0; f < c.frames; ++f) kit.Step();
         EXPECT_EQ(playerX, c.x2) << c.name;
@@ -96,6 +102,9 @@ TEST_F(PlayerActionsTest, PushTable) {
         }
         if (c.scrollX2 >= 0) {
             EXPECT_EQ(scrollX, c.scrollX2) << c.name;
+        }
+        if (c.scrollY2 >= 0) {
+            EXPECT_EQ(scrollY, c.scrollY2) << c.name;
         }
     }
 }
@@ -149,6 +158,7 @@ struct BombCase {
     bool fullTable;
     int thrownX;  // -1 none
     std::vector<u16> sounds;
+    bool jump = false;  // the jump pressed in the same frame
 };
 
 TEST_F(PlayerActionsTest, BombTable) {
@@ -164,6 +174,7 @@ TEST_F(PlayerActionsTest, BombTable) {
         {"east, no bombs, first time: the hint and the sound", false, 0, 0, 0, false, -1, {28}},
         {"east, no bombs after the hint", false, 0, 0, 1, false, -1, {28}},
         {"east, full actor table: used up all the same", false, 3, 0, 1, true, -1, {29}},
+        {"east with the jump pressed too: thrown, and the jump goes on", false, 3, 0, 1, false, 23, {29, 2}, true},
     };
     static int bombHints;
     showBombHintTrace = [] { ++bombHints; };
@@ -183,7 +194,7 @@ TEST_F(PlayerActionsTest, BombTable) {
         sawBombHint = c.saw;
         if (c.fullTable) numActors = 408;
         u16 actorsBefore = numActors;
-        kit.Step({.bomb = 1});
+        kit.Step({.jump = c.jump, .bomb = 1});
         EXPECT_EQ(kit.sounds(), c.sounds) << c.name;
         EXPECT_EQ(sawBombHint, c.bombs == 0 ? 1 : c.saw) << c.name;
         EXPECT_EQ(bombHints, c.bombs == 0 && c.saw == 0 ? 1 : 0) << c.name;
@@ -196,6 +207,13 @@ TEST_F(PlayerActionsTest, BombTable) {
             EXPECT_EQ(actors[0].y, 17) << c.name;
         } else {
             EXPECT_EQ(numActors, actorsBefore) << c.name;
+        }
+        if (c.jump) {
+            // No pose: the player rises.
+            EXPECT_EQ(playerY, 17) << c.name;
+            EXPECT_EQ(playerFrame, PLAYER_FRAME_RISE) << c.name;
+            EXPECT_EQ(playerBombDir, 0) << c.name;
+            continue;
         }
         // The throwing pose whether or not a bomb left the hand.
         EXPECT_EQ(playerFrame, PLAYER_FRAME_THROW) << c.name;
@@ -388,6 +406,54 @@ TEST_F(PlayerActionsTest, TheIdleCycleRunsOver185StandingFrames) {
     EXPECT_EQ(idlecount, 0);
 }
 
+TEST_F(PlayerActionsTest, TheBlinkTestByIdleCountAndRandomValue) {
+    // The blink shows when the value drawn is 0 or 31 modulo 50, wherever
+    // the cycle allows it, the idle animation's frames too.
+    struct Case {
+        u16 idle, r, frame;
+    };
+    const Case cases[] = {
+        {0, 0, PLAYER_FRAME_BLINK},    {0, 31, PLAYER_FRAME_BLINK},  {0, 50, PLAYER_FRAME_BLINK},
+        {0, 81, PLAYER_FRAME_BLINK},   {0, 32750, PLAYER_FRAME_BLINK}, {0, 1, PLAYER_FRAME_STAND},
+        {0, 30, PLAYER_FRAME_STAND},   {0, 32, PLAYER_FRAME_STAND},  {0, 49, PLAYER_FRAME_STAND},
+        {0, 25, PLAYER_FRAME_STAND},   {100, 0, PLAYER_FRAME_LOOK_UP}, {139, 31, PLAYER_FRAME_LOOK_DOWN},
+        {179, 31, PLAYER_FRAME_BLINK}, {180, 0, PLAYER_FRAME_BLINK}, {181, 31, PLAYER_FRAME_BLINK},
+        {181, 30, 21},                 {183, 50, PLAYER_FRAME_BLINK}, {184, 31, PLAYER_FRAME_BLINK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "idle " << c.idle << ", value " << c.r);
+        StartStanding(20);
+        idlecount = c.idle;
+        ScriptRand({c.r}, 1);
+        kit.Step();
+        EXPECT_EQ(randAt, 1u);
+        EXPECT_EQ(playerFrame, c.frame);
+    }
+}
+
+TEST_F(PlayerActionsTest, LookingMovesTheViewWithinItsLimits) {
+    struct Case {
+        const char* name;
+        u8 north, south;
+        u16 py, sy, sy2;
+    };
+    const Case cases[] = {
+        {"up, feet 16 rows down: one up", 1, 0, 19, 3, 2},
+        {"up, feet 17 rows down: stays", 1, 0, 19, 2, 2},
+        {"up at the top: stays", 1, 0, 10, 0, 0},
+        {"down, feet 4 rows down: one down", 0, 1, 19, 15, 16},
+    };
+    for (const auto& c : cases) {
+        auto rows = OpenRows(40);
+        rows[c.py + 1] = std::string(64, '_');
+        Start(rows, 20, c.py);
+        kit.Step();
+        scrollY = c.sy;
+        kit.Step({.north = c.north, .south = c.south});
+        EXPECT_EQ(scrollY, c.sy2) << c.name;
+    }
+}
+
 TEST_F(PlayerActionsTest, LookingUpAndDown) {
     StartStanding(20);
     scrollY = 5;  // feet 14 rows below the top
@@ -547,6 +613,7 @@ struct CarryCase {
     u16 left, right, dirX, dirY;
     u16 scooter;
     u16 px2, py2, sx2, sy2;
+    u8 north = 0, south = 0;
 };
 
 TEST_F(PlayerActionsTest, PlatformCarryTable) {
@@ -561,6 +628,33 @@ TEST_F(PlayerActionsTest, PlatformCarryTable) {
         {"carried up near the top", 64, 20, 20, 5, 19, 18, 22, 0, 1, 0, 20, 19, 5, 17},
         {"east on a 64-wide map", 64, 30, 20, 6, 10, 28, 32, 3, 3, 0, 31, 20, 7, 10},
         {"east on a 32-wide map", 32, 30, 20, 0, 10, 28, 32, 3, 3, 0, 31, 20, 0, 10},
+        // The view's limits, carried in place (direction 0) unless said.
+        {"looking up, feet 16 rows down: one up", 64, 20, 30, 5, 14, 18, 22, 0, 0, 0, 20, 30, 5, 13, 1},
+        {"looking up, feet 17 rows down: stays", 64, 20, 30, 5, 13, 18, 22, 0, 0, 0, 20, 30, 5, 13, 1},
+        {"looking up at the top: stays", 64, 20, 10, 5, 0, 18, 22, 0, 0, 0, 20, 10, 5, 0, 1},
+        {"looking up, feet 18 rows down: the view still goes down", 64, 20, 30, 5, 12, 18, 22, 0, 0, 0, 20, 30, 5, 13,
+         1},
+        {"looking down, feet 5 rows down: one down", 64, 20, 30, 5, 25, 18, 22, 0, 0, 0, 20, 30, 5, 26, 0, 1},
+        {"looking down, feet 4 rows down: stays", 64, 20, 30, 5, 26, 18, 22, 0, 0, 0, 20, 30, 5, 26, 0, 1},
+        {"looking down carried down, feet 4 rows down: one down", 64, 20, 30, 5, 27, 18, 22, 0, 5, 0, 20, 31, 5, 28,
+         0, 1},
+        {"looking down carried down, feet 3 rows down: stays", 64, 20, 30, 5, 28, 18, 22, 0, 5, 0, 20, 31, 5, 28, 0,
+         1},
+        {"feet 18 rows down: one down", 64, 20, 30, 5, 12, 18, 22, 0, 0, 0, 20, 30, 5, 13},
+        {"feet 17 rows down: stays", 64, 20, 30, 5, 13, 18, 22, 0, 0, 0, 20, 30, 5, 13},
+        {"feet 2 rows down: one up", 64, 20, 30, 5, 28, 18, 22, 0, 0, 0, 20, 30, 5, 27},
+        {"feet 3 rows down: stays", 64, 20, 30, 5, 27, 18, 22, 0, 0, 0, 20, 30, 5, 27},
+        {"24 columns in: one east", 64, 30, 20, 6, 10, 28, 32, 0, 0, 0, 30, 20, 7, 10},
+        {"23 columns in: stays", 64, 30, 20, 7, 10, 28, 32, 0, 0, 0, 30, 20, 7, 10},
+        {"11 columns in: one west", 64, 20, 20, 9, 10, 18, 22, 0, 0, 0, 20, 20, 8, 10},
+        {"12 columns in: stays", 64, 20, 20, 8, 10, 18, 22, 0, 0, 0, 20, 20, 8, 10},
+        {"11 columns in at the west end: stays", 64, 10, 20, 0, 10, 8, 12, 0, 0, 0, 10, 20, 0, 10},
+        {"one column short of the east end: one east", 64, 50, 20, 25, 10, 48, 52, 0, 0, 0, 50, 20, 26, 10},
+        {"at the east end: stays", 64, 50, 20, 26, 10, 48, 52, 0, 0, 0, 50, 20, 26, 10},
+        {"carried down, feet 15 rows down: one down", 64, 20, 29, 5, 15, 18, 22, 5, 5, 0, 20, 30, 5, 16},
+        {"carried down, feet 14 rows down: stays", 64, 20, 29, 5, 16, 18, 22, 5, 5, 0, 20, 30, 5, 16},
+        {"carried up, feet 1 row down: two up", 64, 20, 31, 5, 29, 18, 22, 0, 1, 0, 20, 30, 5, 27},
+        {"carried up, feet 2 rows down: one up", 64, 20, 31, 5, 28, 18, 22, 0, 1, 0, 20, 30, 5, 27},
     };
     for (const auto& c : cases) {
         kit.Map(OpenRows(60, c.width), kLegend, c.width);
@@ -568,7 +662,10 @@ TEST_F(PlayerActionsTest, PlatformCarryTable) {
         scrollX = c.sx;
         scrollY = c.sy;
         scooterMounted = c.scooter;
+        cmdNorth = c.north;
+        cmdSouth = c.south;
         MovePlayerPlatform(c.left, c.right, c.dirX, c.dirY);
+        cmdNorth = cmdSouth = 0;
         EXPECT_EQ(playerX, c.px2) << c.name;
         EXPECT_EQ(playerY, c.py2) << c.name;
         EXPECT_EQ(scrollX, c.sx2) << c.name;
