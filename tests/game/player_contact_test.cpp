@@ -27,11 +27,15 @@
 namespace {
 
 // Every sprite met below is 2 rows x 3 columns, frames 0-2 (the sentry robot
-// 0-8); the exit plant is 5 x 6 and the explosion 2 x 4.
-const u16 kSprites[] = {0,   1,   2,   3,   7,   16,  17,  20,  25,  28,  29,  32,  39,  43,  51,  54,  55,
-                        57,  60,  64,  65,  68,  69,  70,  71,  72,  73,  74,  82,  83,  85,  86,  94,  101,
-                        102, 105, 106, 108, 113, 114, 118, 124, 126, 129, 145, 149, 152, 153, 154, 162, 187,
-                        188, 189, 194, 202, 233, 250};
+// 0-8); those met only at the side in their frame 0 are 1 x 3 (kept small:
+// every sprite's tiles share one 64 KB table); the transporter is 2 x 4, the
+// exit plant 6 x 6 and the explosion 2 x 4.
+const u16 kSprites[] = {0, 1, 2, 3, 7, 16, 17, 20, 25, 28, 29, 32, 39, 43, 51, 54, 55, 57, 60, 64, 65, 68, 69, 70,
+                        71, 72, 73, 74, 75, 82, 83, 84, 85, 86, 87, 88, 89, 94, 101, 102, 105, 106, 113, 114, 118,
+                        124, 126, 129, 145, 149, 152, 153, 154, 162, 187, 188, 189, 194, 202, 233, 234, 250};
+const u16 kSideSprites[] = {4, 5, 6, 8, 9, 10, 18, 34, 36, 38, 41, 44, 45, 46, 47, 48, 49, 50, 63, 78, 80, 92, 111,
+                            112, 128, 134, 135, 136, 137, 138, 139, 140, 141, 146, 147, 151, 155, 168, 170, 172, 174,
+                            176, 196, 198, 200, 220, 223, 226, 229, 232};
 
 // The actor met sits at (10, 10): columns 10-12, rows 9-10; row 8 is the
 // one just above it.
@@ -46,6 +50,7 @@ enum class Where {
     East,     // two columns east of its x, at the feet's height
     Mouth,    // one column east of its x, feet three rows above its bottom
     Away,
+    At,       // the case's own offset from the actor's x and y
 };
 
 enum class State { Falling, Standing, Bouncing, Dizzy, Cooldown, NineBombs, FullHealth, InPipe, SwitchedLights, North, Transporting, FiveCells };
@@ -74,6 +79,7 @@ struct ContactCase {
     u16 recoil;                    // playerRecoilLeft afterwards
     std::vector<u16> decorations;  // sprites of the decorations made, in slot order
     std::function<void(const Actor&)> check = nullptr;
+    int dx = 0, dy = 0;  // the player's place for Where::At
 };
 
 class PlayerContactTest : public ::testing::Test {
@@ -84,8 +90,10 @@ protected:
         kit.reset();
         kit.emplace();
         for (u16 s : kSprites) kit->ActorSprite(s, 2, 3, 3);
+        for (u16 s : kSideSprites) kit->ActorSprite(s, 1, 3);
         kit->ActorSprite(127, 2, 3, 9);
-        kit->ActorSprite(186, 5, 6, 2);
+        kit->ActorSprite(108, 2, 4, 3);
+        kit->ActorSprite(186, 6, 6, 2);
         kit->ActorSprite(26, 2, 4, 4);
         kit->ActorSprite(21, 1, 1, 6);
         kit->PlayerFrame(0, 5, 3);
@@ -144,6 +152,7 @@ protected:
         case Where::Away: playerX = AX + 10, playerY = AY; break;
         case Where::East: playerX = AX + 2, playerY = AY; break;
         case Where::Mouth: playerX = AX + 1, playerY = AY - 3; break;
+        case Where::At: break;
         }
     }
     static void Enter(State state, Actor& a) {
@@ -273,14 +282,21 @@ TEST_F(PlayerContactTest, ContactTable) {
          }},
         {"foot switch with a press pending", 60, {.data4 = 1}, W::Landing, S::Falling, 0, 0, 0, {}, {}, 0, 0, {}},
         {"monument pushed west", 64, {}, W::Side, S::Standing, 0, 0, 0, {245}, {20}, 0, 0, {},
-         [](const Actor&) { EXPECT_EQ(isPlayerPushed, 1); EXPECT_EQ(playerPushDir, 7); EXPECT_EQ(playerPushForceFrame, 40); }},
+         [](const Actor&) {
+             EXPECT_EQ(isPlayerPushed, 1); EXPECT_EQ(playerPushDir, 7); EXPECT_EQ(playerPushForceFrame, 40);
+             EXPECT_EQ(playerPushMaxTime, 5); EXPECT_EQ(playerPushSpeed, 2); EXPECT_EQ(isPlayerPushBlockable, 1);
+             EXPECT_EQ(isPlayerPushAbortable, 0);
+         }},
         {"worm crate", 69, {.data2 = 2}, W::Side, S::Standing, 0, 0, 0, {}, {17}, 0, 0, {},
          [](const Actor& a) {
              EXPECT_EQ(a.data2, 1); EXPECT_EQ(a.hurtCooldown, 10); EXPECT_EQ(spawners[0].actorType, 174);
              EXPECT_EQ(spawners[0].y, AY + 1);
          }},
         {"pipe corner in a pipe", 70, {}, W::Inside, S::InPipe, 1, 0, 0, {}, {22}, 0, 0, {},
-         [](const Actor&) { EXPECT_EQ(playerPushDir, 1); EXPECT_EQ(playerPushForceFrame, 255); }},
+         [](const Actor&) {
+             EXPECT_EQ(playerPushDir, 1); EXPECT_EQ(playerPushForceFrame, 255); EXPECT_EQ(playerPushMaxTime, 100);
+             EXPECT_EQ(playerPushSpeed, 2); EXPECT_EQ(isPlayerPushBlockable, 0); EXPECT_EQ(isPlayerPushAbortable, 0);
+         }},
         {"pipe corner outside a pipe", 73, {}, W::Inside, S::Standing, 1, 0, 0, {}, {}, 0, 0, {},
          [](const Actor&) { EXPECT_EQ(isPlayerPushed, 0); }},
         {"health cell", 82, {}, W::Side, S::Standing, 1, 1, 12800, {184, 244}, {13}, 0, 0, kSparkle,
@@ -316,7 +332,10 @@ TEST_F(PlayerContactTest, ContactTable) {
         {"dropping slime in its frame 6", 237, {.frame = 6, .data2 = 5, .data5 = 1}, W::Side, S::Standing, 0, 0, 0,
          {235}, {14}, -1, 0, {}},
         {"monument pushed east", 64, {}, W::East, S::Standing, 0, 0, 0, {245}, {20}, 0, 0, {},
-         [](const Actor&) { EXPECT_EQ(playerPushDir, 3); EXPECT_EQ(playerPushForceFrame, 17); }},
+         [](const Actor&) {
+             EXPECT_EQ(playerPushDir, 3); EXPECT_EQ(playerPushForceFrame, 17); EXPECT_EQ(playerPushMaxTime, 5);
+             EXPECT_EQ(playerPushSpeed, 2); EXPECT_EQ(isPlayerPushBlockable, 1); EXPECT_EQ(isPlayerPushAbortable, 0);
+         }},
         {"monument leaned on: bubble only", 64, {}, W::Inside, S::Standing, 0, 0, 0, {245}, {}, 0, 0, {},
          [](const Actor&) { EXPECT_EQ(isPlayerPushed, 0); }},
         {"health cell at five cells", 82, {}, W::Side, S::FiveCells, 1, 1, 12800, {184, 244}, {13}, 0, 0, kSparkle,
@@ -335,12 +354,133 @@ TEST_F(PlayerContactTest, ContactTable) {
         {"exit monster with its mouth shut", 149, {}, W::Inside, S::Standing, 1, 0, 0, {}, {}, 0, 0, {},
          [](const Actor& a) { EXPECT_EQ(a.data4, 0); }},
         {"a sprite without rules", 250, {}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {}},
+        // Every other sprite of the rows above, one row each.
+        {"egg 75 pounced", 75, {}, W::Above, S::Falling, 0, 0, 0, {}, {33}, 0, 8, {},
+         [](const Actor& a) { EXPECT_EQ(a.data2, 10); }},
+        {"sprite 145: no kill", 145, {}, W::Landing, S::Falling, 0, 0, 0, {}, {6}, 0, 8, {},
+         [](const Actor& a) { EXPECT_EQ(a.hurtCooldown, 5); EXPECT_EQ(pounceStreak, 0); }},
+        {"sprite 129 walked into: hurt", 129, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 4", 4, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 5", 5, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 6", 6, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 20", 20, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 41", 41, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 44", 44, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 45", 45, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 46", 46, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 47", 47, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 48", 48, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 49", 49, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 50", 50, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 63", 63, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 78", 78, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 80", 80, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 92", 92, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 111", 111, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 112", 112, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 128", 128, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"hazard 151", 151, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"head switch 8 bumped", 8, {}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.frame, 1); EXPECT_EQ(a.y, AY - 1); }},
+        {"head switch 9 bumped", 9, {}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.frame, 1); EXPECT_EQ(a.y, AY - 1); }},
+        {"head switch 10 bumped", 10, {}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.frame, 1); EXPECT_EQ(a.y, AY - 1); }},
+        {"spikes 18 in frame 0", 18, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"spikes 87 retracted", 87, {.frame = 2}, W::Side, S::Standing, 1, 0, 0, {}, {}, 0, 0, {}},
+        {"spikes 88 out", 88, {.frame = 1}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"spikes 89 retracted", 89, {.frame = 2}, W::Side, S::Standing, 1, 0, 0, {}, {}, 0, 0, {}},
+        {"spikes 89 out", 89, {}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"sprite 84 with frame 1", 84, {.frame = 1}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"sprite 84 with frame 0", 84, {}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {}},
+        {"flame pulse 234 high", 234, {.frame = 2}, W::Side, S::Standing, 0, 0, 0, {235}, {14}, -1, 0, {}},
+        {"flame pulse 234 low", 234, {.frame = 1}, W::Side, S::Standing, 0, 0, 0, {}, {}, 0, 0, {}},
+        {"pipe corner 71 in a pipe: south", 71, {}, W::Inside, S::InPipe, 1, 0, 0, {}, {22}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(playerPushDir, 5); EXPECT_EQ(playerPushForceFrame, 255); }},
+        {"pipe corner 72 in a pipe: west", 72, {}, W::Inside, S::InPipe, 1, 0, 0, {}, {22}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(playerPushDir, 7); EXPECT_EQ(playerPushForceFrame, 255); }},
+        {"pipe corner 73 in a pipe: east", 73, {}, W::Inside, S::InPipe, 1, 0, 0, {}, {22}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(playerPushDir, 3); }},
+        {"prize 34", 34, {}, W::Side, S::Standing, 1, 1, 200, {178}, {13}, 0, 0, kSparkle},
+        {"prize 36", 36, {}, W::Side, S::Standing, 1, 1, 200, {178}, {13}, 0, 0, kSparkle},
+        {"prize 38", 38, {}, W::Side, S::Standing, 1, 1, 200, {178}, {13}, 0, 0, kSparkle},
+        {"prize 141", 141, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        {"prize 146", 146, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        {"prize 223", 223, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        {"prize 134", 134, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 135", 135, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 136", 136, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 137", 137, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 138", 138, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 139", 139, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 140", 140, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 147", 147, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 168", 168, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 170", 170, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 172", 172, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 226", 226, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 229", 229, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 232", 232, {}, W::Side, S::Standing, 1, 1, 400, {179}, {13}, 0, 0, kSparkle},
+        {"prize 174", 174, {}, W::Side, S::Standing, 1, 1, 3200, {182}, {13}, 0, 0, kSparkle},
+        {"prize 176", 176, {}, W::Side, S::Standing, 1, 1, 3200, {182}, {13}, 0, 0, kSparkle},
+        {"prize 155", 155, {}, W::Side, S::Standing, 1, 1, 1600, {181}, {13}, 0, 0, kSparkle},
+        {"prize 196", 196, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        {"prize 198", 198, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        {"prize 200", 200, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        {"prize 220", 220, {}, W::Side, S::Standing, 1, 1, 800, {180}, {13}, 0, 0, kSparkle},
+        // The windows of the exit plant, scooter, tulip and transporter, edge by edge.
+        {"exit plant: the column of its x: nothing", 186, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 0); EXPECT_EQ(blockActionCmds, 0); }, 0, -3},
+        {"exit plant: four columns east of its x: swallowed", 186, {}, W::At, S::Falling, 0, 0, 0, {}, {39}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 1); EXPECT_EQ(blockActionCmds, 1); }, 4, -3},
+        {"exit plant: five columns east of its x: nothing", 186, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 0); EXPECT_EQ(blockActionCmds, 0); }, 5, -3},
+        {"exit plant: feet four rows up: swallowed", 186, {}, W::At, S::Falling, 0, 0, 0, {}, {39}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 1); EXPECT_EQ(blockActionCmds, 1); }, 1, -4},
+        {"exit plant: feet five rows up: nothing", 186, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 0); EXPECT_EQ(blockActionCmds, 0); }, 1, -5},
+        {"exit plant: feet two rows up: nothing", 186, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 0); EXPECT_EQ(blockActionCmds, 0); }, 1, -2},
+        {"exit plant shut (frame 1): nothing", 186, {.frame = 1}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.data5, 0); EXPECT_EQ(blockActionCmds, 0); }, 1, -3},
+        {"scooter: feet a row above its row: nothing", 114, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(scooterMounted, 0); }, 0, -1},
+        {"scooter: feet a row below its row: mounted", 114, {}, W::At, S::Falling, 0, 0, 0, {244}, {3}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(scooterMounted, 4); }, 0, 1},
+        {"scooter: feet two rows below its row: nothing", 114, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(scooterMounted, 0); }, 0, 2},
+        {"tulip: the column of its x: nothing", 152, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.westFree, 0); EXPECT_EQ(a.eastFree, 0); }, 0, -1},
+        {"tulip: one column east, feet a row up: caught", 152, {}, W::At, S::Falling, 0, 0, 0, {}, {62}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.westFree, 1); EXPECT_EQ(a.eastFree, 20); }, 1, -1},
+        {"tulip: three columns east, feet two rows up: caught", 152, {}, W::At, S::Falling, 0, 0, 0, {}, {62}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.westFree, 1); EXPECT_EQ(a.eastFree, 20); }, 3, -2},
+        {"tulip: four columns east: nothing", 152, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.westFree, 0); EXPECT_EQ(a.eastFree, 0); }, 4, -1},
+        {"tulip: feet in its bottom row: nothing", 152, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.westFree, 0); EXPECT_EQ(a.eastFree, 0); }, 1, 0},
+        {"tulip: feet three rows up: nothing", 152, {}, W::At, S::Falling, 0, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor& a) { EXPECT_EQ(a.westFree, 0); EXPECT_EQ(a.eastFree, 0); }, 1, -3},
+        {"transporter: a column west: nothing", 108, {.data5 = 3}, W::At, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(activeTransporter, 0); EXPECT_EQ(isPlayerNearTransporter, 0); }, -1, 0},
+        {"transporter: 2 columns east: started", 108, {.data5 = 3}, W::At, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(activeTransporter, 3); EXPECT_EQ(isPlayerNearTransporter, 1); }, 2, 0},
+        {"transporter: 3 columns east: nothing", 108, {.data5 = 3}, W::At, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(activeTransporter, 0); EXPECT_EQ(isPlayerNearTransporter, 0); }, 3, 0},
+        {"transporter: a row up: nothing", 108, {.data5 = 3}, W::At, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(activeTransporter, 0); EXPECT_EQ(isPlayerNearTransporter, 0); }, 0, -1},
+        {"transporter: a row down: nothing", 108, {.data5 = 3}, W::At, S::North, 1, 0, 0, {}, {}, 0, 0, {},
+         [](const Actor&) { EXPECT_EQ(activeTransporter, 0); EXPECT_EQ(isPlayerNearTransporter, 0); }, 0, 1},
     };
     for (const ContactCase& c : cases) {
         SCOPED_TRACE(c.name);
         kit->ClearTraces();
         u16 slot = Add(c.sprite, AX, AY, c.init);
         Put(c.where);
+        if (c.where == Where::At) {
+            playerX = static_cast<u16>(AX + c.dx);
+            playerY = static_cast<u16>(AY + c.dy);
+        }
         Enter(c.state, actors[slot]);
         const u16 health = playerHealth;
         nextDrawMode = DRAW_MODE_NORMAL;
@@ -588,7 +728,7 @@ TEST_F(PlayerContactTest, HurtGuardsAndTheFirstHit) {
     HurtPlayer();
     EXPECT_EQ(playerHealth, 2);
     EXPECT_EQ(playerClingDir, 0);
-    EXPECT_EQ(playerHurtCooldown, HURT_COOLDOWN_FRAMES);
+    EXPECT_EQ(playerHurtCooldown, 44);
     EXPECT_EQ(kit->sounds(), std::vector<u16>{14});
     EXPECT_EQ(Created(), std::vector<u16>{235});
     EXPECT_EQ(actors[0].x, 19);
@@ -892,6 +1032,8 @@ TEST_F(PlayerContactTest, BossHitsAndItsLimit) {
     EXPECT_EQ(shards[0].sprite, 102);
     EXPECT_EQ(shards[0].y, AY - 4);
     EXPECT_EQ(Decorations(), (std::vector<u16>{97, 97}));
+    // The dust flies north-west from its x and north-east from three columns east.
+    EXPECT_EQ(LiveDecorations(), (std::vector<DecorationRecord>{{97, 6, AX, AY, 8, 1}, {97, 6, AX + 3, AY, 2, 1}}));
     EXPECT_EQ(playerRecoilLeft, 8);
     // In its cooldown: nothing, not even a hurt.
     kit->ClearTraces();
