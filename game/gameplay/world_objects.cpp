@@ -1,6 +1,8 @@
 // Platforms, fountains, light beams, sparkle, rain and palette animation.
 #include "game/gameplay/world_objects.h"
 
+#include <algorithm>
+
 #include "game/engine/draw.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
@@ -192,7 +194,12 @@ void DrawLights() {
             else if (l.side == 1) LightenScreenTile(sx, sy);
             else LightenScreenTileEast(sx, sy);
         }
-        for (u16 r = static_cast<u16>(l.y + 1); r <= l.y + reach; ++r) {
+        // Counted in rows below the lamp, ending at the last row: a row past
+        // 65535 would wrap to the map's top (and a row bound above it would
+        // never be reached).
+        const u32 rows = std::min<u32>(reach, 0xFFFFu - l.y);
+        for (u32 k = 1; k <= rows; ++k) {
+            const u16 r = static_cast<u16>(l.y + k);
             if ((CellAttribute(l.x, r) & TILE_BLOCK_SOUTH) != 0) break;
             if (InView(l.x, r)) LightenScreenTile(static_cast<u16>(l.x - scrollX + 1), static_cast<u16>(r - scrollY + 1));
         }

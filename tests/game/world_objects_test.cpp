@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -277,6 +278,33 @@ TEST_F(WorldObjectsTest, BeamBrightensDownToTheFirstFloor) {
         std::vector<Lighten> expected = {{1, 11, 5}};
         for (u16 r = 1; r <= c.lit; ++r) expected.emplace_back(1, 11, 5 + r);
         EXPECT_EQ(lightens_, expected);
+    }
+}
+
+// Lamps on the last rows of the 16-bit range, in column 70 (east of the
+// 64-wide map, so no floor under them): the beam ends at row 65535, as the
+// view over the last 18 rows shows, and nothing of it wraps to the top rows.
+TEST_F(WorldObjectsTest, BeamOnTheLastRowsEndsAtRow65535) {
+    const u16 reach = episode::settings.lightBeamRows;
+    for (u16 below : {u16{0}, u16{4}, reach, static_cast<u16>(reach + 1)}) {
+        SCOPED_TRACE(below);  // rows between the lamp and row 65535
+        const u16 lampY = static_cast<u16>(65535 - below);
+        ResetWorldObjectGlobals();
+        AddLight(1, 70, lampY);
+
+        lightens_.clear();
+        scrollX = 60;
+        scrollY = 65535 - 17;
+        DrawLights();
+        const u16 sy = static_cast<u16>(lampY - scrollY + 1);
+        std::vector<Lighten> expected = {{1, 11, sy}};
+        for (u16 r = 1; r <= std::min(below, reach); ++r) expected.emplace_back(1, 11, sy + r);
+        EXPECT_EQ(lightens_, expected);
+
+        lightens_.clear();
+        scrollY = 0;
+        DrawLights();
+        EXPECT_TRUE(lightens_.empty()) << "the view over the top rows stays dark";
     }
 }
 
