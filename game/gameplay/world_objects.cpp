@@ -28,7 +28,6 @@ u32 paletteStepCount = 0;
 
 namespace {
 
-constexpr u16 MARKER_LAST = 64;  // path markers 0-64: direction index x 8
 constexpr u16 FOUNTAIN_REST = 10;
 constexpr u16 VIEW_LAST_COLUMN = 37;
 constexpr u16 VIEW_LAST_ROW = 17;
@@ -116,9 +115,10 @@ void MovePlatforms() {
     for (u16 i = 0; i < numPlatforms; ++i) {
         Platform& p = platforms[i];
         for (u16 c = 0; c < 5; ++c) SetMapTile(p.saved[c], static_cast<u16>(p.x - 2 + c), p.y);
-        // A centre that is no path marker (a tile, a fountain top) stands still.
-        const u16 cell = GetMapTile(p.x, p.y);
-        const u16 d = cell <= MARKER_LAST ? static_cast<u16>(cell / 8) : 0;
+        // The centre's cell / 8 is the direction; a cell whose index lies past
+        // the direction table (a fountain top, a tile) stands still.
+        const u16 index = static_cast<u16>(GetMapTile(p.x, p.y) / 8);
+        const u16 d = index < DIR8_COUNT ? index : 0;
         if (arePlatformsActive != 0) {
             if (PlayerStandsOn(p.y)) MovePlayerPlatform(static_cast<u16>(p.x - 2), static_cast<u16>(p.x + 2), d, d);
             p.x = static_cast<u16>(p.x + dir8X[d]);

@@ -138,6 +138,29 @@ TEST_F(WorldObjectsTest, StillPlatformsAreRestoredAndStampedEveryFrame) {
     }
 }
 
+// The centre's cell / 8 is the direction of the step: 8-15 north, clockwise
+// to 64-71 north-west; 0-7 and from 72 on (no ninth direction) stand still.
+TEST_F(WorldObjectsTest, CentreCellGivesTheStep) {
+    struct Case {
+        u16 centre;
+        int dx, dy;
+    };
+    const Case cases[] = {{0, 0, 0},   {7, 0, 0},   {8, 0, -1},   {15, 0, -1},  {16, 1, -1}, {24, 1, 0},
+                          {32, 1, 1},  {40, 0, 1},  {48, -1, 1},  {56, -1, 0},  {63, -1, 0}, {64, -1, -1},
+                          {65, -1, -1}, {71, -1, -1}, {72, 0, 0}, {79, 0, 0},   {80, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centre);
+        ResetWorldObjectGlobals();
+        for (u16 x = 15; x < 25; ++x) SetMapTile(0, x, 9);
+        SetMapTile(c.centre, 20, 9);
+        AddPlatform(20, 9);
+        SavePlatformCells();
+        MovePlatforms();
+        EXPECT_EQ(platforms[0].x, 20 + c.dx);
+        EXPECT_EQ(platforms[0].y, 9 + c.dy);
+    }
+}
+
 TEST_F(WorldObjectsTest, PlatformCarriesOnlyALivePlayerOnItsRowOffTheScooter) {
     struct Case {
         const char* what;
