@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace {
 
 constexpr int kEpisode = 3;
 constexpr std::size_t kGroupSeedBody = 16;  // entry bytes kept in the group seed
+
+// The command bytes a level seed plays after its map (the demo's bits: 1
+// west, 2 east, 4 north, 8 south, 16 jump, 32 bomb): a walk east, a jump, a
+// look up and down, a walk west, a bomb.
+constexpr u8 kLevelSeedCommands[] = {2, 2, 2, 18, 18, 2, 0, 4, 8, 0, 1, 1, 17, 1, 32, 0};
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -34,6 +40,22 @@ std::string ReaderOf(const std::string& name) {
   return "";
 }
 
+// The level target's input: the count of the commands, the commands, the
+// map entry.
+bool WriteLevelSeed(const std::filesystem::path& root, const GroupEntrySource& map, std::string* error) {
+  std::vector<u8> seed = {static_cast<u8>(std::size(kLevelSeedCommands))};
+  seed.insert(seed.end(), std::begin(kLevelSeedCommands), std::end(kLevelSeedCommands));
+  seed.insert(seed.end(), map.bytes.begin(), map.bytes.end());
+  std::error_code ec;
+  std::filesystem::create_directories(root / "level", ec);
+  const std::string path = (root / "level" / map.name).string();
+  if (ec || !WriteFile(path, seed)) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteFuzzSeeds(const std::string& dir, std::string* error) {
@@ -51,6 +73,7 @@ bool WriteFuzzSeeds(const std::string& dir, std::string* error) {
         *error = "cannot write " + path;
         return false;
       }
+      if (reader == "map" && !WriteLevelSeed(root, entry, error)) return false;
     }
     for (GroupEntrySource& entry : entries) {
       if (entry.bytes.size() > kGroupSeedBody) entry.bytes.resize(kGroupSeedBody);

@@ -1,0 +1,186 @@
+// Fuzz target: a level map entry played. InitializeLevel starts it and up to
+// 32 frames run through StepFrame with everything a frame does: the actor
+// ticks, the platforms, fountains, lights, rain and sparkles, the effect
+// pools, the player's movement and contact, explosions, deaths and
+// restarts, level ends, and the drawing into the emulated EGA. The rest of
+// the episode (backdrops, tile attributes, sprites) is the generated one's.
+//
+// Input: one count byte, the command bytes, then the map entry as stored (a
+// short entry reads as the loader reads it). The count byte (counts above
+// 32 count 32) says how many of the bytes after it are commands, one per
+// frame in the demo's bit layout; all the bytes after the commands are the
+// entry. The commands play as a demo (so the level box and the hints do not
+// wait): the frame after the last one ends the run.
+//
+// What would wait for a key is cut short: a hint globe's message box is
+// drawn but not waited on, and a won game ends the run before the ending
+// (whose pages wait for keys). A level end plays the next map of the demo
+// chain, served from the same entry, as is a restart after a death. No file
+// is written: the level-start save goes to an unwritable folder and stays
+// in memory.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/buffers.h"
+#include "game/engine/draw.h"
+#include "game/engine/group_files.h"
+#include "game/engine/hooks.h"
+#include "game/engine/input.h"
+#include "game/engine/level.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/random.h"
+#include "game/engine/scancodes.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
+#include "game/engine/timer.h"
+#include "game/episode/episode.h"
+#include "game/frontend/hints.h"
+#include "game/gameplay/actors.h"
+#include "game/gameplay/effects.h"
+#include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
+#include "game/gameplay/robots.h"
+#include "game/gameplay/vehicles.h"
+#include "game/gameplay/world_objects.h"
+#include "game/session/frame_loop.h"
+#include "game/session/level_load.h"
+#include "game/session/saves.h"
+#include "game/session/session.h"
+#include "platform/pc/ports.h"
+#include "tests/fuzz/fuzz_kit.h"
+#include "tests/fuzz/quiet_output.h"
+
+namespace {
+
+constexpr int MAX_FRAMES = 32;
+constexpr u32 MISC_TILE_ATTRIBUTES = 5000;  // where a level start reads them without an AdLib
+
+fuzz::EpisodeSprites* sprites;
+std::vector<u8> tileAttributes, maskedTiles;
+fuzz::MemoryGroup group;
+// A save folder too long for any save name: the level-start save is refused
+// (and kept in memory) instead of written to disk for every input.
+const std::string unwritableFolder(200, 'x');
+bool gameWon = false;
+
+// Everything a frame touches, but the buffers (the sprite tables are the
+// kit's, the others this target's) and the remembered backdrop: video
+// memory still holds it, so a later input with the same backdrop skips the
+// upload as the game would.
+void ResetAll() {
+    ResetLevelGlobals();
+    ResetWorldObjectGlobals();
+    ResetPlayerGlobals();
+    ResetPlayerContactGlobals();
+    ResetActorGlobals();
+    ResetEffectGlobals();
+    ResetRobotGlobals();
+    ResetVehicleGlobals();
+    ResetInputGlobals();
+    ResetDrawGlobals();
+    ResetTimerGlobals();
+    ResetSessionGlobals();
+    ResetFrameLoopGlobals();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+    ResetHookGlobals();
+    ResetHintGlobals();
+    ResetRandomGlobals();
+    ResetStatusBarGlobals();
+    ResetTextUiGlobals();
+    ResetMusicGlobals();
+    ResetSavesGlobals();
+}
+
+// The hint globe's box, drawn as the game draws it, without its key wait.
+void DrawHintGlobeMessage(i16 message) {
+    if (const HintMessage* shown = HintGlobeMessage(message)) DrawHintBox(shown->box);
+}
+
+// A won game would show the ending next: the run ends here instead.
+void StopBeforeEnding(u16 step) {
+    if (step == 24 && winLevel == 0 && winGame != 0) {
+        winGame = 0;
+        gameWon = true;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartPc();
+    sprites = new fuzz::EpisodeSprites();
+    tileAttributes = fuzz::EpisodeEntry("TILEATTR.MNI");
+    maskedTiles = fuzz::EpisodeEntry("MASKTILE.MNI");
+    maskedTiles.resize(MASKED_TILE_DATA_SIZE);
+    // The backdrop offsets, as start-up fills them.
+    for (int r = 0; r < BACKDROP_TABLE_ROWS; ++r)
+        for (int c = 0; c < BACKDROP_TABLE_COLUMNS; ++c)
+            backdropTable[r][c] = static_cast<u16>((r % 18) * 320 + (c % 40) * 8);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    QuietOutput quiet;
+    ResetAll();
+    fuzz::InstantWaits();
+    showHintGlobeMessageTrace = DrawHintGlobeMessage;
+    frameStepTrace = StopBeforeEnding;
+    gameWon = false;
+
+    static fuzz::ReusedBuffer<u16> map(MAP_CELL_COUNT);
+    static fuzz::ReusedBuffer<u8> misc(MISC_DATA_SIZE), font(FONT_TILE_DATA_SIZE);
+    static std::vector<u8> masked(MASKED_TILE_DATA_SIZE);
+    std::memcpy(masked.data(), maskedTiles.data(), MASKED_TILE_DATA_SIZE);
+    sprites->Install();
+    mapData = map.Cleared();
+    miscData = misc.Cleared();
+    maskedTileData = masked.data();
+    fontTileData = font.Cleared();
+    tileAttributeData = miscData + MISC_TILE_ATTRIBUTES;
+    writePath = unwritableFolder.c_str();
+    demoState = DEMO_STATE_PLAY;
+
+    // The split: the count byte, the commands, the entry.
+    std::size_t commands = 0, entryAt = 0;
+    if (size > 0) {
+        commands = data[0] < MAX_FRAMES ? data[0] : MAX_FRAMES;
+        if (commands > size - 1) commands = size - 1;
+        entryAt = 1 + commands;
+    }
+    u8 demo[2 + MAX_FRAMES] = {static_cast<u8>(commands), 0};
+    if (commands != 0) std::memcpy(demo + 2, data + 1, commands);
+
+    // Any map index; the entry is served under its name and under those of
+    // the maps a level end in a demo goes on to.
+    const u16 level = static_cast<u16>(size % LEVEL_COUNT);
+    static std::vector<u8> entry;
+    entry.assign(data + entryAt, data + size);
+    group.Clear();
+    for (u16 l = level;;) {
+        group.Add(episode::settings.mapNames[l], entry.data(), entry.size());
+        const u16 next = NextLevelNumber(l, 0, DEMO_STATE_PLAY);
+        if (next == l || next == level) break;
+        l = next;
+    }
+    group.Add("TILEATTR.MNI", tileAttributes.data(), tileAttributes.size());
+    group.Install(fuzz::EpisodeVolFile().data(), fuzz::EpisodeVolFile().size());
+
+    // As a demo starts: the level, then the commands into the demo area.
+    levelNum = level;
+    InitializeLevel(level);
+    LoadDemoBytes(demo, 2 + commands);
+    // No key pressed: the keyboard port holds a release code.
+    keyboard_push_scancode(static_cast<u8>(SCANCODE_SPACE | 0x80));
+    for (int frame = 0; frame < MAX_FRAMES && !gameWon; ++frame)
+        if (StepFrame() == FrameEnd::Quit) break;
+
+    // Not the buffers module's to free.
+    fuzz::EpisodeSprites::Detach();
+    miscData = maskedTileData = fontTileData = tileAttributeData = nullptr;
+    ResetAll();
+    return 0;
+}
