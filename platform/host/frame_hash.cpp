@@ -3,10 +3,12 @@
 // is drawn over it.
 #include "platform/host/frame_hash.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 
 #include "platform/pc/ega.h"
+#include "platform/pc/ports.h"
 
 namespace {
 
@@ -15,6 +17,18 @@ constexpr int PAGE_BYTES = EGA_BYTES_PER_ROW * EGA_HEIGHT;  // 8000 per plane
 constexpr int PALETTE_REGISTERS = 16;
 
 std::FILE* hash_file = nullptr;
+bool clock_on = false;
+std::atomic<u32> clock_ms{0};  // set by the host loop, read at the flip
+std::atomic<u64> last_hash{0};  // the last line's, with the clock on
+std::atomic<bool> any_line{false};
+
+void write_clocked(u64 hash, const char* tail) {
+    std::fprintf(hash_file, "%016" PRIx64 " %" PRIu32 " %" PRIu32 "%s\n", hash,
+                 clock_ms.load(std::memory_order_relaxed), adlib_write_count(), tail);
+    std::fflush(hash_file);
+    last_hash.store(hash, std::memory_order_relaxed);
+    any_line.store(true, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -42,8 +56,10 @@ u64 frame_hash_displayed_page() {
     return frame_hash_bytes(hash, palette, sizeof palette);
 }
 
-void frame_hash_open(const char* path) {
+void frame_hash_open(const char* path, bool with_clock) {
     frame_hash_close();
+    clock_on = with_clock;
+    any_line.store(false, std::memory_order_relaxed);
     if (path == nullptr || *path == '\0') return;
     hash_file = std::fopen(path, "w");
     if (hash_file == nullptr) std::fprintf(stderr, "velto: cannot create the frame-hash file %s\n", path);
@@ -54,8 +70,22 @@ void frame_hash_close() {
     hash_file = nullptr;
 }
 
+void frame_hash_presented() {
+    if (hash_file == nullptr || !clock_on) return;
+    const u64 hash = frame_hash_displayed_page();
+    if (any_line.load(std::memory_order_relaxed) && hash == last_hash.load(std::memory_order_relaxed)) return;
+    write_clocked(hash, " shown");
+}
+
+void frame_hash_set_clock(u32 ms) { clock_ms.store(ms, std::memory_order_relaxed); }
+
 void frame_hash_page_flipped() {
     if (hash_file == nullptr) return;
-    std::fprintf(hash_file, "%016" PRIx64 "\n", frame_hash_displayed_page());
+    const u64 hash = frame_hash_displayed_page();
+    if (clock_on) {
+        write_clocked(hash, "");
+        return;
+    }
+    std::fprintf(hash_file, "%016" PRIx64 "\n", hash);
     std::fflush(hash_file);
 }

@@ -1,7 +1,13 @@
 // Page-flip hashes for determinism checks: with a file named, every page
 // flip appends one line, the 64-bit FNV-1a hash of the page just shown (the
 // four planes of the displayed page, then the 16 palette registers) as 16
-// lower-case hex digits.
+// lower-case hex digits. With the clock on, each line goes on with the host
+// loop's clock in ms (the time scripts and screenshots count in) and the
+// number of OPL register writes so far, separated by single spaces, so a
+// difference can be placed in a script and the writes told apart by flip;
+// and a present that finds the shown page changed since the last line (a
+// screen drawn without a flip, a palette fade) writes such a line too, with
+// " shown" at its end.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +16,18 @@
 
 // Host start-up, before the game thread starts. nullptr or "" keeps the
 // hashes off; a file that cannot be created is reported on standard error
-// and the hashes stay off. The file is truncated.
-void frame_hash_open(const char* path);
+// and the hashes stay off. The file is truncated. with_clock adds the clock
+// and the OPL write count to every line.
+void frame_hash_open(const char* path, bool with_clock = false);
+
+// Host loop (main thread), at each present (in lockstep once the game has
+// settled): with the clock on, the "shown" line when the displayed page's
+// hash differs from the last line's.
+void frame_hash_presented();
+
+// Host loop (main thread), each pass: the loop's clock in ms, for the lines
+// written from here on.
+void frame_hash_set_clock(u32 ms);
 
 // Closes the file; the hashes are off again. Host end and tests.
 void frame_hash_close();

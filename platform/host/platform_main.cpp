@@ -404,7 +404,8 @@ int main(int argc, char* argv[]) {
     const char* lockstep_value = std::getenv("VELTO_LOCKSTEP");
     lockstep = lockstep_value && *lockstep_value && SDL_strcmp(lockstep_value, "0") != 0;
     audio_record_to(std::getenv("VELTO_AUDIO_WAV"));
-    frame_hash_open(std::getenv("VELTO_FRAME_HASH"));
+    const char* hash_clock = std::getenv("VELTO_FRAME_HASH_CLOCK");
+    frame_hash_open(std::getenv("VELTO_FRAME_HASH"), hash_clock && *hash_clock && SDL_strcmp(hash_clock, "0") != 0);
     if (!video_init(WINDOW_TITLE, 3)) platform_exit(1);
     audio_init();
 
@@ -433,6 +434,9 @@ int main(int argc, char* argv[]) {
         while (SDL_PollEvent(&ev)) handle_event(ev);
 
         u64 now = clock_now();
+        // In lockstep the game is halted here: a flip it makes before the
+        // clock moves again carries this pass's time.
+        frame_hash_set_clock(elapsed_ms(now));
         if (input_script_active()) {
             while (u8 code = input_script_next(elapsed_ms(now))) queue_code(code);
         }
@@ -482,6 +486,7 @@ int main(int argc, char* argv[]) {
             next_present += present_period;
             if (next_present <= now) next_present = now + present_period;
             if (lockstep) lockstep_settle();  // the picture the game has finished
+            frame_hash_presented();
             take_scheduled_screenshots(elapsed_ms(now));
             if (!input_script_active()) release_sweep();
         }

@@ -14,6 +14,7 @@
 
 #include "platform/host/frame_hash.h"
 #include "platform/pc/ega.h"
+#include "platform/pc/ports.h"
 
 namespace {
 
@@ -85,6 +86,65 @@ TEST_F(FrameHashTest, AppendsOneLinePerFlip) {
     EXPECT_EQ(lines[0], expected[0]);
     EXPECT_EQ(lines[1], expected[1]);
     EXPECT_NE(lines[0], lines[1]);
+}
+
+TEST_F(FrameHashTest, WithTheClockALineCarriesTheTimeAndTheOplWritesSoFar) {
+    frame_hash_open(path_.c_str(), true);
+    frame_hash_set_clock(1234);
+    const u32 before = adlib_write_count();
+    frame_hash_page_flipped();
+    outportb(0x388, 0x20);
+    outportb(0x389, 0x01);
+    outportb(0x389, 0x02);
+    frame_hash_set_clock(4294967295u);
+    frame_hash_page_flipped();
+    const u64 hash = frame_hash_displayed_page();
+    std::ifstream in(path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    char expected[2][64];
+    std::snprintf(expected[0], sizeof expected[0], "%016llx 1234 %u", static_cast<unsigned long long>(hash),
+                  static_cast<unsigned>(before));
+    std::snprintf(expected[1], sizeof expected[1], "%016llx 4294967295 %u", static_cast<unsigned long long>(hash),
+                  static_cast<unsigned>(before + 2));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], expected[0]);
+    EXPECT_EQ(lines[1], expected[1]);
+    // Opened again without it: the bare hash.
+    frame_hash_open(path_.c_str());
+    frame_hash_page_flipped();
+    std::ifstream again(path_);
+    std::string line;
+    ASSERT_TRUE(std::getline(again, line));
+    EXPECT_EQ(line.size(), 16u);
+}
+
+TEST_F(FrameHashTest, APresentWritesALineOnlyWhenTheShownPageChanged) {
+    frame_hash_presented();  // off: nothing happens
+    frame_hash_open(path_.c_str(), true);
+    frame_hash_set_clock(10);
+    frame_hash_presented();  // the first line of the file
+    frame_hash_set_clock(20);
+    frame_hash_page_flipped();
+    frame_hash_set_clock(30);
+    frame_hash_presented();  // as the flip showed it: no line
+    ega_poke_plane(2, 0, 0x81);
+    frame_hash_set_clock(40);
+    frame_hash_presented();
+    frame_hash_presented();
+    const u64 changed = frame_hash_displayed_page();
+    std::ifstream in(path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(" 10 "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 6), " shown");
+    EXPECT_NE(lines[1].find(" 20 "), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].find("shown"), std::string::npos) << lines[1];
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(changed));
+    EXPECT_EQ(lines[2].substr(0, 20), std::string(hash) + " 40 ");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 6), " shown");
 }
 
 TEST_F(FrameHashTest, AFileThatCannotBeCreatedLeavesTheHashesOff) {
