@@ -428,6 +428,10 @@ int main(int argc, char* argv[]) {
     u64 next_tick = start, next_present = start, next_debug = start;
     u64 last_real_present = 0;
     u64 fired = 0, delivered = 0;
+    // Lockstep: the game starts up (sets its timer rate and vectors) before
+    // the loop reads the rate for its first tick, so that tick's deadline
+    // does not depend on how far the start-up got on this machine.
+    if (lockstep) lockstep_settle();
 
     while (game_running.load() != 0) {
         SDL_Event ev;
