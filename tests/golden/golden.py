@@ -1,0 +1,231 @@
+"""Golden tours: scripted runs of velto3 and velto1 on the generated episode,
+headless and in lockstep, whose every page flip and every OPL2 register
+write is compared with a record checked in beside the script.
+
+A tour is TOUR.script in this folder: an input script (VELTO_SCRIPT) whose
+leading '#' lines may hold settings, one a line:
+    # program: velto3 | velto1   (default velto3)
+    # level: N                    VELTO_LEVEL=N (a new game on map N)
+    # first-map: N                the episode generated with --first-map N
+    # save-file: NAME HEX         a file put in the save folder first
+It must end the program itself (quit_lines in tests/e2e/harness.py shows how).
+Its record, TOUR.golden, has one line per page flip, and one per present
+that found the shown page changed without a flip (a text screen, a fade):
+    <ms> flip|shown <page hash> <writes> <writes digest>
+the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), and
+the OPL writes made since the line before: their number and the FNV-1a 64
+of their register and value bytes ("0 -" for none); a last line "end <writes> <digest>"
+holds the writes after the last line, and "status <code>" the exit status.
+
+    python3 golden.py check TOUR       compare a run with the record
+    python3 golden.py update [TOUR...] rewrite the records (all without names)
+    python3 golden.py shots TOUR MS    rerun with screenshots around MS
+    python3 golden.py list             the tours
+The build is $VELTO_BUILD_DIR (default build/ of the checkout).
+"""
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import harness  # noqa: E402
+
+FNV_BASIS, FNV_PRIME, MASK = 0xCBF29CE484222325, 0x100000001B3, (1 << 64) - 1
+OPL_LINE = re.compile(r"^opl ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
+HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+)( shown)?$")
+SHOT_SPAN, SHOT_COUNT = 1500, 16  # the host takes at most 16 shots
+TIMEOUT = int(os.environ.get("GOLDEN_TIMEOUT", "240"))  # wall seconds; a tour that does not end by itself fails
+
+
+def tours():
+    return sorted(name[:-len(".script")] for name in os.listdir(HERE) if name.endswith(".script"))
+
+
+def settings(script):
+    found = {"program": "velto3"}
+    for line in script.splitlines():
+        if not line.startswith("#"):
+            break
+        m = re.match(r"#\s*([a-z-]+):\s*(\S+(?: \S+)?)\s*$", line)
+        if m:
+            found[m.group(1)] = m.group(2)
+    return found
+
+
+def fnv(data):
+    h = FNV_BASIS
+    for b in data:
+        h = ((h ^ b) * FNV_PRIME) & MASK
+    return h
+
+
+def writes_field(part):
+    """The writes' number and digest; "0 -" for none."""
+    return "%d %016x" % (len(part) // 2, fnv(part)) if part else "0 -"
+
+
+def run_tour(tour, folder, shots=()):
+    """Runs the tour in folder; (record lines, log text). Raises on a run
+    that could not be made or read."""
+    with open(os.path.join(HERE, tour + ".script")) as f:
+        script = f.read()
+    options = settings(script)
+    if "first-map" in options:
+        made = subprocess.run([os.path.join(harness.BUILD, "velto-mkepisode"), "--first-map", options["first-map"],
+                               folder.data], capture_output=True, text=True)
+        if made.returncode != 0:
+            raise RuntimeError("velto-mkepisode: " + made.stderr)
+    hashes = folder.path("hashes.txt")
+    extra = dict(VELTO_SCRIPT=folder.write("script.txt", script), VELTO_FRAME_HASH=hashes,
+                 VELTO_FRAME_HASH_CLOCK="1", VELTO_OPL_LOG="1")
+    if "level" in options:
+        extra["VELTO_LEVEL"] = options["level"]
+    if shots:
+        extra.update(VELTO_SHOT_MS=",".join(str(ms) for ms in shots), VELTO_SHOT_PATH=folder.path("shot"))
+    env = harness.headless_env(folder, **extra)
+    save = folder.path("save")
+    os.makedirs(save, exist_ok=True)
+    if "save-file" in options:
+        name, data = options["save-file"].split()
+        with open(os.path.join(save, name), "wb") as f:
+            f.write(bytes.fromhex(data))
+    try:
+        result = harness.run(folder, [os.path.join(harness.BUILD, options["program"]), save], env, timeout=TIMEOUT)
+        status, err = str(result.rc), result.err
+    except subprocess.TimeoutExpired:  # killed: the record's status line tells it
+        status, err = "timeout (%d s)" % TIMEOUT, ""
+    log = folder.read_log()
+    harness.check_sanitizers(err, log)
+    writes = [bytes((int(r, 16), int(v, 16))) for r, v in OPL_LINE.findall(log)]
+    lines, done = [], 0
+    try:
+        with open(hashes) as f:
+            flips = f.read().splitlines()
+    except OSError:
+        flips = []
+    for n, text in enumerate(flips, 1):
+        m = HASH_LINE.match(text)
+        if not m:
+            raise RuntimeError("flip %d: unreadable hash line %r" % (n, text))
+        upto = int(m.group(3))
+        if not done <= upto <= len(writes):
+            raise RuntimeError("flip %d: %d OPL writes counted, %d logged" % (n, upto, len(writes)))
+        part = b"".join(writes[done:upto])
+        lines.append("%s %s %s %s" % (m.group(2), "shown" if m.group(4) else "flip", m.group(1), writes_field(part)))
+        done = upto
+    lines.append("end " + writes_field(b"".join(writes[done:])))
+    lines.append("status " + status)
+    return lines, log
+
+
+def record_path(tour):
+    return os.path.join(HERE, tour + ".golden")
+
+
+def describe(line):
+    parts = line.split()
+    if len(parts) == 5:
+        return "at %s ms: %s, page %s, %s OPL writes (digest %s)" % tuple(parts)
+    return line
+
+
+def first_difference(tour, want, got):
+    """None when the lines agree, else the failure's text."""
+    for i in range(max(len(want), len(got))):
+        a = want[i] if i < len(want) else "(no line)"
+        b = got[i] if i < len(got) else "(no line)"
+        if a == b:
+            continue
+        wa, gb = a.split(), b.split()
+        if len(wa) == 5 and len(gb) == 5:
+            what = []
+            if wa[0] != gb[0]:
+                what.append("the time")
+            if wa[1] != gb[1]:
+                what.append("flip or shown")
+            if wa[2] != gb[2]:
+                what.append("the page")
+            if wa[3:] != gb[3:]:
+                first_write = sum(int(x.split()[3]) for x in want[:i] if len(x.split()) == 5)
+                what.append("the OPL writes from write %d on" % first_write)
+            flips = sum(1 for x in want[:i + 1] if len(x.split()) == 5 and x.split()[1] == "flip")
+            kind = "record line %d, flip %d (%s differ)" % (i + 1, flips, ", ".join(what))
+        else:
+            kind = "record line %d" % (i + 1)
+        ms = next((x.split()[0] for x in (a, b) if len(x.split()) == 5), None)
+        if ms is None:  # past the last line: its time
+            ms = next((x.split()[0] for x in reversed(want[:i]) if len(x.split()) == 5), "0")
+        rerun = "python3 %s shots %s %s" % (os.path.relpath(os.path.join(HERE, "golden.py")), tour, ms)
+        return ("golden tour %s: first difference at %s, script time %s ms\n  record: %s\n  now:    %s\n"
+                "see it: VELTO_BUILD_DIR=%s %s" % (tour, kind, ms, describe(a), describe(b),
+                                                  os.path.abspath(harness.BUILD), rerun))
+    return None
+
+
+def check(tour):
+    path = record_path(tour)
+    if not os.path.exists(path):
+        print("golden tour %s: no record %s (make it with sh tests/golden/update.sh %s)" % (tour, path, tour))
+        return 1
+    with open(path) as f:
+        want = f.read().splitlines()
+    with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
+        got, log = run_tour(tour, folder)
+    failure = first_difference(tour, want, got)
+    if failure:
+        print(failure)
+        print("log tail:\n" + log[-1500:])
+        return 1
+    print("golden tour %s: %d lines as recorded" % (tour, len(got)))
+    return 0
+
+
+def update(names):
+    for tour in names or tours():
+        with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
+            lines, log = run_tour(tour, folder)
+        if lines[-1] != "status 0":
+            print("golden tour %s: the program ended with %s; record not written\n%s" % (tour, lines[-1], log[-1500:]))
+            return 1
+        with open(record_path(tour), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        print("golden tour %s: %d lines recorded" % (tour, len(lines)))
+    return 0
+
+
+def shots(tour, ms):
+    out = os.path.join(os.path.abspath(harness.BUILD), "golden-shots", tour)
+    os.makedirs(out, exist_ok=True)
+    step = 2 * SHOT_SPAN // (SHOT_COUNT - 1)
+    times = [max(0, ms - SHOT_SPAN + step * k) for k in range(SHOT_COUNT)]
+    with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
+        run_tour(tour, folder, shots=times)
+        for name in sorted(os.listdir(folder.root)):
+            if name.startswith("shot-") and name.endswith(".png"):
+                os.replace(folder.path(name), os.path.join(out, name))
+    print("screenshots from %d to %d ms in %s" % (times[0], times[-1], out))
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "check" and len(argv) == 3:
+        return check(argv[2])
+    if len(argv) >= 2 and argv[1] == "update":
+        unknown = [t for t in argv[2:] if t not in tours()]
+        if unknown:
+            print("no such tour: " + " ".join(unknown))
+            return 2
+        return update(argv[2:])
+    if len(argv) == 4 and argv[1] == "shots":
+        return shots(argv[2], int(argv[3]))
+    if len(argv) == 2 and argv[1] == "list":
+        print("\n".join(tours()))
+        return 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
