@@ -157,11 +157,15 @@ def first_difference(tour, want, got):
         ms = next((x.split()[0] for x in (a, b) if len(x.split()) == 5), None)
         if ms is None:  # past the last line: its time
             ms = next((x.split()[0] for x in reversed(want[:i]) if len(x.split()) == 5), "0")
-        rerun = "python3 %s shots %s %s" % (os.path.relpath(os.path.join(HERE, "golden.py")), tour, ms)
+        rerun = "python3 %s shots %s %s" % (os.path.join(HERE, "golden.py"), tour, ms)
         return ("golden tour %s: first difference at %s, script time %s ms\n  record: %s\n  now:    %s\n"
                 "see it: VELTO_BUILD_DIR=%s %s" % (tour, kind, ms, describe(a), describe(b),
                                                   os.path.abspath(harness.BUILD), rerun))
     return None
+
+
+def without_opl(log):
+    return re.sub(r"\n+", "\n", OPL_LINE.sub("", log))
 
 
 def check(tour):
@@ -176,7 +180,7 @@ def check(tour):
     failure = first_difference(tour, want, got)
     if failure:
         print(failure)
-        print("log tail:\n" + log[-1500:])
+        print("log tail:\n" + without_opl(log)[-1500:])
         return 1
     print("golden tour %s: %d lines as recorded" % (tour, len(got)))
     return 0
@@ -187,7 +191,8 @@ def update(names):
         with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
             lines, log = run_tour(tour, folder)
         if lines[-1] != "status 0":
-            print("golden tour %s: the program ended with %s; record not written\n%s" % (tour, lines[-1], log[-1500:]))
+            print("golden tour %s: the program ended with %s; record not written\n%s"
+                  % (tour, lines[-1], without_opl(log)[-1500:]))
             return 1
         with open(record_path(tour), "w") as f:
             f.write("\n".join(lines) + "\n")
