@@ -14,8 +14,9 @@ that found the shown page changed without a flip (a text screen, a fade):
     <ms> flip|shown <page hash> <writes> <writes digest>
 the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), and
 the OPL writes made since the line before: their number and the FNV-1a 64
-of their register and value bytes ("0 -" for none); a last line "end <writes> <digest>"
-holds the writes after the last line, and "status <code>" the exit status.
+of their register and value bytes ("0 -" for none); a last line
+"end <writes> <digest>" holds the writes after the last line, and
+"status <code>" the exit status (or the timeout that killed the run).
 
     python3 golden.py check TOUR       compare a run with the record
     python3 golden.py update [TOUR...] rewrite the records (all without names)
