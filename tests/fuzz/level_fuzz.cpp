@@ -5,12 +5,12 @@
 // restarts, level ends, and the drawing into the emulated EGA. The rest of
 // the episode (backdrops, tile attributes, sprites) is the generated one's.
 //
-// Input: one count byte, the command bytes, then the map entry as stored (a
-// short entry reads as the loader reads it). The count byte (counts above
-// 32 count 32) says how many of the bytes after it are commands, one per
-// frame in the demo's bit layout; all the bytes after the commands are the
-// entry. The commands play as a demo (so the level box and the hints do not
-// wait): the frame after the last one ends the run.
+// Input: the map entry as stored (a short entry reads as the loader reads
+// it), then the command bytes, then one count byte. The count byte (counts
+// above 32 count 32) says how many of the bytes before it are commands, one
+// per frame in the demo's bit layout; all the bytes before the commands are
+// the entry. The commands play as a demo (so the level box and the hints do
+// not wait): the frame after the last one ends the run.
 //
 // What would wait for a key is cut short: a hint globe's message box is
 // drawn but not waited on, and a won game ends the run before the ending
@@ -144,21 +144,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writePath = unwritableFolder.c_str();
     demoState = DEMO_STATE_PLAY;
 
-    // The split: the count byte, the commands, the entry.
-    std::size_t commands = 0, entryAt = 0;
+    // The split: the entry, the commands, the count byte.
+    std::size_t commands = 0, entrySize = 0;
     if (size > 0) {
-        commands = data[0] < MAX_FRAMES ? data[0] : MAX_FRAMES;
+        commands = data[size - 1] < MAX_FRAMES ? data[size - 1] : MAX_FRAMES;
         if (commands > size - 1) commands = size - 1;
-        entryAt = 1 + commands;
+        entrySize = size - 1 - commands;
     }
     u8 demo[2 + MAX_FRAMES] = {static_cast<u8>(commands), 0};
-    if (commands != 0) std::memcpy(demo + 2, data + 1, commands);
+    if (commands != 0) std::memcpy(demo + 2, data + entrySize, commands);
 
     // Any map index; the entry is served under its name and under those of
     // the maps a level end in a demo goes on to.
     const u16 level = static_cast<u16>(size % LEVEL_COUNT);
     static std::vector<u8> entry;
-    entry.assign(data + entryAt, data + size);
+    entry.assign(data, data + entrySize);
     group.Clear();
     for (u16 l = level;;) {
         group.Add(episode::settings.mapNames[l], entry.data(), entry.size());

@@ -40,12 +40,12 @@ std::string ReaderOf(const std::string& name) {
   return "";
 }
 
-// The level target's input: the count of the commands, the commands, the
-// map entry.
+// The level target's input: the map entry, the commands, the count of the
+// commands.
 bool WriteLevelSeed(const std::filesystem::path& root, const GroupEntrySource& map, std::string* error) {
-  std::vector<u8> seed = {static_cast<u8>(std::size(kLevelSeedCommands))};
+  std::vector<u8> seed = map.bytes;
   seed.insert(seed.end(), std::begin(kLevelSeedCommands), std::end(kLevelSeedCommands));
-  seed.insert(seed.end(), map.bytes.begin(), map.bytes.end());
+  seed.push_back(static_cast<u8>(std::size(kLevelSeedCommands)));
   std::error_code ec;
   std::filesystem::create_directories(root / "level", ec);
   const std::string path = (root / "level" / map.name).string();

@@ -9,7 +9,7 @@ namespace mkepisode {
 // Writes dir/<reader>/<entry name> for every entry of episode three that a
 // fuzz target reads: map, sound, music, sprite (the info tables), font,
 // picture, demo; dir/level/<map name> for every map, in the level target's
-// input form (a count byte, that many command bytes, the entry); and
+// input form (the entry, the command bytes, their count in one byte); and
 // dir/group/ with both group files' directories over
 // short entry bodies, in the group target's input form (a 16-bit
 // little-endian STN length, the STN file, the VOL file). False (with
