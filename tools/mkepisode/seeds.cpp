@@ -41,9 +41,12 @@ std::string ReaderOf(const std::string& name) {
 }
 
 // The level target's input: the map entry, the commands, the count of the
-// commands.
+// commands. Only the entry's first 4096 bytes (the header, the objects and
+// the first cells) are kept, so the seed fits the target's input limit
+// (tests/fuzz/level.options), which would otherwise cut off the commands.
 bool WriteLevelSeed(const std::filesystem::path& root, const GroupEntrySource& map, std::string* error) {
-  std::vector<u8> seed = map.bytes;
+  constexpr std::size_t kLevelSeedEntryBytes = 4096;
+  std::vector<u8> seed(map.bytes.begin(), map.bytes.begin() + std::min(map.bytes.size(), kLevelSeedEntryBytes));
   seed.insert(seed.end(), std::begin(kLevelSeedCommands), std::end(kLevelSeedCommands));
   seed.push_back(static_cast<u8>(std::size(kLevelSeedCommands)));
   std::error_code ec;
