@@ -18,11 +18,26 @@
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
+#include "game/engine/hooks.h"
+#include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
+#include "game/engine/random.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+#include "game/frontend/hints.h"
+#include "game/gameplay/actors.h"
+#include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
+#include "game/gameplay/robots.h"
+#include "game/gameplay/vehicles.h"
+#include "game/gameplay/world_objects.h"
+#include "game/session/frame_loop.h"
+#include "game/session/saves.h"
+#include "game/session/session.h"
 #include "platform/host/group.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
@@ -202,6 +217,35 @@ inline void ResetDrawerGlobals() {
     ResetPlayerGlobals();
     ResetLowlevelEgaGlobals();
     ResetGroupFilesGlobals();
+}
+
+// What starting and playing a level touches, but the buffers (a target
+// installs its own) and the backdrop that video memory holds: the emulated
+// PC is set up once, so a later input with the same backdrop skips its
+// upload as the game would.
+inline void ResetLevelPlayGlobals() {
+    ResetLevelGlobals();
+    ResetWorldObjectGlobals();
+    ResetPlayerGlobals();
+    ResetPlayerContactGlobals();
+    ResetActorGlobals();
+    ResetEffectGlobals();
+    ResetRobotGlobals();
+    ResetVehicleGlobals();
+    ResetInputGlobals();
+    ResetDrawGlobals();
+    ResetTimerGlobals();
+    ResetSessionGlobals();
+    ResetFrameLoopGlobals();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+    ResetHookGlobals();
+    ResetHintGlobals();
+    ResetRandomGlobals();
+    ResetStatusBarGlobals();
+    ResetTextUiGlobals();
+    ResetMusicGlobals();
+    ResetSavesGlobals();
 }
 
 // Every WaitHard (the fades, typewriter text) ends at once: its trace

@@ -66,35 +66,6 @@ fuzz::MemoryGroup group;
 const std::string unwritableFolder(200, 'x');
 bool gameWon = false;
 
-// Everything a frame touches, but the buffers (the sprite tables are the
-// kit's, the others this target's) and the remembered backdrop: video
-// memory still holds it, so a later input with the same backdrop skips the
-// upload as the game would.
-void ResetAll() {
-    ResetLevelGlobals();
-    ResetWorldObjectGlobals();
-    ResetPlayerGlobals();
-    ResetPlayerContactGlobals();
-    ResetActorGlobals();
-    ResetEffectGlobals();
-    ResetRobotGlobals();
-    ResetVehicleGlobals();
-    ResetInputGlobals();
-    ResetDrawGlobals();
-    ResetTimerGlobals();
-    ResetSessionGlobals();
-    ResetFrameLoopGlobals();
-    ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
-    ResetHookGlobals();
-    ResetHintGlobals();
-    ResetRandomGlobals();
-    ResetStatusBarGlobals();
-    ResetTextUiGlobals();
-    ResetMusicGlobals();
-    ResetSavesGlobals();
-}
-
 // The hint globe's box, drawn as the game draws it, without its key wait.
 void DrawHintGlobeMessage(i16 message) {
     if (const HintMessage* shown = HintGlobeMessage(message)) DrawHintBox(shown->box);
@@ -125,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietOutput quiet;
-    ResetAll();
+    fuzz::ResetLevelPlayGlobals();
     fuzz::InstantWaits();
     showHintGlobeMessageTrace = DrawHintGlobeMessage;
     frameStepTrace = StopBeforeEnding;
@@ -181,6 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Not the buffers module's to free.
     fuzz::EpisodeSprites::Detach();
     miscData = maskedTileData = fontTileData = tileAttributeData = nullptr;
-    ResetAll();
+    fuzz::ResetLevelPlayGlobals();
     return 0;
 }

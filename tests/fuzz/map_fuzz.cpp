@@ -53,24 +53,7 @@ const std::string unwritableFolder(200, 'x');
 // same backdrop skips the upload as the game would.
 void ResetAll() {
     ResetBufferGlobals();
-    ResetLevelGlobals();
-    ResetWorldObjectGlobals();
-    ResetPlayerGlobals();
-    ResetActorGlobals();
-    ResetEffectGlobals();
-    ResetInputGlobals();
-    ResetDrawGlobals();
-    ResetTimerGlobals();
-    ResetSessionGlobals();
-    ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
-    ResetHookGlobals();
-    ResetHintGlobals();
-    ResetRandomGlobals();
-    ResetStatusBarGlobals();
-    ResetTextUiGlobals();
-    ResetMusicGlobals();
-    ResetSavesGlobals();
+    fuzz::ResetLevelPlayGlobals();
 }
 
 }  // namespace
