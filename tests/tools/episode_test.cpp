@@ -276,7 +276,9 @@ TEST_F(GeneratedEpisodes, ActorMapHoldsEveryActorCodeOnAFloor) {
     auto cell = [&](int x, int y) { return GetU16(entry, h.cellsOffset + 2 * (y * h.width + x)); };
     std::vector<int> count(kObjectFirstActor + kActorTypes, 0);
     for (const MapObject& o : h.objects) {
-      if (o.code < kObjectFirstActor || o.y < kActorShelfFirstRow - 1) continue;  // the room's own
+      // The room's own stand above the galleries, but for the pocket under its ceiling.
+      const bool pocket = o.x == kActorTopPocketColumn && o.y == kActorTopPocketRow;
+      if (o.code < kObjectFirstActor || (o.y < kActorShelfFirstRow - 1 && !pocket)) continue;
       ASSERT_LT(o.code, count.size()) << name;
       ++count[o.code];
       // Its 2 x 2 place is open and stands on a floor.
@@ -284,6 +286,15 @@ TEST_F(GeneratedEpisodes, ActorMapHoldsEveryActorCodeOnAFloor) {
         for (int x = o.x; x < o.x + 2; ++x) EXPECT_EQ(attributes[cell(x, y) / 8] & kBlockAll, 0) << name << " code " << o.code;
       }
       EXPECT_NE(attributes[cell(o.x, o.y + 1) / 8] & kBlockSouth, 0) << name << " code " << o.code;
+      // The horizontal exit lines stand in closed pockets: every cell round the place blocks.
+      if (o.code == kObjectFirstActor + kActorEndLineType || o.code == kObjectFirstActor + kActorEpisodeEndLineType) {
+        for (int y = o.y - 2; y <= o.y + 1; ++y) {
+          for (int x = o.x - 1; x <= o.x + 2; ++x) {
+            if (y < o.y - 1 || y > o.y || x < o.x || x > o.x + 1)
+              EXPECT_EQ(attributes[cell(x, y) / 8] & kBlockAll, kBlockAll) << name << " code " << o.code << " at " << x << "," << y;
+          }
+        }
+      }
     }
     for (int code = kObjectFirstActor; code < kObjectFirstActor + kActorTypes; ++code)
       EXPECT_EQ(count[code], 1) << name << " code " << code;

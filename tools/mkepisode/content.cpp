@@ -849,14 +849,15 @@ void DrawIndexDigits(LevelMap& map, int mapIndex) {
 
 // Below the room's floor (solid rock), open galleries between climbing
 // walls, each with a floor of bricks and its actor types standing on it in
-// type order.
+// type order, and a shaft down through them; the two horizontal exit lines
+// in closed pockets (content.h).
 void BuildGalleries(LevelMap& map) {
   const int width = map.width;
+  int slot = 0;
   for (int type = 0; type < kActorTypes; ++type) {
-    const int shelf = type / kActorsPerShelf;
-    const int row = kActorShelfFirstRow + shelf * kActorShelfSpacing;
-    const int x = 2 + (type % kActorsPerShelf) * 3;
-    if (type % kActorsPerShelf == 0) {
+    if (type == kActorEndLineType || type == kActorEpisodeEndLineType) continue;
+    const int row = kActorShelfFirstRow + slot / kActorsPerShelf * kActorShelfSpacing;
+    if (slot % kActorsPerShelf == 0) {
       for (int cx = 0; cx < width; ++cx) map.Cell(cx, row) = Brick(cx, 0);
       for (int cy = row - kActorShelfSpacing + 1; cy < row; ++cy) {
         for (int cx = 1; cx < width - 1; ++cx) map.Cell(cx, cy) = 0;
@@ -864,8 +865,20 @@ void BuildGalleries(LevelMap& map) {
         map.Cell(width - 1, cy) = SolidCell(kTileClimb);
       }
     }
-    AddActor(map, type, x, row - 1);
+    AddActor(map, type, kActorShelfFirstColumn + slot % kActorsPerShelf * kActorShelfPitch, row - 1);
+    ++slot;
   }
+  Clear(map, kActorShaftFirst, kFloorRow, kActorShaftLast, kActorLastShelfRow - 1);
+  // Under the ceiling: bricks round the pocket's place.
+  const int top = kActorTopPocketColumn;
+  for (int cy = kActorTopPocketRow - 1; cy <= kActorTopPocketRow + 1; ++cy) {
+    for (int cx = top - 1; cx <= top + 2; ++cx) map.Cell(cx, cy) = Brick(cx, cy);
+  }
+  Clear(map, top, kActorTopPocketRow - 1, top + 1, kActorTopPocketRow);
+  AddActor(map, kActorEpisodeEndLineType, top, kActorTopPocketRow);
+  // Under the last floor the rock is solid already.
+  Clear(map, kActorFootPocketColumn, kActorFootPocketRow - 1, kActorFootPocketColumn + 1, kActorFootPocketRow);
+  AddActor(map, kActorEndLineType, kActorFootPocketColumn, kActorFootPocketRow);
 }
 
 }  // namespace

@@ -179,7 +179,32 @@ inline constexpr int kBaysWalkEnd = BayFirstColumn(kBayCount - 1) + 26;
 inline constexpr int kActorMapIndex = 24;
 inline constexpr int kActorShelfFirstRow = 24;  // floor rows 24, 29, 34, ...
 inline constexpr int kActorShelfSpacing = 5;
-inline constexpr int kActorsPerShelf = 20;      // at columns 2, 5, ..., 59
+// Nine a gallery at columns 10, 13, ..., 34: a gallery fits in the view of a
+// player at the map's west end.
+inline constexpr int kActorsPerShelf = 9;
+inline constexpr int kActorShelfFirstColumn = 10;
+inline constexpr int kActorShelfPitch = 3;
+// A shaft east of the player's start through the room's floor and every
+// gallery floor but the last: a walk east drops the player past them all.
+inline constexpr int kActorShaftFirst = 5;
+inline constexpr int kActorShaftLast = 8;
+// The horizontal exit lines tick out of view and test the player's row
+// alone, so they wait where the player's rows never meet them: type 265
+// (the episode's end once the player is at or above it) in a closed pocket
+// under the room's ceiling, type 250 (the level's end once the player is at
+// or below it) in a closed pocket under the last gallery. The others fill the
+// galleries in type order.
+inline constexpr int kActorEndLineType = 250;
+inline constexpr int kActorEpisodeEndLineType = 265;
+inline constexpr int kActorShelves = (kActorTypes - 2 + kActorsPerShelf - 1) / kActorsPerShelf;
+inline constexpr int kActorLastShelfRow = kActorShelfFirstRow + (kActorShelves - 1) * kActorShelfSpacing;
+inline constexpr int kActorTopPocketColumn = 40;  // its 2 x 2 place in rows 1-2, a floor in row 3
+inline constexpr int kActorTopPocketRow = 2;
+inline constexpr int kActorFootPocketColumn = kActorShelfFirstColumn;  // rows 2-3 under the last floor
+inline constexpr int kActorFootPocketRow = kActorLastShelfRow + 3;
+// The vertical exit line (type 150) tests the column alone: its gallery place
+// lies east of the player's reach in the shaft.
+static_assert(kActorShelfFirstColumn + 150 % kActorsPerShelf * kActorShelfPitch > kActorShaftLast + 3);
 
 // Full-screen pictures: a caption over a patterned background.
 std::vector<u8> MakePicture(const std::string& caption, const std::string& subtitle, u8 background, u8 accent);
