@@ -163,12 +163,28 @@ class WriterDriverKills(unittest.TestCase):
                 else:
                     self.assertIn(version_of(data, size), (last, last + 1), context)
 
+    def first_report_s(self, argv):
+        """How long the driver takes to its first line of output on this
+        machine now (a sanitizer build under load is many times slower)."""
+        start = time.monotonic()
+        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                cwd=self.folder, start_new_session=True)
+        proc.stdout.readline()
+        took = time.monotonic() - start
+        proc.kill()
+        proc.wait()
+        proc.stdout.close()
+        return took
+
     def test_wav_capture_is_old_or_new_and_whole(self):
         path = os.path.join(self.folder, "capture.wav")
+        # Kills fall within a few captures' time, so that some land after a
+        # capture completed and most inside one.
+        window = max(0.15, 3 * self.first_report_s([DRIVER, "wav", os.path.join(self.folder, "probe.wav")]))
         captured = 0
         for run in range(50):
             before = read(path)
-            out = self.killed_run([DRIVER, "wav", path], 0.15)
+            out = self.killed_run([DRIVER, "wav", path], window)
             done = sum(1 for line in out.splitlines() if line.startswith("velto: wrote "))
             data = read(path)
             context = f"seed {SEED}, run {run}, {done} captures reported"
