@@ -49,7 +49,7 @@ build() {
     cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER="${CLANG:-clang}" -DCMAKE_CXX_COMPILER="${CLANGXX:-clang++}" \
         -DVELTO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$out" -j2 --target velto_fuzz_all
+    cmake --build "$out" -j "$(nproc)" --target velto_fuzz_all
 }
 mkdir -p "$out"
 if command -v flock >/dev/null 2>&1; then
