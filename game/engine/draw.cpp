@@ -196,13 +196,9 @@ void DrawSprite(u16 sprite, u16 frame, u16 x, u16 y, u16 mode) {
         outport(0x3CE, GC_BIT_MASK_ALL);
 }
 
-void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode) {
+void DrawPlayerFrame(u16 frame, u16 x, u16 y, u16 mode, bool shown) {
     if (drawPlayerTrace != nullptr) drawPlayerTrace(frame, x, y, mode);
-    if (mode == DRAW_MODE_HIDDEN || mode == DRAW_MODE_FLIPPED || mode > DRAW_MODE_ABSOLUTE) return;
-    if (mode != DRAW_MODE_ABSOLUTE &&
-        (playerPushForceFrame == 255 || (playerHurtCooldown & 1) != 0 || activeTransporter != 0 ||
-         blockActionCmds != 0))
-        return;
+    if (!shown || mode == DRAW_MODE_HIDDEN || mode == DRAW_MODE_FLIPPED || mode > DRAW_MODE_ABSOLUTE) return;
     outport(0x3CE, GC_WRITE_MODE_0);
     DrawFrame(PlayerSource(), 0, static_cast<u16>(frame & 0xFF), x, y, mode);
 }
@@ -246,7 +242,7 @@ void DrawTextLine(u16 x, u16 y, const char* text) {
             continue;
         case TEXT_ESC_PLAYER:
             if (!ReadEscapeNumber(p, a)) return;
-            DrawPlayer(static_cast<u16>(a & 0xFF), col, y, DRAW_MODE_ABSOLUTE);
+            DrawPlayerFrame(static_cast<u16>(a & 0xFF), col, y, DRAW_MODE_ABSOLUTE, true);
             continue;
         case TEXT_ESC_SPRITE:
             if (!ReadEscapeNumber(p, a) || !ReadEscapeNumber(p, b)) return;

@@ -57,14 +57,8 @@ extern const char* const fullscreenImageNames[FULLSCREEN_IMAGE_COUNT];
 // Tests only: when set, DrawSprite reports every call here first (null in
 // the game).
 extern void (*drawSpriteTrace)(u16 sprite, u16 frame, u16 x, u16 y, u16 mode);
-// Tests only: the same for every DrawPlayer call, blinking or not.
+// Tests only: the same for every DrawPlayerFrame call, shown or not.
 extern void (*drawPlayerTrace)(u16 frame, u16 x, u16 y, u16 mode);
-// Player state DrawPlayer tests (defined by the player module,
-// game/gameplay/player.cpp, and the transport by the vehicles',
-// game/gameplay/vehicles.cpp).
-extern u16 playerPushForceFrame;  // 255: draw nothing
-extern u16 playerHurtCooldown;    // odd: the player blinks (not drawn)
-extern u16 activeTransporter;     // nonzero: the player is in transport
 
 // The frame record of (type, frame) in the information table `info` of
 // `infoSize` loaded bytes, taken from the table alone: the tile data is not
@@ -88,10 +82,11 @@ struct FrameSize {
     u16 width;
 };
 FrameSize ActorFrameSize(u16 sprite, u16 frame);
-// A player frame (modulo 256) in modes 0, 2, 3, 5 or 6; other modes draw
-// nothing. Outside mode 6 nothing is drawn while the player blinks, is
-// pushed with frame 255, is in transport or blockActionCmds is set.
-void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode);
+// A player frame (modulo 256) in modes 0, 2, 3, 5 or 6 when `shown`; other
+// modes draw nothing. The player's own visibility rule is the caller's
+// (DrawPlayer, game/gameplay/player.h); the text escape draws in mode 6
+// with shown set.
+void DrawPlayerFrame(u16 frame, u16 x, u16 y, u16 mode, bool shown);
 // A cartoon frame (modulo 256) at screen column x with its bottom row at
 // screen row y; loads "CARTOON.MNI" into mapData on first use. Tiles off the
 // 40 x 25 screen are not drawn.

@@ -8,7 +8,6 @@
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/engine/hooks.h"
 #include "game/engine/level.h"
 #include "game/engine/scancodes.h"
 #include "platform/pc/dos_compat.h"
@@ -181,11 +180,8 @@ JoystickState ReadJoystickState(u16 stick) {
     return state;
 }
 
-u8 ProcessGameInput(u8 mode) {
+u8 ReadGameCommands(u8 mode) {
     if (mode == DEMO_STATE_PLAY) return PlayDemoFrame();
-
-    u8 result = ProcessInGameKeys();
-    if (result != 0) return result;
 
     if (isJoystickReady) {
         ReadJoystickState(1);

@@ -82,7 +82,7 @@ inline constexpr u8 DEV_WIN_KEYS[3] = {SCANCODE_Z, SCANCODE_X, SCANCODE_C};  // 
 inline constexpr u8 DEV_CHEAT_KEYS[3] = {SCANCODE_C, SCANCODE_H, SCANCODE_T};
 inline constexpr u8 DEV_DEMO_RECORD_KEY = SCANCODE_F9;
 
-// ---- Commands (written once per frame by ProcessGameInput) ------------------
+// ---- Commands (written once per frame by ReadGameCommands or a demo) -------
 // Nonzero while the command is active this frame. The keyboard and joystick
 // store 0 or 1; demo playback stores the masked bit (0x10 for jump). Readers
 // test for zero only. The four the status line reads are atomic.
@@ -158,18 +158,13 @@ extern u16 demoDataLength;  // bytes recorded, or available for playback
 // masked before it installs this handler.
 void KeyboardInterruptService();
 
-// The per-frame input step (game thread), mode = demoState. Modes 0 and 1
-// run the in-game keys first, then read the keyboard or the joystick into
-// the six commands; mode 1 also records the frame's byte. Mode 2 plays the
-// next demo byte, and any key press ends it.
-// Returns 0 go on, 1 the game ends now, 2 a level was (re)started.
-u8 ProcessGameInput(u8 mode);
-
-// The in-game keys of a normal or recording frame, run first by
-// ProcessGameInput; defined by the session layer (game/session/ingame_keys).
-// Returns 0 to go on with the commands, 1 when the game ends, 2 when a level
-// was (re)started.
-u8 ProcessInGameKeys();
+// The frame's commands (game thread), mode = demoState. Modes 0 and 1 read
+// the keyboard or the joystick into the six commands, clearing bomb, north
+// and south while blockActionCmds is set; mode 1 also records the frame's
+// byte. Mode 2 plays the next demo byte, and any key press ends it. The
+// session's ProcessGameInput runs the in-game keys first in modes 0 and 1.
+// Returns 0 go on, 1 the game ends now.
+u8 ReadGameCommands(u8 mode);
 
 // Raw axis counts of one stick.
 struct JoystickAxisCounts {

@@ -7,7 +7,6 @@
 
 #include "game/engine/atomic_file.h"
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/music.h"
@@ -15,6 +14,8 @@
 #include "game/engine/status_bar.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+
+u16 isInGame = 0;
 
 // Zero until the configuration is read: what a short file cannot fill stays so.
 u32 highScoreValues[HIGH_SCORE_COUNT] = {};

@@ -28,6 +28,10 @@ inline constexpr u16 HIGH_SCORE_NAME_TYPED = 14; // characters the name entry ta
 extern u32 highScoreValues[HIGH_SCORE_COUNT];
 extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 
+// 1 while a game runs, 0 in the title and menus: the high-score table fades
+// only outside a game. The session driver sets it and resets it.
+extern u16 isInGame;
+
 // Reads the file at `path`; when it cannot be opened, every key, switch and
 // high score takes its default. A key code of 90 or more, past the key-name
 // table (also the 0xFF of a read past the end), falls back to that key's

@@ -2,7 +2,6 @@
 #include "game/gameplay/bombs.h"
 
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/level.h"
 #include "game/engine/timer.h"
 #include "game/engine/word.h"

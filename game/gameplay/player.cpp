@@ -1,7 +1,8 @@
-// The player's state and its program-start values.
+// The player's state, its program-start values and its visibility rule.
 #include "game/gameplay/player.h"
 
 #include "game/engine/draw.h"
+#include "game/engine/input.h"
 
 const i32 jumptable[JUMP_TABLE_SIZE] = {-2, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -100,4 +101,10 @@ void ResetPlayerGlobals() {
     sawJumpPadBubble = 0;
     sawAutoHintGlobe = 0;
     ResetVehicleGlobals();
+}
+
+void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode) {
+    const bool hidden = playerPushForceFrame == 255 || (playerHurtCooldown & 1) != 0 || activeTransporter != 0 ||
+                        blockActionCmds != 0;
+    DrawPlayerFrame(frame, x, y, mode, mode == DRAW_MODE_ABSOLUTE || !hidden);
 }

@@ -8,11 +8,9 @@
 // the feet). Positions and their differences are u16 and wrap; map cells
 // outside the map read as open air. The level loader sets the start values.
 //
-// Player state declared in game/engine/draw.h, because the engine's
-// DrawPlayer reads it, and defined here: playerPushForceFrame,
-// playerHurtCooldown. The vehicles' state that the player's movement and
-// contact read (scooterMounted, the transport) is the vehicles' own, declared
-// in vehicles.h and included here for those readers.
+// The vehicles' state that the player's movement, contact and drawing read
+// (scooterMounted, the transport) is the vehicles' own, declared in
+// vehicles.h and included here for those readers.
 #pragma once
 
 #include "game/gameplay/vehicles.h"
@@ -80,10 +78,12 @@ extern u16 playerPushTime;
 extern u16 playerPushSpeed;  // steps per frame; 0 holds the player in place
 extern u8 isPlayerPushAbortable;
 extern u16 isPlayerPushBlockable;
+extern u16 playerPushForceFrame;  // the pose held while pushed; 255 draws no player
 
 // ---- Life and what the player stands at ----------------------------------------
 
 extern u16 playerDeadTime;     // 0 alive, else the step of the death sequence
+extern u16 playerHurtCooldown; // frames of grace after a hurt; odd ones blink the player out
 extern u8 playerFallDeadTime;  // step of the fell-out-of-the-map sequence
 extern u16 isPlayerNearHintGlobe;    // north reads the globe, not a look up
 extern u16 sawBombHint;              // the no-bombs hint was shown (kept in saved games)
@@ -105,6 +105,11 @@ u16 TestPlayerMove(u16 dir, u16 x, u16 y);
 // Does nothing while the player is dead, in transport, on the scooter, dizzy
 // or held (blockActionCmds).
 void MovePlayer();
+// Player frame `frame` (modulo 256) at (x, y) in draw mode `mode`, as
+// DrawPlayerFrame draws it. Outside mode 6 nothing is drawn while the player
+// blinks (odd playerHurtCooldown), is pushed with frame 255, is in transport
+// or blockActionCmds is set.
+void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode);
 
 // Starts a forced push (replacing one that runs): `speed` steps a frame in
 // eight-way direction `dir` for `maxTime` frames, drawn as absolute player

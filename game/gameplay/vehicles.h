@@ -2,9 +2,6 @@
 // their tick functions (called once per frame with the actor's slot index)
 // and the vehicle state the player's movement, contact and drawing read.
 // Game thread only.
-//
-// activeTransporter is defined here and declared in game/engine/draw.h,
-// because the engine's DrawPlayer reads it.
 #pragma once
 
 #include "game/engine/draw.h"
@@ -12,6 +9,9 @@
 
 // 0 on foot, 1 riding, 2-4 the take-off countdown (the mount sets 4).
 extern u16 scooterMounted;
+// The transporter a transport started from (its data5: 1 or 2 of a pair, 3
+// the exit), 0 when none runs; the player is not drawn meanwhile.
+extern u16 activeTransporter;
 // The transport countdown: 15 when it starts, counted down by every
 // transporter's tick, held at 1 until the arrival, 0 when idle.
 extern u16 transporterTimeLeft;

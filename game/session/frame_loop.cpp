@@ -15,6 +15,7 @@
 #include "game/gameplay/player_contact.h"
 #include "game/gameplay/vehicles.h"
 #include "game/gameplay/world_objects.h"
+#include "game/session/ingame_keys.h"
 #include "game/session/level_load.h"
 #include "game/session/saves.h"
 #include "game/session/session.h"

@@ -168,4 +168,12 @@ u8 ProcessInGameKeys() {
     return IN_GAME_KEYS_GO_ON;
 }
 
+u8 ProcessGameInput(u8 mode) {
+    if (mode != DEMO_STATE_PLAY) {
+        const u8 result = ProcessInGameKeys();
+        if (result != IN_GAME_KEYS_GO_ON) return result;
+    }
+    return ReadGameCommands(mode);
+}
+
 void ResetInGameKeysGlobals() { usedCheatCode = 0; }

@@ -1,7 +1,7 @@
-// The in-game keys of a frame (ProcessInGameKeys, declared in
-// game/engine/input.h): the developer-mode switch and the developer keys,
-// the cheat, sound, music, quit, help and pause; and the help menu. Game
-// thread only; the dialogs draw on the page selected for drawing (the frame
+// The per-frame input step (ProcessGameInput) and the in-game keys it runs
+// before the commands (ProcessInGameKeys): the developer-mode switch and
+// the developer keys, the cheat, sound, music, quit, help and pause; and
+// the help menu. Game thread only; the dialogs draw on the page selected for drawing (the frame
 // loop selects the displayed one first).
 //
 // Order of the tests in a frame (keys in game/engine/input.h):
@@ -25,6 +25,18 @@ extern u16 usedCheatCode;
 inline constexpr u8 IN_GAME_KEYS_GO_ON = 0;
 inline constexpr u8 IN_GAME_KEYS_GAME_ENDS = 1;
 inline constexpr u8 IN_GAME_KEYS_LEVEL_STARTED = 2;
+
+// The in-game keys of a normal or recording frame, run first by
+// ProcessGameInput. Returns 0 to go on with the commands, 1 when the game
+// ends, 2 when a level was (re)started.
+u8 ProcessInGameKeys();
+
+// The per-frame input step (game thread), mode = demoState. Modes 0 and 1
+// run the in-game keys first, then read the keyboard or the joystick into
+// the six commands (ReadGameCommands); mode 1 also records the frame's
+// byte. Mode 2 plays the next demo byte, and any key press ends it.
+// Returns 0 go on, 1 the game ends now, 2 a level was (re)started.
+u8 ProcessGameInput(u8 mode);
 
 // The help menu (F1): S the save dialog, R restore, H the hints and keys,
 // G the redefine menu, V the high scores, Q the quit question, Esc closes;

@@ -2,11 +2,10 @@
 // it starts, the order of the levels and the end of a game. Game thread.
 #pragma once
 
-#include "game/engine/hooks.h"
 #include "platform/pc/types.h"
 
-// The session driver writes isInGame (parked in game/engine/hooks.h, since
-// the high-score table below reads it).
+// The session driver writes isInGame (game/frontend/config.h, its lowest
+// reader being the high-score table).
 
 // 1 from the start of a new game until its first level has started.
 extern u16 isNewGame;

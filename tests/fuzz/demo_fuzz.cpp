@@ -21,6 +21,7 @@
 #include "game/gameplay/player_contact.h"
 #include "game/gameplay/vehicles.h"
 #include "game/gameplay/world_objects.h"
+#include "game/session/ingame_keys.h"
 #include "platform/pc/ports.h"
 #include "tests/fuzz/fuzz_kit.h"
 #include "tests/fuzz/quiet_output.h"

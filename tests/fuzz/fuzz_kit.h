@@ -18,7 +18,6 @@
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
@@ -239,7 +238,6 @@ inline void ResetLevelPlayGlobals() {
     ResetFrameLoopGlobals();
     ResetLowlevelEgaGlobals();
     ResetGroupFilesGlobals();
-    ResetHookGlobals();
     ResetHintGlobals();
     ResetRandomGlobals();
     ResetStatusBarGlobals();

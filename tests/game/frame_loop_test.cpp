@@ -14,7 +14,6 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"

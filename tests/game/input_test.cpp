@@ -17,6 +17,7 @@
 #include "game/engine/level.h"
 #include "game/engine/scancodes.h"
 #include "game/frontend/config.h"
+#include "game/session/ingame_keys.h"
 #include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/interrupts.h"

@@ -15,7 +15,6 @@
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
@@ -71,7 +70,6 @@ void ResetAll() {
     ResetSessionGlobals();
     ResetLowlevelEgaGlobals();
     ResetGroupFilesGlobals();
-    ResetHookGlobals();
     ResetHintGlobals();
     ResetRandomGlobals();
     ResetStatusBarGlobals();

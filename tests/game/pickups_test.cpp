@@ -13,7 +13,6 @@
 
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/random.h"
@@ -83,7 +82,7 @@ protected:
         hintCalls = nullptr;
         cliffhangerCalls = nullptr;
         randScript.clear();
-        // The kit resets the hooks' traces, the generator and every game module.
+        // The kit resets the traces, the generator and every game module.
     }
     static std::vector<u16> Row(u16 x, u16 y, u16 n) {
         std::vector<u16> cells;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "game/engine/draw.h"
-#include "game/engine/hooks.h"
 #include "game/engine/input.h"
 #include "game/engine/level.h"
 #include "game/engine/status_bar.h"

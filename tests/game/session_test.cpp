@@ -32,6 +32,7 @@
 #include "game/frontend/menus.h"
 #include "game/frontend/screens.h"
 #include "game/gameplay/player.h"
+#include "game/session/ingame_keys.h"
 #include "game/session/level_load.h"
 #include "game/session/saves.h"
 #include "tests/game/font_screen_fixture.h"

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/hooks.h"
 #include "game/engine/level.h"
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/random.h"
@@ -61,7 +60,7 @@ protected:
         lightens = nullptr;
         registerFive = nullptr;
         script.clear();
-        // The kit resets the world objects, the hooks' and drawing traces and the generator.
+        // The kit resets the world objects, the drawing traces and the generator.
     }
     void Script(std::vector<u16> values) {
         script = std::move(values);

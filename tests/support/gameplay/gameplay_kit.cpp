@@ -15,7 +15,6 @@
 #include "game/engine/music.h"
 #include "game/engine/random.h"
 #include "game/engine/buffers.h"
-#include "game/engine/hooks.h"
 #include "game/engine/status_bar.h"
 #include "game/engine/timer.h"
 #include "game/frontend/hints.h"
@@ -135,7 +134,6 @@ void ResetGameplayModules() {
     ResetStatusBarGlobals();
     ResetWorldObjectGlobals();
     ResetRobotGlobals();
-    ResetHookGlobals();
     ResetHintGlobals();
     ResetFrameLoopGlobals();
     ResetMusicGlobals();
