@@ -1,6 +1,8 @@
 """The structure checks on small trees: each rule fires on its own breach
 and stays quiet on what the layers allow."""
+import os
 import pathlib
+import subprocess
 import tempfile
 import unittest
 
@@ -77,6 +79,55 @@ class LayerTest(TreeTest):
         self.assertEqual(check_tree.main(["check_tree.py", "layers", str(self.root)]), 1)
         (self.root / "game/engine/a.cpp").unlink()
         self.assertEqual(check_tree.main(["check_tree.py", "layers", str(self.root)]), 0)
+
+
+class LinkTest(TreeTest):
+    """Objects built from small sources, laid out as CMake lays them out."""
+
+    def build(self, *sources):
+        build = self.root / "build"
+        for source, text in sources:
+            self.write(source, text)
+            top = 2 if source.startswith("platform/") else 1
+            parts = pathlib.Path(source).parts
+            obj = build.joinpath(*parts[:top], "CMakeFiles", "t.dir", *parts[top:]).with_suffix(".cpp.o")
+            obj.parent.mkdir(parents=True, exist_ok=True)
+            subprocess.run([os.environ.get("CXX", "c++"), "-c", "-o", str(obj), str(self.root / source)], check=True)
+        return build
+
+    def test_a_hidden_upward_use_fails_naming_both_files_and_the_symbol(self):
+        build = self.build(("game/engine/draw.cpp", "extern int playerBlink; int Visible() { return playerBlink; }"),
+                           ("game/gameplay/player.cpp", "int playerBlink = 1;"))
+        found = check_tree.layer_violations(self.root, build)
+        self.assertEqual(found, ["game/engine/draw.cpp: uses playerBlink, defined in game/gameplay/player.cpp: "
+                                 "game/gameplay lies above game/engine"])
+        self.assertEqual(check_tree.main(["check_tree.py", "layers", str(self.root), str(build)]), 1)
+
+    def test_downward_uses_and_outside_symbols_pass(self):
+        build = self.build(("game/gameplay/player.cpp", "void DrawFrame(int); void DrawPlayer() { DrawFrame(1); }"),
+                           ("game/engine/draw.cpp", "#include <cstdio>\nvoid DrawFrame(int f) { std::printf(\"%d\", f); }"),
+                           ("platform/host/video.cpp", "int Port(); int Show() { return Port(); }"),
+                           ("platform/pc/ports.cpp", "int Port() { return 0; }"))
+        self.assertEqual(check_tree.layer_violations(self.root, build), [])
+
+    def test_the_host_and_the_emulated_pc_use_no_game_code(self):
+        build = self.build(("platform/pc/ports.cpp", "int Tick(); int Port() { return Tick(); }"),
+                           ("game/session/session.cpp", "int Tick() { return 1; }"))
+        found = check_tree.layer_violations(self.root, build)
+        self.assertEqual(len(found), 1, found)
+        self.assertIn("platform/pc/ports.cpp: uses Tick(), defined in game/session/session.cpp", found[0])
+
+    def test_the_seams_declared_for_the_host_pass(self):
+        self.write("platform/pc/host_services.h", "// the host's services", "unsigned long host_ticks_ns();")
+        self.write("platform/pc/game_entry.h", "int InnerMain(int argc, char* argv[]);")
+        build = self.build(("platform/pc/ports.cpp", "unsigned long host_ticks_ns(); long Now() { return host_ticks_ns(); }"),
+                           ("platform/host/main.cpp", "int InnerMain(int, char**); unsigned long host_ticks_ns() { return 0; }"
+                            "\nint main(int c, char** v) { return InnerMain(c, v); }"),
+                           ("game/session/session.cpp", "int InnerMain(int, char**) { return 0; }"))
+        self.assertEqual(check_tree.layer_violations(self.root, build), [])
+
+    def test_a_folder_without_objects_fails(self):
+        self.assertEqual(len(check_tree.link_violations(self.root, self.root)), 1)
 
 
 class EpisodeReadTest(TreeTest):
