@@ -290,8 +290,9 @@ TEST_F(GeneratedEpisodes, ActorMapHoldsEveryActorCodeOnAFloor) {
       if (o.code == kObjectFirstActor + kActorEndLineType || o.code == kObjectFirstActor + kActorEpisodeEndLineType) {
         for (int y = o.y - 2; y <= o.y + 1; ++y) {
           for (int x = o.x - 1; x <= o.x + 2; ++x) {
-            if (y < o.y - 1 || y > o.y || x < o.x || x > o.x + 1)
+            if (y < o.y - 1 || y > o.y || x < o.x || x > o.x + 1) {
               EXPECT_EQ(attributes[cell(x, y) / 8] & kBlockAll, kBlockAll) << name << " code " << o.code << " at " << x << "," << y;
+            }
           }
         }
       }
