@@ -35,7 +35,6 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr u16 MENU_MUSIC = 18;
 constexpr u16 IMAGE_TITLE = 1;
 constexpr u16 IMAGE_CREDITS = 2;
 constexpr u16 IMAGE_BONUS = 3;
@@ -199,7 +198,7 @@ int InnerMain(int argc, char* argv[]) {
 GameKind RunTitleAndMenu() {
     for (;;) {
         isNewGame = 0;
-        StartMenuMusic(MENU_MUSIC);
+        StartMenuMusic(MUSIC_MENU);
         Picture(IMAGE_TITLE, "title picture");
         gameTickCount = 0;
         // A byte with bit 7 clear on the keyboard port (a make code, or 0) ends
