@@ -251,9 +251,10 @@ void StartGame(GameKind kind, u16 level) {
             demoState = DEMO_STATE_RECORD;
             break;
         case GameKind::Restored:
-        case GameKind::Quit:
             demoState = DEMO_STATE_NONE;
             level = levelNum;
+            break;
+        case GameKind::Quit:  // never given: InnerMain leaves through ExitClean instead
             break;
     }
     levelNum = level;
