@@ -119,6 +119,7 @@ bool WriteRecord(std::FILE* fp) {
 // The slot's file in the save folder (JoinPath: the bare name when it is the
 // working folder, "" when the folder's path is too long to join).
 const char* SaveFilePath(char slot) {
+    if (slot == LEVEL_START_SLOT) return JoinPath(writePath, LEVEL_START_SAVE_NAME);
     static char name[NAME_SIZE];
     std::snprintf(name, sizeof name, "%s", SAVE_NAME_TEMPLATE);
     name[SAVE_NAME_SLOT_INDEX] = slot;
