@@ -108,7 +108,8 @@ void StopAdLib() {
     isAdLibStarted = 0;
 }
 
-static void RestartMusic() {
+// Puts the playback cursor back on the song's first record, due at once.
+static void RewindMusicCursor() {
     musicDataPtr = musicDataHead;
     musicNextDue = 0;
     musicTickCount = 0;
@@ -121,7 +122,7 @@ static void StepMusic() {
     // Lengths are whole records (LoadMusicData); "fewer than one record
     // left" also covers a song of length 0, which restarts and never plays.
     if (musicDataLeft < MUSIC_EVENT_SIZE) {
-        RestartMusic();
+        RewindMusicCursor();
         return;
     }
     for (;;) {
@@ -139,7 +140,7 @@ static void StepMusic() {
         RestoreInterruptFlag(flag);
         musicDataLeft = static_cast<u16>(musicDataLeft - MUSIC_EVENT_SIZE);
         if (musicDataLeft < MUSIC_EVENT_SIZE) {
-            RestartMusic();
+            RewindMusicCursor();
             return;
         }
     }

@@ -56,12 +56,12 @@ struct EpisodeSettings {
     const char* volGroupFilename;
     // The configuration file (save folder).
     const char* configFileName;
-    // The level-start save that the orderly exit removes (save folder), and
-    // the text screen it shows last.
+    // The level-start save, written at every level start and removed by the
+    // orderly exit (save folder), and the text screen the exit shows last.
     const char* levelStartSaveName;
     const char* exitTextScreenName;
     // The saved games' file name (save folder), the slot character ('1' to
-    // '9', 'T' for the level start) going in place of its last character.
+    // '9') going in place of its last character.
     const char* saveNameTemplate;
     // Full-screen pictures 1 (title) and 4 (ending).
     const char* titleImageName;

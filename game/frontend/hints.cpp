@@ -23,42 +23,42 @@ constexpr u16 REMINDER_PAUSE_TICKS = 60;
 constexpr u16 LEVEL_INTRO_PAUSE_TICKS = 20;
 constexpr u16 HINT_GLOBE_PAUSE_TICKS = 30;
 
-constexpr HintLine bombLines[] = {
+constexpr ScreenLine bombLines[] = {
     {8, 3, "You haven't found any"},
     {8, 4, "bombs to use yet!     \xFE"
            "056000"},
 };
-constexpr HintLine healthLines[] = {
+constexpr ScreenLine healthLines[] = {
     {10, 3, " Power Up modules"},
     {10, 4, " increase Velto's"},
     {10, 5, " health.         \xFE"
             "028002"},
 };
-constexpr HintLine pounceLines[] = {
+constexpr ScreenLine pounceLines[] = {
     {11, 3, "REMINDER:  Jump on"},
     {10, 4, " top of creatures to"},
     {11, 5, "defend yourself.  "},
 };
-constexpr HintLine pounceShownLines[] = {
+constexpr ScreenLine pounceShownLines[] = {
     {16, 9, "   \xFD"
             "036"},
     {16, 11, "   \xFE"
              "118000"},
 };
 // Kept: the line starts on the frame's left edge, its first blank over it.
-constexpr HintLine levelIntroLines[] = {
+constexpr ScreenLine levelIntroLines[] = {
     {8, 8, "\xFC"
            "003  Now entering level"},
 };
 
 enum ReminderBox { BOMB_BOX, HEALTH_BOX, POUNCE_BOX, POUNCE_SHOWN_BOX, LEVEL_INTRO_BOX, REMINDER_BOX_COUNT };
 
-constexpr HintBox reminderBoxes[REMINDER_BOX_COUNT] = {
-    {2, 4, 28, nullptr, nullptr, bombLines, 2},
-    {2, 5, 22, nullptr, nullptr, healthLines, 3},
-    {2, 5, 22, nullptr, nullptr, pounceLines, 3},
-    {2, 13, 20, "Like this...", "Press ANY key.", pounceShownLines, 2},
-    {7, 3, 24, nullptr, nullptr, levelIntroLines, 1},
+constexpr ScreenPage reminderBoxes[REMINDER_BOX_COUNT] = {
+    {2, 4, 28, nullptr, nullptr, {}, bombLines},
+    {2, 5, 22, nullptr, nullptr, {}, healthLines},
+    {2, 5, 22, nullptr, nullptr, {}, pounceLines},
+    {2, 13, 20, "Like this...", "Press ANY key.", {}, pounceShownLines},
+    {7, 3, 24, nullptr, nullptr, {}, levelIntroLines},
 };
 
 // The level number of each map index; 0 for the bonus maps, which get no box.
@@ -67,8 +67,8 @@ constexpr u16 levelNumbers[LEVEL_NUMBER_COUNT] = {1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 
 
 // The box, its pause (a key pressed during it does not close the box) and
 // the key wait with the spinner at (x, y).
-void ShowReminder(const HintBox& box, u16 spinnerX, u16 spinnerY) {
-    DrawHintBox(box);
+void ShowReminder(const ScreenPage& box, u16 spinnerX, u16 spinnerY) {
+    DrawScreenPage(box);
     WaitHard(REMINDER_PAUSE_TICKS);
     WaitSpinner(spinnerX, spinnerY);
 }
@@ -77,12 +77,7 @@ void DrawOnHiddenPage() { SelectDrawPage(static_cast<u16>(1 - activePage)); }
 
 }  // namespace
 
-void DrawHintBox(const HintBox& box) {
-    UnfoldTextFrame(box.top, box.rows, box.cols, box.topText, box.bottomText);
-    for (u16 i = 0; i < box.lineCount; ++i) DrawTextLine(box.lines[i].x, box.lines[i].y, box.lines[i].text);
-}
-
-const HintBox* ReminderBoxes(u16& count) {
+const ScreenPage* ReminderBoxes(u16& count) {
     count = REMINDER_BOX_COUNT;
     return reminderBoxes;
 }
@@ -92,7 +87,7 @@ void ShowHintGlobeMessage(i16 message) {
     SelectDrawPage(activePage);
     WaitHard(HINT_GLOBE_PAUSE_TICKS);
     if (const HintMessage* shown = HintGlobeMessage(message)) {
-        DrawHintBox(shown->box);
+        DrawScreenPage(shown->box);
         WaitSpinner(shown->spinnerX, shown->spinnerY);
     }
     DrawOnHiddenPage();
@@ -131,7 +126,7 @@ void ShowLevelIntro(u16 level) {
     if (demoState != DEMO_STATE_NONE) return;
     // The table knows maps 0-17 only; reading past it would show a stray number.
     if (level >= LEVEL_NUMBER_COUNT) return;
-    DrawHintBox(reminderBoxes[LEVEL_INTRO_BOX]);
+    DrawScreenPage(reminderBoxes[LEVEL_INTRO_BOX]);
     WaitHard(LEVEL_INTRO_PAUSE_TICKS);
     StartSound(SOUND_LEVEL_INTRO);
     const u16 number = levelNumbers[level];

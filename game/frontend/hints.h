@@ -7,30 +7,18 @@
 // carries on as before. The reminders and the level box draw nothing while
 // a demo is recorded or played; the callers keep the flags that make each
 // reminder come once.
+//
+// Each box is a ScreenPage of the information screens (screens.h), without
+// cartoons, drawn by DrawScreenPage; its null texts are none.
 #pragma once
 
+#include "game/frontend/screens.h"
 #include "platform/pc/types.h"
-
-// A line of a box: text (with the drawing escapes) from screen cell (x, y).
-struct HintLine {
-    u16 x, y;
-    const char* text;
-};
-
-// A box unfolded with UnfoldTextFrame (left column 20 - cols / 2) and the
-// lines written into it in order; null texts are none.
-struct HintBox {
-    u16 top, rows, cols;
-    const char* topText;
-    const char* bottomText;
-    const HintLine* lines;
-    u16 lineCount;
-};
 
 // A box of the hint globes or the episode-end markers and the cell of the
 // spinner its key wait turns.
 struct HintMessage {
-    HintBox box;
+    ScreenPage box;
     u16 spinnerX, spinnerY;
 };
 
@@ -55,8 +43,6 @@ void ShowPounceHint();
 // and draws; no key wait. Other indexes draw nothing.
 void ShowLevelIntro(u16 level);
 
-// Unfolds the box and writes its lines on the draw page.
-void DrawHintBox(const HintBox& box);
 // The hint globe's box for `message`, as ShowHintGlobeMessage draws it;
 // null when the number has none (the episode's hints_e*.cpp).
 const HintMessage* HintGlobeMessage(i16 message);
@@ -65,7 +51,7 @@ const HintMessage* HintGlobeMessage(i16 message);
 const HintMessage* CliffhangerMessage(u16 message);
 // Every box of the reminders and the level box, in the order: bomb, health,
 // pounce, pounce demonstration, level (without its number). Sets `count`.
-const HintBox* ReminderBoxes(u16& count);
+const ScreenPage* ReminderBoxes(u16& count);
 
 // Tests only: when set, a call of the box is reported here instead of
 // drawing it (null in the game), for the callers' tests.

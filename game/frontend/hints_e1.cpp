@@ -15,7 +15,7 @@ constexpr const char* HURRY = " Press SPACE to hurry or";
 
 // Each box's lines: the hurry line one row above the bottom text, the hint
 // typed from row 5 on, then its picture. The counts are below.
-constexpr HintLine hintGlobeLines[HINT_GLOBE_COUNT][HINT_GLOBE_LINES] = {
+constexpr ScreenLine hintGlobeLines[HINT_GLOBE_COUNT][HINT_GLOBE_LINES] = {
     {{7, 10, HURRY},
      {7, 5, TYPED " These hint globes will"},
      {7, 6, TYPED " help you along your"},
@@ -68,7 +68,7 @@ constexpr GlobeShape globeShapes[HINT_GLOBE_COUNT] = {
 
 constexpr HintMessage MakeHintGlobe(u16 hint) {
     const GlobeShape& s = globeShapes[hint];
-    return {{2, s.rows, s.cols, "STARWARD HINT!", "Press any key to exit.", hintGlobeLines[hint], s.lineCount},
+    return {{2, s.rows, s.cols, "STARWARD HINT!", "Press any key to exit.", {}, {hintGlobeLines[hint], s.lineCount}},
             s.spinnerX,
             s.spinnerY};
 }
@@ -85,14 +85,14 @@ constexpr u16 CLIFFHANGER_FIRST = 164;
 constexpr u16 CLIFFHANGER_COUNT = 2;
 constexpr u16 END_MARKER = 166;
 
-constexpr HintLine cliffhangerLines[CLIFFHANGER_COUNT][3] = {
+constexpr ScreenLine cliffhangerLines[CLIFFHANGER_COUNT][3] = {
     {{7, 4, TYPED " What's happening?  Is "}, {7, 5, TYPED " Velto falling to his "}, {7, 6, TYPED " doom?"}},
     {{7, 4, TYPED " Is there no end to this "}, {7, 5, TYPED " pit?  And what danger "}, {7, 6, TYPED " awaits below?! "}},
 };
 
 constexpr HintMessage cliffhangers[CLIFFHANGER_COUNT] = {
-    {{2, 8, 28, nullptr, "Press any key to exit.", cliffhangerLines[0], 3}, 32, 8},
-    {{2, 8, 28, nullptr, "Press any key to exit.", cliffhangerLines[1], 3}, 32, 8},
+    {{2, 8, 28, nullptr, "Press any key to exit.", {}, cliffhangerLines[0]}, 32, 8},
+    {{2, 8, 28, nullptr, "Press any key to exit.", {}, cliffhangerLines[1]}, 32, 8},
 };
 
 #undef TYPED
@@ -115,7 +115,7 @@ void ShowE1CliffhangerMessage(u16 message) {
     if (message == END_MARKER) {
         winGame = 1;
     } else if (const HintMessage* shown = CliffhangerMessage(message)) {
-        DrawHintBox(shown->box);
+        DrawScreenPage(shown->box);
         WaitSpinner(shown->spinnerX, shown->spinnerY);
     }
     // Every way out, the episode's end included, goes back to the hidden

@@ -8,7 +8,7 @@ constexpr u16 HINT_GLOBE_COUNT = 6;
 constexpr u16 HINT_GLOBE_LINES = 3;  // the hurry line, then up to two of the hint
 
 // Each hint's lines after the hurry line; the typewriter escape types them.
-constexpr HintLine hintGlobeLines[HINT_GLOBE_COUNT + 1][HINT_GLOBE_LINES] = {
+constexpr ScreenLine hintGlobeLines[HINT_GLOBE_COUNT + 1][HINT_GLOBE_LINES] = {
     {{7, 8, " Press SPACE to hurry or"},
      {7, 5, "\xFC" "003 Did you find the"},
      {7, 6, "\xFC" "003 hamburger in this level?"}},
@@ -33,7 +33,8 @@ constexpr HintLine hintGlobeLines[HINT_GLOBE_COUNT + 1][HINT_GLOBE_LINES] = {
 constexpr u16 hintGlobeLineCount(u16 hint) { return hint < 5 ? 3 : hint == 5 ? 2 : 1; }
 
 constexpr HintMessage MakeHintGlobe(u16 hint) {
-    return {{2, 9, 28, "STARWARD HINT!", "Press any key to exit.", hintGlobeLines[hint], hintGlobeLineCount(hint)},
+    return {{2, 9, 28, "STARWARD HINT!", "Press any key to exit.", {},
+             {hintGlobeLines[hint], hintGlobeLineCount(hint)}},
             32,
             9};
 }

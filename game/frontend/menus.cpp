@@ -25,7 +25,7 @@ u8 PromptQuitConfirm() {
 namespace {
 
 // The song loaded last, from its first record, with the stepping on.
-void RestartMusic() {
+void PlayActiveMusicFromStart() {
     // Nothing is loaded before the first song: there is nothing to start.
     if (activeMusic == nullptr) return;
     StartAdLibPlayback(activeMusic);
@@ -53,7 +53,7 @@ void ToggleMusic() {
     UnfoldTextFrame(2, 4, 24, "Music Toggle",
                     isMusicEnabled != 0 ? "The music is now ON!" : "The music is now OFF!");
     if (isMusicEnabled != 0)
-        RestartMusic();
+        PlayActiveMusicFromStart();
     else
         StopAdLibPlayback();
     WaitSpinner(30, 4);
@@ -64,7 +64,7 @@ void ShowPauseMessage() {
     StopAdLibPlayback();
     WaitSpinner(27, 4);
     // The song starts again from its beginning, not where it stopped.
-    if (isMusicEnabled != 0) RestartMusic();
+    if (isMusicEnabled != 0) PlayActiveMusicFromStart();
 }
 
 void ShowCheatMessage() {

@@ -28,8 +28,9 @@ struct ScreenCartoon {
     u16 y;
 };
 
-// One page: the frame's arguments of UnfoldTextFrame (left column
-// 20 - cols / 2), then its cartoons and lines in that order.
+// One page or box (also the hints' boxes, hints.h): the frame's arguments of
+// UnfoldTextFrame (left column 20 - cols / 2; a null text is none), then its
+// cartoons and lines in that order.
 struct ScreenPage {
     u16 top;
     u16 rows;

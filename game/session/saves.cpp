@@ -116,13 +116,14 @@ bool WriteRecord(std::FILE* fp) {
     return std::fwrite(recordToWrite, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
 }
 
-// The slot's file: the bare name, or the name in the save folder; "" when
-// the save folder's path is too long to join.
+// The slot's file in the save folder (JoinPath: the bare name when it is the
+// working folder, "" when the folder's path is too long to join).
 const char* SaveFilePath(char slot) {
+    if (slot == LEVEL_START_SLOT) return JoinPath(writePath, LEVEL_START_SAVE_NAME);
     static char name[NAME_SIZE];
     std::snprintf(name, sizeof name, "%s", SAVE_NAME_TEMPLATE);
     name[SAVE_NAME_SLOT_INDEX] = slot;
-    return writePath[0] == '\0' ? name : JoinPath(writePath, name);
+    return JoinPath(writePath, name);
 }
 
 // Key codes of the digits 1-9 and the slot character each stands for.

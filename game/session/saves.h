@@ -10,8 +10,9 @@
 // checksum = level + health + bombs + cells + stars, modulo 65536.
 //
 // Files: the name template with the slot character at index 9 ("VELTO3.SV1"
-// to "VELTO3.SV9", and "VELTO3.SVT" for the level-start record 'T'), in the
-// save folder (writePath) or the working folder when it is empty.
+// to "VELTO3.SV9"), and LEVEL_START_SAVE_NAME ("VELTO3.SVT") for the
+// level-start record 'T', in the save folder (writePath) or the working
+// folder when it is empty.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,9 @@ inline constexpr int SAVE_RECORD_SIZE = 24;
 inline constexpr const char* SAVE_NAME_TEMPLATE = episode::settings.saveNameTemplate;
 inline constexpr int SAVE_NAME_SLOT_INDEX = 9;
 // The level-start record, written by every level start and read back by a
-// death, the warp and the help menu's save.
+// death, the warp and the help menu's save; the orderly exit removes its file.
 inline constexpr char LEVEL_START_SLOT = 'T';
+inline constexpr const char* LEVEL_START_SAVE_NAME = episode::settings.levelStartSaveName;
 
 // Writes the record of the live state to slot `slot` ('1'-'9' or 'T'),
 // replacing the old file only by a complete new one (atomic_file.h). True

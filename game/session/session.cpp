@@ -34,7 +34,6 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr u16 MENU_MUSIC = 18;
 constexpr u16 IMAGE_TITLE = 1;
 constexpr u16 IMAGE_CREDITS = 2;
 constexpr u16 IMAGE_BONUS = 3;
@@ -198,7 +197,7 @@ int InnerMain(int argc, char* argv[]) {
 GameKind RunTitleAndMenu() {
     for (;;) {
         isNewGame = 0;
-        StartMenuMusic(MENU_MUSIC);
+        StartMenuMusic(MUSIC_MENU);
         Picture(IMAGE_TITLE, "title picture");
         gameTickCount = 0;
         // A byte with bit 7 clear on the keyboard port (a make code, or 0) ends
@@ -251,9 +250,10 @@ void StartGame(GameKind kind, u16 level) {
             demoState = DEMO_STATE_RECORD;
             break;
         case GameKind::Restored:
-        case GameKind::Quit:
             demoState = DEMO_STATE_NONE;
             level = levelNum;
+            break;
+        case GameKind::Quit:  // never given: InnerMain leaves through ExitClean instead
             break;
     }
     levelNum = level;

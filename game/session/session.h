@@ -31,7 +31,8 @@ void InitializeEpisode();
 GameKind RunTitleAndMenu();
 
 // Sets up a game of that kind on map `level` (ignored for a restored game,
-// which starts levelNum) and sets isInGame.
+// which starts levelNum) and sets isInGame. Quit starts no game: the driver
+// exits on it and never passes it here.
 void StartGame(GameKind kind, u16 level = 0);
 
 // The end of a game: isInGame cleared, the music stopped; a normal game's

@@ -49,10 +49,6 @@ static void UploadSolidTiles(const u8* data, u16 vramOffset, u16 offsets) {
     outport(0x3C4, 0x0F02);
 }
 
-static const char* SaveFolderPath(const char* file) {
-    return writePath[0] == '\0' ? file : JoinPath(writePath, file);
-}
-
 static void LoadSoundBanks() {
     static const char* const names[3] = {"SOUNDS.MNI", "SOUNDS2.MNI", "SOUNDS3.MNI"};
     u8** const banks[3] = {&soundData1, &soundData2, &soundData3};
@@ -115,7 +111,7 @@ void Startup() {
     DrawFullscreenImage(0);
     WaitSoft(200);
 
-    LoadConfigurationData(SaveFolderPath(CONFIG_FILE_NAME));
+    LoadConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
     // From here a closed window leaves through the orderly exit, which
     // saves what was just loaded.
     interrupts_set_quit_handler(ExitClean);
@@ -177,7 +173,7 @@ void Startup() {
 
 void ExitClean() {
     // The configuration first: a quit after a damaged saved game keeps it too.
-    SaveConfigurationData(SaveFolderPath(CONFIG_FILE_NAME));
+    SaveConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
     disable();
     setvect(9, savedInt9);
     enable();
@@ -185,7 +181,7 @@ void ExitClean() {
     textmode(3);
     outportb(0x61, inportb(0x61) & 0xFD);
     StopAdLib();
-    std::remove(SaveFolderPath(LEVEL_START_SAVE_NAME));
+    std::remove(JoinPath(writePath, LEVEL_START_SAVE_NAME));
     DrawFullscreenText(EXIT_TEXT_SCREEN_NAME);
     platform_exit(0);
 }

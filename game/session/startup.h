@@ -5,6 +5,7 @@
 
 #include "game/engine/buffers.h"
 #include "game/episode/episode.h"
+#include "game/session/saves.h"  // LEVEL_START_SAVE_NAME, the save the exit removes
 #include "platform/pc/types.h"
 
 // Free memory as coreleft reports it before and after loading (the memory box).
@@ -16,9 +17,7 @@ extern u32 totalMemFreeAfter;
 inline constexpr u32 MEMORY_NEEDED_ADLIB = 390791;
 inline constexpr u32 MEMORY_NEEDED_NO_ADLIB = 383791;
 
-// The level-start save that the exit removes (in the save folder) and the
-// text screen it shows.
-inline constexpr const char* LEVEL_START_SAVE_NAME = episode::settings.levelStartSaveName;
+// The text screen the exit shows.
 inline constexpr const char* EXIT_TEXT_SCREEN_NAME = episode::settings.exitTextScreenName;
 
 // The game's start-up, first thing of its entry (game thread): video mode,

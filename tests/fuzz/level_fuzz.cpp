@@ -67,7 +67,7 @@ bool gameWon = false;
 
 // The hint globe's box, drawn as the game draws it, without its key wait.
 void DrawHintGlobeMessage(i16 message) {
-    if (const HintMessage* shown = HintGlobeMessage(message)) DrawHintBox(shown->box);
+    if (const HintMessage* shown = HintGlobeMessage(message)) DrawScreenPage(shown->box);
 }
 
 // A won game would show the ending next: the run ends here instead.

@@ -198,7 +198,7 @@ TEST(HintTextLint, EveryHintBoxFitsInsideItsFrame) {
     for (int hint = SHRT_MIN; hint <= SHRT_MAX; ++hint) {
         if (const HintMessage* m = HintGlobeMessage(static_cast<i16>(hint))) {
             ++globes;
-            EXPECT_TRUE(text_lint::HintBoxFits(m->box)) << "hint globe " << hint;
+            EXPECT_TRUE(text_lint::PageFits(m->box)) << "hint globe " << hint;
             EXPECT_TRUE(text_lint::Fits(text_lint::CentredBox(m->box.top, m->box.rows, m->box.cols),
                                         std::vector<text_lint::Line>{{m->spinnerX, m->spinnerY, "x"}}))
                 << "the spinner of hint globe " << hint;
@@ -207,21 +207,21 @@ TEST(HintTextLint, EveryHintBoxFitsInsideItsFrame) {
     EXPECT_GT(globes, 0);
     for (int type = 0; type <= USHRT_MAX; ++type) {
         if (const HintMessage* m = CliffhangerMessage(static_cast<u16>(type))) {
-            EXPECT_TRUE(text_lint::HintBoxFits(m->box)) << "episode-end message " << type;
+            EXPECT_TRUE(text_lint::PageFits(m->box)) << "episode-end message " << type;
             EXPECT_TRUE(text_lint::Fits(text_lint::CentredBox(m->box.top, m->box.rows, m->box.cols),
                                         std::vector<text_lint::Line>{{m->spinnerX, m->spinnerY, "x"}}))
                 << "the spinner of episode-end message " << type;
         }
     }
     u16 count = 0;
-    const HintBox* boxes = ReminderBoxes(count);
+    const ScreenPage* boxes = ReminderBoxes(count);
     ASSERT_EQ(count, 5);
-    for (u16 i = 0; i < 4; ++i) EXPECT_TRUE(text_lint::HintBoxFits(boxes[i])) << "reminder " << i;
+    for (u16 i = 0; i < 4; ++i) EXPECT_TRUE(text_lint::PageFits(boxes[i])) << "reminder " << i;
     // The level box's line is drawn where the game has always drawn it, its
     // first blank on the frame's left edge: that is its one fault.
-    const HintBox& level = boxes[4];
+    const ScreenPage& level = boxes[4];
     std::vector<text_lint::Line> levelLines;
-    for (u16 i = 0; i < level.lineCount; ++i) levelLines.push_back({level.lines[i].x, level.lines[i].y, level.lines[i].text});
+    for (const ScreenLine& line : level.lines) levelLines.push_back({line.x, line.y, line.text});
     const std::vector<std::string> faults =
         text_lint::Faults(text_lint::CentredBox(level.top, level.rows, level.cols), levelLines);
     ASSERT_EQ(faults.size(), 1u);

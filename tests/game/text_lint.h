@@ -6,7 +6,6 @@
 // six; a picture escape must land on a column of the interior.
 //
 // Use:  EXPECT_TRUE(text_lint::PageFits(storyPages[0]));
-//       EXPECT_TRUE(text_lint::HintBoxFits(box));
 //       EXPECT_TRUE(text_lint::Fits(text_lint::CentredBox(2, 8, 28), lines));
 // Each returns an AssertionResult that names every fault it found.
 #pragma once
@@ -20,7 +19,6 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/lowlevel_ega.h"
-#include "game/frontend/hints.h"
 #include "game/frontend/screens.h"
 
 namespace text_lint {
@@ -149,19 +147,12 @@ inline ::testing::AssertionResult Fits(const Box& box, std::span<const Line> lin
     return failure;
 }
 
-// A page of the information screens, drawn `shift` rows lower (the
-// hints-and-keys boxes are given their top row by the caller).
+// A page of the information screens or a box of the hints, drawn `shift`
+// rows lower (the hints-and-keys boxes are given their top row by the caller).
 inline ::testing::AssertionResult PageFits(const ScreenPage& page, u16 shift = 0) {
     std::vector<Line> lines;
     for (const ScreenLine& line : page.lines) lines.push_back({line.x, line.y + shift, line.text});
     return Fits(CentredBox(page.top + shift, page.rows, page.cols), lines, page.title, page.bottom);
-}
-
-// A box of the hints (hint globes, reminders, cliffhangers, level box).
-inline ::testing::AssertionResult HintBoxFits(const HintBox& box) {
-    std::vector<Line> lines;
-    for (u16 i = 0; i < box.lineCount; ++i) lines.push_back({box.lines[i].x, box.lines[i].y, box.lines[i].text});
-    return Fits(CentredBox(box.top, box.rows, box.cols), lines, box.topText, box.bottomText);
 }
 
 }  // namespace text_lint
