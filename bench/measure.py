@@ -23,7 +23,8 @@ For each state: CPU seconds per wall second (user, system; all threads),
 peak resident memory (and the anonymous part, the program's own, against the
 mapped files, mostly libraries), the GL libraries' share of the mapped files
 (resident and mapped), the timer-interrupt rate measured from the status
-line's delivery count against the rate of the PIT divisor it reports, and
+line's delivery count against the rate of the PIT divisor it reports (over
+the window's last stretch of one divisor), and
 the wake-ups a second of the host loop (the main thread's voluntary context
 switches) and of the game thread. Last, a summary table in Markdown for each
 build: a row per state, the CPU, peak memory and timer error of each path.
@@ -203,6 +204,13 @@ def measure_run(build, video, states, script_text, level):
                 gl_resident, gl_mapped = gl_memory(proc.pid)
                 wall = b_wall - a_wall
                 lines = reader.between(a_wall, b_wall)
+                # The rate from the last PIT divisor on: a window that starts
+                # before the game reprograms the timer (a level's music
+                # starting under load) measures the rate it ends at.
+                first = len(lines)
+                while first > 0 and lines[first - 1][1] == lines[-1][1]:
+                    first -= 1
+                lines = lines[first:]
                 rate = programmed = None
                 if len(lines) >= 2:
                     (ta, divisor, da), (tb, _, db) = lines[0], lines[-1]
