@@ -1,5 +1,13 @@
 """Runs velto3 headless on the generated episode of each build folder given
-and measures each state the game has, in one run per build and round:
+and measures each state the game has, on each of two video paths:
+
+  software  SDL's software renderer (SDL_RENDER_DRIVER=software), the path
+            the tests use
+  default   SDL's own choice of renderer, as scripts/run.sh starts the game:
+            on the headless window a GL renderer on the machine's GL
+            libraries
+
+in two runs per build, path and round:
 
   credits  the credits box (2 s to 6 s after start)
   idle     the game on map 0 with no key down (from 11 s, BENCH_IDLE_S seconds,
@@ -13,12 +21,16 @@ and measures each state the game has, in one run per build and round:
 
 For each state: CPU seconds per wall second (user, system; all threads),
 peak resident memory (and the anonymous part, the program's own, against the
-mapped files, mostly libraries), the timer-interrupt rate measured from the
-status line's delivery count against the rate of the PIT divisor it reports,
-and the wake-ups a second of the host loop (the main thread's voluntary
-context switches) and of the game thread.
+mapped files, mostly libraries), the GL libraries' share of the mapped files
+(resident and mapped), the timer-interrupt rate measured from the status
+line's delivery count against the rate of the PIT divisor it reports (over
+the window's last stretch of one divisor), and
+the wake-ups a second of the host loop (the main thread's voluntary context
+switches) and of the game thread. Last, a summary table in Markdown for each
+build: a row per state, the CPU, peak memory and timer error of each path.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -28,6 +40,15 @@ import time
 
 PIT_HZ = 1193181.8181818
 STATES = ("credits", "idle", "play", "title", "menu")
+# Each video path: what it adds to the headless environment. Every SDL_
+# variable of the caller's environment is left out, so the default path is
+# SDL's own choice.
+PATHS = (("software", {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
+         ("default", {}))
+# The GL libraries and what they pull in: the dispatchers, the drivers under
+# dri/, the software rasteriser's code generator, the kernel graphics layers.
+GL_LIBRARY = re.compile(r"/(lib(GL|EGL|GLX|GLdispatch|GLES|glapi|gbm|drm|LLVM|xcb-dri|xshmfence|vulkan|gallium)"
+                        r"[^/]*|dri/[^/]*)$")
 WALK_S = 2.0  # each leg of the walk: east, then west
 
 
@@ -76,6 +97,23 @@ def kib(value):
     return int(value.split()[0]) if value else 0
 
 
+def gl_memory(pid):
+    """(resident, mapped) MB of the GL libraries' mappings."""
+    resident_kib = mapped = 0
+    in_gl = False
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and not fields[0].endswith(":"):  # a mapping's first line
+                start, end = (int(x, 16) for x in fields[0].split("-"))
+                in_gl = len(fields) > 5 and GL_LIBRARY.search(fields[5]) is not None
+                if in_gl:
+                    mapped += end - start
+            elif in_gl and fields[0] == "Rss:":
+                resident_kib += int(fields[1])
+    return resident_kib / 1024, mapped / 2**20
+
+
 def thread_switches(pid):
     """Voluntary context switches of the main thread and of velto-game."""
     main = int(status_fields(f"/proc/{pid}/task/{pid}/status")["voluntary_ctxt_switches"])
@@ -119,16 +157,17 @@ class StatusReader(threading.Thread):
             return [entry for entry in self.lines if start <= entry[0] <= end]
 
 
-def measure(build, idle_s, play_s):
+def measure(build, video, idle_s, play_s):
     states = windows(idle_s, play_s)
-    results = measure_run(build, states, walk_script(states[2][1], play_s), level="0")
-    results.update(measure_run(build, FRONT_WINDOWS, FRONT_SCRIPT, level=None))
+    results = measure_run(build, video, states, walk_script(states[2][1], play_s), level="0")
+    results.update(measure_run(build, video, FRONT_WINDOWS, FRONT_SCRIPT, level=None))
     return results
 
 
-def measure_run(build, states, script_text, level):
-    """One run of velto3 with the key script, on map `level` (None: the
-    title first); the figures of each (state, start, length) window."""
+def measure_run(build, video, states, script_text, level):
+    """One run of velto3 on the video path's environment `video` with the
+    key script, on map `level` (None: the title first); the figures of each
+    (state, start, length) window."""
     build = os.path.abspath(build)
     program = os.path.join(build, "velto3")
     episode = os.path.join(build, "episode")
@@ -140,9 +179,10 @@ def measure_run(build, states, script_text, level):
         script = os.path.join(root, "script.txt")
         with open(script, "w") as f:
             f.write(script_text)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("VELTO_")}
-        env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
-                   SDL_FRAMEBUFFER_ACCELERATION="0", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"),
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("VELTO_", "SDL_"))}
+        env.update(video)
+        env.update(SDL_VIDEO_DRIVER="offscreen", SDL_AUDIO_DRIVER="dummy",
+                   HOME=home, XDG_DATA_HOME=os.path.join(home, "share"),
                    VELTO_DATA_DIR=data, VELTO_DEBUG="1", VELTO_LOG="/proc/self/fd/2", VELTO_SCRIPT=script)
         if level is not None:
             env["VELTO_LEVEL"] = level
@@ -161,8 +201,16 @@ def measure_run(build, states, script_text, level):
                 time.sleep(max(0.0, t0 + start + length - time.monotonic()))
                 b_wall, b_cpu, b_sw = time.monotonic(), proc_cpu(proc.pid), thread_switches(proc.pid)
                 status = status_fields(f"/proc/{proc.pid}/status")
+                gl_resident, gl_mapped = gl_memory(proc.pid)
                 wall = b_wall - a_wall
                 lines = reader.between(a_wall, b_wall)
+                # The rate from the last PIT divisor on: a window that starts
+                # before the game reprograms the timer (a level's music
+                # starting under load) measures the rate it ends at.
+                first = len(lines)
+                while first > 0 and lines[first - 1][1] == lines[-1][1]:
+                    first -= 1
+                lines = lines[first:]
                 rate = programmed = None
                 if len(lines) >= 2:
                     (ta, divisor, da), (tb, _, db) = lines[0], lines[-1]
@@ -175,6 +223,8 @@ def measure_run(build, states, script_text, level):
                     "peak_mb": kib(status.get("VmHWM")) / 1024,
                     "anon_mb": kib(status.get("RssAnon")) / 1024,
                     "file_mb": kib(status.get("RssFile")) / 1024,
+                    "gl_resident_mb": gl_resident,
+                    "gl_mapped_mb": gl_mapped,
                     "rate": rate,
                     "programmed": programmed,
                     "host_wakeups": (b_sw[0] - a_sw[0]) / wall,
@@ -192,9 +242,10 @@ ROWS = (
     ("CPU total (% of a core)", lambda r: f"{100 * (r['user'] + r['system']):.2f}"),
     ("peak resident (MB)", lambda r: f"{r['peak_mb']:.1f}"),
     ("  anonymous / files (MB)", lambda r: f"{r['anon_mb']:.1f} / {r['file_mb']:.1f}"),
+    ("  GL resident / mapped (MB)", lambda r: f"{r['gl_resident_mb']:.1f} / {r['gl_mapped_mb']:.1f}"),
     ("timer rate (Hz)", lambda r: "-" if r["rate"] is None else f"{r['rate']:.3f}"),
     ("PIT rate (Hz)", lambda r: "-" if r["programmed"] is None else f"{r['programmed']:.3f}"),
-    ("timer error (%)", lambda r: "-" if r["rate"] is None else f"{100 * (r['rate'] / r['programmed'] - 1):+.3f}"),
+    ("timer error (%)", lambda r: timer_error(r)),
     ("host-loop wake-ups/s", lambda r: f"{r['host_wakeups']:.0f}"),
     ("game-thread wake-ups/s", lambda r: f"{r['game_wakeups']:.0f}"),
 )
@@ -208,28 +259,52 @@ def average(runs):
     return out
 
 
+def timer_error(r):
+    return "-" if r["rate"] is None else f"{100 * (r['rate'] / r['programmed'] - 1):+.3f}"
+
+
+def cpu_total(r):
+    return r["user"] + r["system"]
+
+
 def main(builds):
     rounds = int(os.environ.get("BENCH_ROUNDS", "1"))
     idle_s = float(os.environ.get("BENCH_IDLE_S", "30"))
     play_s = float(os.environ.get("BENCH_PLAY_S", "20"))
-    collected = {b: [] for b in builds}
+    columns = [(path, video, build) for path, video in PATHS for build in builds]
+    collected = [[] for _ in columns]
     for _ in range(rounds):
-        for build in builds:  # interleaved, so machine noise falls on both alike
-            collected[build].append(measure(build, idle_s, play_s))
+        for runs, (_, video, build) in zip(collected, columns):  # builds interleaved: noise falls on both alike
+            runs.append(measure(build, video, idle_s, play_s))
     print(f"velto3 headless, {rounds} round(s), idle measured for {idle_s:g} s, play for {play_s:g} s")
-    width = 26
+    width, cell = 28, 24
+
+    def title(path, build):
+        return path if len(builds) == 1 else f"{path} {os.path.basename(os.path.normpath(build)) or build}"
+
+    figures = {name: [average([run[name] for run in runs]) for runs in collected] for name in STATES}
     for name in STATES:
         print(f"\n== {name}")
-        header = "".join(f"{os.path.basename(os.path.normpath(b)) or b:>22}" for b in builds)
-        print(f"{'':<{width}}{header}")
-        figures = [average([run[name] for run in collected[b]]) for b in builds]
+        print(f"{'':<{width}}" + "".join(f"{title(path, build):>{cell}}" for path, _, build in columns))
         for label, show in ROWS:
-            print(f"{label:<{width}}" + "".join(f"{show(f):>22}" for f in figures))
-        if len(builds) == 2:
-            a, b = figures
-            total_a, total_b = a["user"] + a["system"], b["user"] + b["system"]
-            if total_a > 0:
-                print(f"{'CPU ratio (second/first)':<{width}}{total_b / total_a:>22.3f}")
+            print(f"{label:<{width}}" + "".join(f"{show(f):>{cell}}" for f in figures[name]))
+        if len(builds) == 2:  # per path, the second build's CPU against the first's
+            ratios = []
+            for first, second in zip(figures[name][0::2], figures[name][1::2]):
+                ratios += ["", f"{cpu_total(second) / cpu_total(first):.3f}" if cpu_total(first) > 0 else "-"]
+            print(f"{'CPU ratio (second/first)':<{width}}" + "".join(f"{r:>{cell}}" for r in ratios))
+
+    # The summary of each build: a row per state, both paths.
+    for b, build in enumerate(builds):
+        print(f"\nsummary, {build}")
+        print("| State | " + " | ".join(f"{path}: CPU (% of a core) | {path}: peak memory (MB) | "
+                                     f"{path}: timer error (%)" for path, _ in PATHS) + " |")
+        print("|---|" + "---:|" * (3 * len(PATHS)))
+        for name in STATES:
+            cells = []
+            for f in figures[name][b::len(builds)]:
+                cells += [f"{100 * cpu_total(f):.2f}", f"{f['peak_mb']:.1f}", timer_error(f)]
+            print(f"| {name} | " + " | ".join(cells) + " |")
     return 0
 
 

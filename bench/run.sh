@@ -1,9 +1,11 @@
 #!/bin/sh
-# Measures what the programs cost while they run headless: CPU per wall
-# second, peak memory, the timer-interrupt rate against the PIT rate the game
-# programmed, and the host loop's wake-ups. Builds the optimised programs
-# (build/) unless a build folder is given; with two folders it measures
-# both, interleaved, and prints them side by side.
+# Measures what the programs cost while they run headless, on the software
+# video path and on the default one (SDL's own choice of renderer, GL behind
+# the window): CPU per wall second, peak memory with the GL libraries'
+# share, the timer-interrupt rate against the PIT rate the game programmed,
+# and the host loop's wake-ups. Builds the optimised programs (build/)
+# unless a build folder is given; with two folders it measures both,
+# interleaved, and prints them side by side.
 #
 #   sh bench/run.sh                      # build/ (built first)
 #   sh bench/run.sh BUILD_A BUILD_B      # two builds, e.g. this commit and the one before
