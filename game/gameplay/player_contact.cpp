@@ -57,13 +57,6 @@ constexpr u16 MAX_HEALTH_CELLS = 5;
 void Sparkle(u16 x, u16 y) { NewDecoration(SPRITE_SPARKLE, 4, x, y, 0, 3); }
 void StarSparkle(u16 x, u16 y) { NewDecoration(SPRITE_STAR_SPARKLE, 8, x, y, 0, 1); }
 
-// A speech bubble over the player's head, once per level.
-void BubbleOnce(u16& saw, u16 type) {
-    if (saw != 0) return;
-    saw = 1;
-    NewActor(type, U16(playerX - 1), U16(playerY - 5));
-}
-
 void HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
     if (IsTouchingPlayer(sprite, frame, x, y)) HurtPlayer();
 }
@@ -628,6 +621,12 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
 
 bool (*isTouchingPlayerAnswer)(u16, u16, u16, u16) = nullptr;
 void (*hurtPlayerTrace)() = nullptr;
+
+void BubbleOnce(u16& saw, u16 type) {
+    if (saw != 0) return;
+    saw = 1;
+    NewActor(type, U16(playerX - 1), U16(playerY - 5));
+}
 
 bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
     if (isTouchingPlayerAnswer != nullptr) return isTouchingPlayerAnswer(sprite, frame, x, y);
