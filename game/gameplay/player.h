@@ -106,6 +106,19 @@ u16 TestPlayerMove(u16 dir, u16 x, u16 y);
 // or held (blockActionCmds).
 void MovePlayer();
 
+// The bomb key's one-throw-per-press latch: true for a fresh press (sets
+// `latch`); false while the key is up (clears `latch`) or still held since
+// the last throw (clears cmdBomb).
+bool TakeBombPress(u16& latch);
+// Throws a bomb (actor type 24) the way the player faces onto row
+// playerY - 2, to column playerX - 2 west or playerX + 3 east, unless none
+// is left or a wall in either of the two cells that way blocks it: one bomb
+// used up (even when the actor table has no room), the status bar's count
+// and sound 29. Otherwise sound 28; with `mayShowHint`, having no bombs
+// shows the no-bombs hint once instead (facing east the sound comes as
+// well). Cells west of the map read as open air.
+void ThrowBomb(bool mayShowHint);
+
 // Starts a forced push (replacing one that runs): `speed` steps a frame in
 // eight-way direction `dir` for `maxTime` frames, drawn as absolute player
 // frame `forceFrame` (255: not drawn). Abortable: a jump ends it. Blockable:
