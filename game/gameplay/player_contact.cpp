@@ -25,7 +25,7 @@ constexpr u16 SOUND_SCOOTER_MOUNT = 3;
 constexpr u16 SOUND_POUNCE = 6;
 constexpr u16 SOUND_PICKUP = 13;
 constexpr u16 SOUND_HURT = 14;
-constexpr u16 SOUND_CRATE_RELEASE = 17;
+constexpr u16 SOUND_SLUG_RELEASE = 17;
 constexpr u16 SOUND_MONUMENT_PUSH = 20;
 constexpr u16 SOUND_PIPE_TURN = 22;
 constexpr u16 SOUND_EGG = 33;
@@ -557,7 +557,7 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
             StartSound(SOUND_MONUMENT_PUSH);
         }
         return 0;
-    case 69: {  // worm crate
+    case 69: {  // roamer slug
         static constexpr u16 releases[4] = {172, 34, 176, 174};
         const u16 r = GameRand();  // drawn on every contact
         if (a.hurtCooldown != 0) return 0;
@@ -565,7 +565,7 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
         if (TryPounce(POUNCE_CREATURE) != 0) StartSound(SOUND_POUNCE);
         else playerClingDir = 0;
         NewSpawner(releases[r & 3], x, U16(y + 1));
-        StartSound(SOUND_CRATE_RELEASE);
+        StartSound(SOUND_SLUG_RELEASE);
         a.data2 = U16(a.data2 - 1);
         nextDrawMode = DRAW_MODE_WHITE;
         if (a.data2 == 0) {
