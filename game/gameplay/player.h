@@ -69,7 +69,6 @@ extern u16 playerDizzyLeft;      // frames of dizziness left
 extern u16 movecount;     // calls not refused at entry; its low bit paces the walk
 extern u16 idlecount;     // frames stood still (the 185-frame idle cycle)
 extern u16 bombcooldown;  // 1 while the bomb command is held after use
-extern u16 playerBombDir; // the facing in the frame of the throwing pose, else 0
 
 // ---- Forced push ---------------------------------------------------------------
 

@@ -210,7 +210,6 @@ bool PlayerBombPhase() {
     }
     idlecount = 0;
     playerFrame = PLAYER_FRAME_THROW;
-    playerBombDir = playerFaceDir;
     return true;
 }
 
@@ -283,30 +282,25 @@ bool ChoosePlayerFrame(bool slidDownWall) {
     bool west = cmdWest != 0, east = cmdEast != 0;
     bool clinging = playerClingDir != 0;
     bool bouncing = isPlayerRecoiling != 0;
-    int from = 2;  // the first of the cases below that applies
-    if (cmdNorth != 0 || cmdSouth != 0) {
-        if (west) {
-            from = 2;
-        } else if (east) {
+    if ((cmdNorth != 0 || cmdSouth != 0) && !west) {
+        if (east) {
             if (clinging) {
                 playerFrame = playerClingDir == DIR4_WEST ? PLAYER_FRAME_CLING_AWAY : PLAYER_FRAME_CLING;
                 idlecount = 0;
                 return true;
             }
-            from = 3;
         } else if (isPlayerFalling != 0 || cmdJump != 0) {
             if (clinging) {
                 playerFrame = PLAYER_FRAME_CLING;
                 idlecount = 0;
                 return true;
             }
-            from = 3;
         } else {
             Look(slidDownWall);
             return false;
         }
     }
-    if (from <= 2 && clinging) {
+    if (clinging) {
         bool away = playerClingDir == DIR4_WEST ? east : west;
         playerFrame = away ? PLAYER_FRAME_CLING_AWAY : PLAYER_FRAME_CLING;
     } else if (isPlayerFalling != 0) {
