@@ -26,7 +26,6 @@ constexpr u16 SPRITE_PRIZE_NO_SPARKLE = 202;
 constexpr u16 SPRITE_BONUS_BUBBLE = 246;
 
 constexpr u16 TYPE_SCORE_1600 = 181;
-constexpr u16 TYPE_SPEECH_BUBBLE = 244;
 
 constexpr u16 SOUND_DOOR = 8;
 constexpr u16 SOUND_SWITCH_PRESS = 15;
@@ -94,10 +93,7 @@ void FireFootSwitch(u16 function) {
     case SWITCH_PLATFORMS: arePlatformsActive = 1; break;
     case SWITCH_MYSTERY_WALL:
         mysteryWallTime = MYSTERY_WALL_TIME;
-        if (sawMysteryWallBubble == 0) {
-            sawMysteryWallBubble = 1;
-            NewActor(TYPE_SPEECH_BUBBLE, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
-        }
+        BubbleOnce(sawMysteryWallBubble, ACTOR_BUBBLE_EVENT);
         break;
     case SWITCH_LIGHTS: areLightsActive = 1; break;
     case SWITCH_FORCE_FIELDS: areForceFieldsActive = 0; break;

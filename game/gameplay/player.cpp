@@ -30,7 +30,6 @@ u16 playerDizzyLeft = 0;
 u16 movecount = 0;
 u16 idlecount = 0;
 u16 bombcooldown = 0;
-u16 playerBombDir = 0;
 
 u16 isPlayerPushed = 0;
 u16 playerPushDir = 0;
@@ -76,7 +75,7 @@ void ResetPlayerGlobals() {
     canPlayerCling = 0;
     playerClingDir = 0;
     pounceStreak = queuePlayerDizzy = playerDizzyLeft = 0;
-    movecount = idlecount = bombcooldown = playerBombDir = 0;
+    movecount = idlecount = bombcooldown = 0;
     isPlayerPushed = playerPushDir = playerPushMaxTime = playerPushTime = playerPushSpeed = 0;
     isPlayerPushAbortable = 0;
     isPlayerPushBlockable = 0;

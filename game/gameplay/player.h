@@ -67,7 +67,6 @@ extern u16 playerDizzyLeft;      // frames of dizziness left
 extern u16 movecount;     // calls not refused at entry; its low bit paces the walk
 extern u16 idlecount;     // frames stood still (the 185-frame idle cycle)
 extern u16 bombcooldown;  // 1 while the bomb command is held after use
-extern u16 playerBombDir; // the facing in the frame of the throwing pose, else 0
 
 // ---- Forced push ---------------------------------------------------------------
 
@@ -110,6 +109,19 @@ void MovePlayer();
 // blinks (odd playerHurtCooldown), is pushed with frame 255, is in transport
 // or blockActionCmds is set.
 void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode);
+
+// The bomb key's one-throw-per-press latch: true for a fresh press (sets
+// `latch`); false while the key is up (clears `latch`) or still held since
+// the last throw (clears cmdBomb).
+bool TakeBombPress(u16& latch);
+// Throws a bomb (actor type 24) the way the player faces onto row
+// playerY - 2, to column playerX - 2 west or playerX + 3 east, unless none
+// is left or a wall in either of the two cells that way blocks it: one bomb
+// used up (even when the actor table has no room), the status bar's count
+// and sound 29. Otherwise sound 28; with `mayShowHint`, having no bombs
+// shows the no-bombs hint once instead (facing east the sound comes as
+// well). Cells west of the map read as open air.
+void ThrowBomb(bool mayShowHint);
 
 // Starts a forced push (replacing one that runs): `speed` steps a frame in
 // eight-way direction `dir` for `maxTime` frames, drawn as absolute player

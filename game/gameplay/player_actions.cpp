@@ -156,49 +156,49 @@ void PlayerClingBranch() {
 
 // ---- Bombs -------------------------------------------------------------------
 
-static void ThrowBomb(u16 x) {
-    NewActor(ACTOR_BOMB_ARMED, x, U16(playerY - 2));
-    // The bomb is used up even when the actor table had no room for it.
-    playerBombs = U16(playerBombs - 1);
-    UpdateBombs();
-    StartSound(SOUND_BOMB_THROWN);
-}
-
 static void ShowBombHintOnce() {
     sawBombHint = 1;
     ShowBombHint();
 }
 
-bool PlayerBombPhase() {
+bool TakeBombPress(u16& latch) {
     if (cmdBomb == 0) {
-        bombcooldown = 0;
+        latch = 0;
         return false;
     }
-    if (bombcooldown != 0) {
+    if (latch != 0) {
         cmdBomb = 0;  // one bomb per press
         return false;
     }
-    bombcooldown = 1;
-    u16 row = U16(playerY - 2);
-    if (playerBaseFrame == PLAYER_BASE_WEST) {
-        if (playerBombs == 0) {
-            if (sawBombHint != 0) StartSound(SOUND_NO_BOMB);
-            else ShowBombHintOnce();
-        } else if ((CellAttribute(U16(playerX - 1), row) & TILE_BLOCK_WEST) ||
-                   (CellAttribute(U16(playerX - 2), row) & TILE_BLOCK_WEST)) {
-            StartSound(SOUND_NO_BOMB);
-        } else {
-            ThrowBomb(U16(playerX - 2));
-        }
-    } else {
-        if (playerBombs != 0 && !(CellAttribute(U16(playerX + 3), row) & TILE_BLOCK_EAST) &&
-            !(CellAttribute(U16(playerX + 4), row) & TILE_BLOCK_EAST)) {
-            ThrowBomb(U16(playerX + 3));
-        } else {
-            if (playerBombs == 0 && sawBombHint == 0) ShowBombHintOnce();
-            StartSound(SOUND_NO_BOMB);
-        }
+    latch = 1;
+    return true;
+}
+
+void ThrowBomb(bool mayShowHint) {
+    const u16 row = U16(playerY - 2);
+    const bool west = playerBaseFrame == PLAYER_BASE_WEST;
+    const bool blocked = west ? (CellAttribute(U16(playerX - 1), row) & TILE_BLOCK_WEST) ||
+                                    (CellAttribute(U16(playerX - 2), row) & TILE_BLOCK_WEST)
+                              : (CellAttribute(U16(playerX + 3), row) & TILE_BLOCK_EAST) ||
+                                    (CellAttribute(U16(playerX + 4), row) & TILE_BLOCK_EAST);
+    if (playerBombs != 0 && !blocked) {
+        NewActor(ACTOR_BOMB_ARMED, west ? U16(playerX - 2) : U16(playerX + 3), row);
+        // The bomb is used up even when the actor table had no room for it.
+        playerBombs = U16(playerBombs - 1);
+        UpdateBombs();
+        StartSound(SOUND_BOMB_THROWN);
+        return;
     }
+    if (mayShowHint && playerBombs == 0 && sawBombHint == 0) {
+        ShowBombHintOnce();
+        if (west) return;  // facing west the hint comes without the sound
+    }
+    StartSound(SOUND_NO_BOMB);
+}
+
+bool PlayerBombPhase() {
+    if (!TakeBombPress(bombcooldown)) return false;
+    ThrowBomb(true);
     bool startingJump = cmdJump != 0 && cmdJumpLatch == 0;
     if (playerJumpStep != 0 || isPlayerFalling != 0 || startingJump) return false;
     if (cmdWest != 0) {
@@ -210,7 +210,6 @@ bool PlayerBombPhase() {
     }
     idlecount = 0;
     playerFrame = PLAYER_FRAME_THROW;
-    playerBombDir = playerFaceDir;
     return true;
 }
 
@@ -283,30 +282,25 @@ bool ChoosePlayerFrame(bool slidDownWall) {
     bool west = cmdWest != 0, east = cmdEast != 0;
     bool clinging = playerClingDir != 0;
     bool bouncing = isPlayerRecoiling != 0;
-    int from = 2;  // the first of the cases below that applies
-    if (cmdNorth != 0 || cmdSouth != 0) {
-        if (west) {
-            from = 2;
-        } else if (east) {
+    if ((cmdNorth != 0 || cmdSouth != 0) && !west) {
+        if (east) {
             if (clinging) {
                 playerFrame = playerClingDir == DIR4_WEST ? PLAYER_FRAME_CLING_AWAY : PLAYER_FRAME_CLING;
                 idlecount = 0;
                 return true;
             }
-            from = 3;
         } else if (isPlayerFalling != 0 || cmdJump != 0) {
             if (clinging) {
                 playerFrame = PLAYER_FRAME_CLING;
                 idlecount = 0;
                 return true;
             }
-            from = 3;
         } else {
             Look(slidDownWall);
             return false;
         }
     }
-    if (from <= 2 && clinging) {
+    if (clinging) {
         bool away = playerClingDir == DIR4_WEST ? east : west;
         playerFrame = away ? PLAYER_FRAME_CLING_AWAY : PLAYER_FRAME_CLING;
     } else if (isPlayerFalling != 0) {

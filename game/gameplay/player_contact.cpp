@@ -25,7 +25,7 @@ constexpr u16 SOUND_SCOOTER_MOUNT = 3;
 constexpr u16 SOUND_POUNCE = 6;
 constexpr u16 SOUND_PICKUP = 13;
 constexpr u16 SOUND_HURT = 14;
-constexpr u16 SOUND_CRATE_RELEASE = 17;
+constexpr u16 SOUND_SLUG_RELEASE = 17;
 constexpr u16 SOUND_MONUMENT_PUSH = 20;
 constexpr u16 SOUND_PIPE_TURN = 22;
 constexpr u16 SOUND_EGG = 33;
@@ -56,13 +56,6 @@ constexpr u16 MAX_HEALTH_CELLS = 5;
 // The 4-frame sparkle of a collected item.
 void Sparkle(u16 x, u16 y) { NewDecoration(SPRITE_SPARKLE, 4, x, y, 0, 3); }
 void StarSparkle(u16 x, u16 y) { NewDecoration(SPRITE_STAR_SPARKLE, 8, x, y, 0, 1); }
-
-// A speech bubble over the player's head, once per level.
-void BubbleOnce(u16& saw, u16 type) {
-    if (saw != 0) return;
-    saw = 1;
-    NewActor(type, U16(playerX - 1), U16(playerY - 5));
-}
 
 void HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
     if (IsTouchingPlayer(sprite, frame, x, y)) HurtPlayer();
@@ -241,6 +234,46 @@ u16 InteractBoss(Actor& a, u16 frame, u16 x, u16 y) {
     return 1;
 }
 
+// The pounce rules, and the sprites each applies to. A sprite not in the
+// table has none.
+enum class Pounce : u8 {
+    NONE,
+    BARREL,          // barrels and baskets
+    JUMP_PAD,
+    JUMP_PAD_ROBOT,
+    ONE_POUNCE,      // creatures one pounce kills, hurting while not pounced
+    EGG,
+    PARACHUTE_BALL,
+    PINK_WORM,
+    SENTRY_ROBOT,
+    BOUNCE_OFF,      // a pounce kills nothing and breaks the streak
+    ROCKET,
+    MANY_LIVES,      // creatures with a life count (PounceCreature)
+};
+
+struct PounceEntry {
+    u16 sprite;
+    Pounce rule;
+};
+
+constexpr PounceEntry POUNCE_RULES[] = {
+    {0, Pounce::BARREL},          {29, Pounce::BARREL},
+    {2, Pounce::JUMP_PAD},        {16, Pounce::JUMP_PAD_ROBOT},
+    {65, Pounce::ONE_POUNCE},     {106, Pounce::ONE_POUNCE},    {187, Pounce::ONE_POUNCE},
+    {74, Pounce::EGG},            {75, Pounce::EGG},
+    {86, Pounce::PARACHUTE_BALL}, {124, Pounce::PINK_WORM},     {127, Pounce::SENTRY_ROBOT},
+    {129, Pounce::BOUNCE_OFF},    {145, Pounce::BOUNCE_OFF},    {188, Pounce::ROCKET},
+    {25, Pounce::MANY_LIVES},     {51, Pounce::MANY_LIVES},     {54, Pounce::MANY_LIVES},
+    {101, Pounce::MANY_LIVES},    {113, Pounce::MANY_LIVES},    {118, Pounce::MANY_LIVES},
+    {126, Pounce::MANY_LIVES},
+};
+
+Pounce PounceRuleOf(u16 sprite) {
+    for (const PounceEntry& e : POUNCE_RULES)
+        if (e.sprite == sprite) return e.rule;
+    return Pounce::NONE;
+}
+
 // Answers whether `sprite` (with this actor's state) has a pounce rule; if
 // so `result` is the contact's answer.
 bool PounceRule(u16 index, Actor& a, u16 sprite, u16 frame, u16 x, u16 y, u16& result) {
@@ -249,42 +282,36 @@ bool PounceRule(u16 index, Actor& a, u16 sprite, u16 frame, u16 x, u16 y, u16& r
         result = InteractTulip(a, x, y);
         return true;
     }
-    switch (sprite) {
-    case 0: case 29: case 2: case 16: case 25: case 51: case 54: case 65: case 106: case 187: case 74: case 75:
-    case 86: case 101: case 113: case 118: case 126: case 124: case 127: case 129: case 145: case 188:
-        break;
-    default:
-        return false;
-    }
+    const Pounce rule = PounceRuleOf(sprite);
+    if (rule == Pounce::NONE) return false;
     if (sprite == 2 && a.data5 != 0) return false;  // the hanging pad throws the player down (touch)
     if (a.hurtCooldown != 0) {
-        // Only these three still hurt while their cooldown runs.
-        if (sprite == 65 || sprite == 106 || sprite == 187) HurtIfTouching(sprite, frame, x, y);
+        // Only the one-pounce creatures still hurt while their cooldown runs.
+        if (rule == Pounce::ONE_POUNCE) HurtIfTouching(sprite, frame, x, y);
         return true;
     }
-    switch (sprite) {
-    case 0:
-    case 29:
+    switch (rule) {
+    case Pounce::NONE:
+        break;
+    case Pounce::BARREL:
         if (TryPounce(POUNCE_BARREL) == 0) return true;
         DestroyBarrel(index);
         AddScore(100);
         NewActor(ACTOR_SCORE_100, x, y);
         result = 1;
         return true;
-    case 2:
+    case Pounce::JUMP_PAD:
         if (TryPounce(POUNCE_JUMP_PAD) == 0) return true;
         StartSound(SOUND_POUNCE);
         BubbleOnce(sawJumpPadBubble, ACTOR_BUBBLE_EVENT);
         a.data1 = 3;
         return true;
-    case 16:
+    case Pounce::JUMP_PAD_ROBOT:
         if (TryPounce(POUNCE_LONG) == 0) return true;
         StartSound(SOUND_JUMP_PAD_ROBOT);
         a.data1 = 3;
         return true;
-    case 65:
-    case 106:
-    case 187:
+    case Pounce::ONE_POUNCE:
         if (TryPounce(POUNCE_CREATURE) == 0) {
             HurtIfTouching(sprite, frame, x, y);
             return true;
@@ -295,16 +322,15 @@ bool PounceRule(u16 index, Actor& a, u16 sprite, u16 frame, u16 x, u16 y, u16& r
         AddScoreForSprite(sprite);
         result = 1;
         return true;
-    case 74:
-    case 75:
+    case Pounce::EGG:
         if (TryPounce(POUNCE_CREATURE) == 0) return true;
         StartSound(SOUND_EGG);
         a.data2 = a.data2 == 0 ? 10 : 1;
         return true;
-    case 86:
+    case Pounce::PARACHUTE_BALL:
         result = PounceParachuteBall(a, sprite, frame, x, y);
         return true;
-    case 124:
+    case Pounce::PINK_WORM:
         if (TryPounce(POUNCE_CREATURE) == 0) return true;
         AddScoreForSprite(124);
         StartSound(SOUND_POUNCE);
@@ -313,7 +339,7 @@ bool PounceRule(u16 index, Actor& a, u16 sprite, u16 frame, u16 x, u16 y, u16& r
         NewActor(128, x, y);  // the pink worm leaves its slime
         result = 1;
         return true;
-    case 127: {
+    case Pounce::SENTRY_ROBOT: {
         const bool lightsOdd = (areLightsActive != 0) != (hasLightSwitch != 0);
         if (!lightsOdd || TryPounce(POUNCE_HIGH) == 0) {
             HurtIfTouching(sprite, frame, x, y);
@@ -329,8 +355,7 @@ bool PounceRule(u16 index, Actor& a, u16 sprite, u16 frame, u16 x, u16 y, u16& r
         }
         return true;
     }
-    case 129:
-    case 145:
+    case Pounce::BOUNCE_OFF:
         if (TryPounce(POUNCE_CREATURE) == 0) {
             HurtIfTouching(sprite, frame, x, y);
             return true;
@@ -339,13 +364,14 @@ bool PounceRule(u16 index, Actor& a, u16 sprite, u16 frame, u16 x, u16 y, u16& r
         StartSound(SOUND_POUNCE);
         a.hurtCooldown = 5;
         return true;
-    case 188:
+    case Pounce::ROCKET:
         if (x == playerX && TryPounce(POUNCE_BARREL) != 0) StartSound(SOUND_POUNCE);
         return true;
-    default:  // 25, 51, 54, 101, 113, 118, 126
+    case Pounce::MANY_LIVES:
         result = PounceCreature(a, sprite, frame, x, y);
         return true;
     }
+    return false;
 }
 
 // ---- Touch rules ------------------------------------------------------------------
@@ -531,7 +557,7 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
             StartSound(SOUND_MONUMENT_PUSH);
         }
         return 0;
-    case 69: {  // worm crate
+    case 69: {  // roamer slug
         static constexpr u16 releases[4] = {172, 34, 176, 174};
         const u16 r = GameRand();  // drawn on every contact
         if (a.hurtCooldown != 0) return 0;
@@ -539,7 +565,7 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
         if (TryPounce(POUNCE_CREATURE) != 0) StartSound(SOUND_POUNCE);
         else playerClingDir = 0;
         NewSpawner(releases[r & 3], x, U16(y + 1));
-        StartSound(SOUND_CRATE_RELEASE);
+        StartSound(SOUND_SLUG_RELEASE);
         a.data2 = U16(a.data2 - 1);
         nextDrawMode = DRAW_MODE_WHITE;
         if (a.data2 == 0) {
@@ -628,6 +654,12 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
 
 bool (*isTouchingPlayerAnswer)(u16, u16, u16, u16) = nullptr;
 void (*hurtPlayerTrace)() = nullptr;
+
+void BubbleOnce(u16& saw, u16 type) {
+    if (saw != 0) return;
+    saw = 1;
+    NewActor(type, U16(playerX - 1), U16(playerY - 5));
+}
 
 bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
     if (isTouchingPlayerAnswer != nullptr) return isTouchingPlayerAnswer(sprite, frame, x, y);

@@ -60,6 +60,10 @@ void HurtPlayer();
 // dizzy.
 u16 TryPounce(u16 height);
 
+// A speech bubble of actor type `type` over the player's head, once per
+// level: nothing when `saw` is already set, else sets it.
+void BubbleOnce(u16& saw, u16 type);
+
 // The player meets actor `index` with its sprite, frame and position as its
 // tick left them: the pounce rules, else (when the boxes overlap) the touch
 // rules. Answers 1 when the actor loop must not draw the actor this frame.

@@ -332,7 +332,6 @@ void MovePlayer() {
         blockActionCmds != 0)
         return;
     movecount = U16(movecount + 1);
-    playerBombDir = 0;
 
     if (isPlayerPushed != 0 && PlayerPushPhase()) return;
 

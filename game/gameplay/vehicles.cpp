@@ -28,13 +28,9 @@ constexpr u16 EXHAUST_FRAMES = 4;
 constexpr u16 SPRITE_SPARKLE = 15;
 constexpr u16 SPARKLE_FRAMES = 4;
 
-constexpr u16 TYPE_BOMB_ARMED = 24;
-
 constexpr u16 SOUND_JUMP = 2;
 constexpr u16 SOUND_TRANSPORT = 23;
 constexpr u16 SOUND_EXHAUST = 24;
-constexpr u16 SOUND_NO_BOMB = 28;
-constexpr u16 SOUND_BOMB_THROWN = 29;
 
 constexpr u16 DIR_EAST = 3;
 constexpr u16 DIR_SOUTH = 5;
@@ -44,8 +40,6 @@ constexpr u16 DIR_WEST = 7;
 // by two steps.
 constexpr u16 LEAVE_POUNCE_HEIGHT = 9;
 constexpr u16 LEAVE_BOUNCE_CUT = 2;
-// The scooter's own bomb-key latch value while the key is held after use.
-constexpr u16 BOMB_KEY_HELD = 2;
 // An idle scooter checks its hover height on ticks that are multiples of this.
 constexpr u16 HOVER_CHECK_TICKS = 10;
 
@@ -108,40 +102,11 @@ void SinkScooter() {
 }
 
 // The bomb key on the scooter: as on foot, but with a latch of its own and
-// never the no-bombs hint. Mended: from column 0 or 1 the cells tested west
-// of the map read as open air, not as the last cells of the row above.
+// never the no-bombs hint.
 void ScooterBomb() {
-    if (cmdBomb == 0) {
-        scooterBombCooldown = 0;
-        return;
-    }
-    if (scooterBombCooldown == BOMB_KEY_HELD) {
-        cmdBomb = 0;
-        return;
-    }
-    scooterBombCooldown = BOMB_KEY_HELD;
+    if (!TakeBombPress(scooterBombCooldown)) return;
     playerFrame = PLAYER_FRAME_THROW;
-    const u16 row = U16(playerY - 2);
-    bool blocked;
-    u16 x;
-    if (playerBaseFrame == PLAYER_BASE_WEST) {
-        blocked = (CellAttribute(U16(playerX - 1), row) & TILE_BLOCK_WEST) ||
-                  (CellAttribute(U16(playerX - 2), row) & TILE_BLOCK_WEST);
-        x = U16(playerX - 2);
-    } else {
-        blocked = (CellAttribute(U16(playerX + 3), row) & TILE_BLOCK_EAST) ||
-                  (CellAttribute(U16(playerX + 4), row) & TILE_BLOCK_EAST);
-        x = U16(playerX + 3);
-    }
-    if (blocked || playerBombs == 0) {
-        StartSound(SOUND_NO_BOMB);
-        return;
-    }
-    // Used up even when the actor table had no room for the bomb.
-    NewActor(TYPE_BOMB_ARMED, x, row);
-    playerBombs = U16(playerBombs - 1);
-    UpdateBombs();
-    StartSound(SOUND_BOMB_THROWN);
+    ThrowBomb(false);
 }
 
 void FollowScooter() {

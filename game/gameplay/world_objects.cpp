@@ -160,9 +160,12 @@ void MoveFountains() {
     }
 }
 
-void DrawFountains() {
+void StepFrameCounters() {
     ++fastcount;
     if ((fastcount & 1) != 0) ++slowcount;
+}
+
+void DrawFountains() {
     const FrameSize water = ActorFrameSize(SPRITE_FOUNTAIN, 2);
     for (u16 i = 0; i < numFountains; ++i) {
         const Fountain& f = fountains[i];
@@ -206,21 +209,18 @@ void DrawLights() {
     }
 }
 
-namespace {
-u16 sparkleX = 0;  // the column of this frame's sparkle draw, shared with the rain
-}
-
-void DrawIceSparkle() {
-    sparkleX = static_cast<u16>(scrollX + Rand15() % (VIEW_LAST_COLUMN + 1));
+u16 DrawIceSparkle() {
+    const u16 sparkleX = static_cast<u16>(scrollX + Rand15() % (VIEW_LAST_COLUMN + 1));
     const u16 ry = static_cast<u16>(scrollY + Rand15() % (VIEW_LAST_ROW + 1));
     if ((Rand15() & 1) != 0 && (CellAttribute(sparkleX, ry) & TILE_SLIPPERY) != 0)
         NewDecoration(SPRITE_ICE_SPARKLE, 5, sparkleX, ry, 0, 1);
+    return sparkleX;
 }
 
-void DrawRain() {
+void DrawRain(u16 column) {
     if (hasRain == 0) return;
     const u16 row = static_cast<u16>(scrollY + 1);
-    if (GetMapTile(sparkleX, row) == 0) NewDecoration(SPRITE_RAIN, 1, sparkleX, row, 6, 20);
+    if (GetMapTile(column, row) == 0) NewDecoration(SPRITE_RAIN, 1, column, row, 6, 20);
 }
 
 void ResetWorldObjectGlobals() {
@@ -234,5 +234,4 @@ void ResetWorldObjectGlobals() {
     slowcount = 0;
     lightningState = 0;
     paletteStepCount = 0;
-    sparkleX = 0;
 }

@@ -68,9 +68,15 @@ void SavePlatformCells();
 void AnimatePalette();
 void MovePlatforms();
 void MoveFountains();
+// Steps fastcount and slowcount, which the fountains' water animates by.
+void StepFrameCounters();
 void DrawFountains();  // after the player: tops, water columns, their hurt
-void DrawIceSparkle();
-void DrawRain();
+// A sparkle may start at a random view cell on ice; answers the random
+// column it drew, where the rain may start this frame.
+u16 DrawIceSparkle();
+// With rain, a drop starts at `column` of the view's second row when the
+// cell there is empty (value 0).
+void DrawRain(u16 column);
 void DrawLights();
 
 // Program-start values of this module's globals (tests).

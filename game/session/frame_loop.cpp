@@ -314,6 +314,7 @@ FrameEnd StepFrame() {
     if (!ProcessPlayer()) return FrameEnd::Next;
 
     Trace(11);
+    StepFrameCounters();
     DrawFountains();
 
     Trace(12);
@@ -329,9 +330,9 @@ FrameEnd StepFrame() {
     Trace(15);
     MoveSpawners();
     Trace(16);
-    DrawIceSparkle();
+    const u16 sparkleColumn = DrawIceSparkle();
     Trace(17);
-    DrawRain();
+    DrawRain(sparkleColumn);
     Trace(18);
     DrawExplosions();
     Trace(19);

@@ -212,12 +212,11 @@ TEST_F(PlayerActionsTest, BombTable) {
             // No pose: the player rises.
             EXPECT_EQ(playerY, 17) << c.name;
             EXPECT_EQ(playerFrame, PLAYER_FRAME_RISE) << c.name;
-            EXPECT_EQ(playerBombDir, 0) << c.name;
             continue;
         }
         // The throwing pose whether or not a bomb left the hand.
         EXPECT_EQ(playerFrame, PLAYER_FRAME_THROW) << c.name;
-        EXPECT_EQ(playerBombDir, c.west ? DIR4_WEST : DIR4_EAST) << c.name;
+        EXPECT_EQ(playerFaceDir, c.west ? DIR4_WEST : DIR4_EAST) << c.name;
     }
 }
 

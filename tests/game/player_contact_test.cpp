@@ -286,7 +286,7 @@ TEST_F(PlayerContactTest, ContactTable) {
              EXPECT_EQ(playerPushMaxTime, 5); EXPECT_EQ(playerPushSpeed, 2); EXPECT_EQ(isPlayerPushBlockable, 1);
              EXPECT_EQ(isPlayerPushAbortable, 0);
          }},
-        {"worm crate", 69, {.data2 = 2}, W::Side, S::Standing, 0, 0, 0, {}, {17}, 0, 0, {},
+        {"roamer slug", 69, {.data2 = 2}, W::Side, S::Standing, 0, 0, 0, {}, {17}, 0, 0, {},
          [](const Actor& a) {
              EXPECT_EQ(a.data2, 1); EXPECT_EQ(a.hurtCooldown, 10); EXPECT_EQ(spawners[0].actorType, 174);
              EXPECT_EQ(spawners[0].y, AY + 1);

@@ -238,6 +238,7 @@ TEST_F(WorldObjectsTest, FountainCarriesUpThenDownAndItsWaterHurts) {
     kit.ActorSprite(SPRITE_FOUNTAIN, 1, 1, 4);
     kit.InstallSprites();
     kit.ClearTraces();
+    StepFrameCounters();
     DrawFountains();  // height 1: the top and two segments
     EXPECT_EQ(fastcount, 1);
     EXPECT_EQ(slowcount, 1);
@@ -377,10 +378,8 @@ TEST_F(WorldObjectsTest, RainStartsOnlyOverAnEmptySecondViewRow) {
     scrollY = 2;
     SetMapTile(8, 10, 3);  // an invisible marker: not value 0
     Script({6, 0, 0, 7, 0, 0});  // rx 10, then 11
-    DrawIceSparkle();
-    DrawRain();
-    DrawIceSparkle();
-    DrawRain();
+    DrawRain(DrawIceSparkle());
+    DrawRain(DrawIceSparkle());
     EXPECT_EQ(decorations[0].sprite, SPRITE_RAIN);
     EXPECT_EQ(decorations[0].x, 11);
     EXPECT_EQ(decorations[0].y, 3);
@@ -390,8 +389,7 @@ TEST_F(WorldObjectsTest, RainStartsOnlyOverAnEmptySecondViewRow) {
 
     hasRain = 0;
     Script({7, 0, 0});
-    DrawIceSparkle();
-    DrawRain();
+    DrawRain(DrawIceSparkle());
     EXPECT_EQ(decorations[1].alive, 0);
 }
 
