@@ -53,11 +53,7 @@ constexpr u16 DIR_NORTH_WEST = 8;
 bool RocketMeetsCeiling(u16 x, u16 y) {
     FrameSize size = ActorFrameSize(SPRITE_ROCKET, 0);
     if (y <= size.height) return true;
-    u16 above = U16(y - size.height);
-    for (u16 i = 0; i < size.width; ++i) {
-        if (CellAttribute(U16(x + i), above) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
+    return BlockedAbove(SPRITE_ROCKET, 0, x, U16(y - 1));
 }
 
 // One climb of a row, or the ceiling noted in data5.

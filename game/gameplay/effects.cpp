@@ -44,16 +44,6 @@ constexpr u8 FLASH_PALETTE_ANIMATION = 6;
 constexpr u8 FLASH_PALETTE_REGISTER = 5;
 constexpr u8 flashColors[EXPLOSION_LAST_AGE] = {0x17, 0x16, 0x17, 0x00, 0x16, 0x17, 0x16, 0x00};
 
-// A ceiling cell in the top row of frame 0 of `sprite` placed at (x, y).
-bool HitsCeiling(u16 sprite, u16 x, u16 y) {
-    FrameSize size = ActorFrameSize(sprite, 0);
-    u16 top = static_cast<u16>(y - size.height + 1);
-    for (u16 i = 0; i < size.width; ++i) {
-        if (CellAttribute(static_cast<u16>(x + i), top) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
-}
-
 void BounceShard(Shard& s, u16 y) {
     s.age = 3;  // the step's increment restarts the arc at age 4
     s.bounced = 1;
@@ -68,12 +58,12 @@ bool StepShard(Shard& s) {
     switch (s.xMode) {  // tested one row below the shard
     case 0:
     case 3:
-        if (TestSpriteMove(DIR4_EAST, s.sprite, s.frame, static_cast<u16>(s.x + 1), below) == MOVE_FREE)
+        if (FreeEast(s.sprite, s.frame, s.x, below))
             s.x = static_cast<u16>(s.x + (s.xMode == 0 ? 1 : 2));
         break;
     case 1:
     case 4:
-        if (TestSpriteMove(DIR4_WEST, s.sprite, s.frame, static_cast<u16>(s.x - 1), below) == MOVE_FREE)
+        if (FreeWest(s.sprite, s.frame, s.x, below))
             s.x = static_cast<u16>(s.x - (s.xMode == 1 ? 1 : 2));
         break;
     default: break;
@@ -224,11 +214,11 @@ void MoveSpawners() {
         u16 up1 = static_cast<u16>(y0 - 1), up2 = static_cast<u16>(y0 - 2);
         sp.y = up1;
         sp.age = static_cast<u16>(sp.age + 1);
-        if (HitsCeiling(t, x, up1)) {
+        if (BlockedAbove(t, 0, x, up1)) {
             ReleaseSpawner(sp, x, y0, DRAW_MODE_NORMAL);
         } else if (sp.age <= SPAWNER_FAST_AGE) {
             sp.y = up2;
-            if (HitsCeiling(t, x, up2)) ReleaseSpawner(sp, x, up1, DRAW_MODE_NORMAL);
+            if (BlockedAbove(t, 0, x, up2)) ReleaseSpawner(sp, x, up1, DRAW_MODE_NORMAL);
             else DrawSprite(t, 0, x, up2, DRAW_MODE_FLIPPED);
         } else if (sp.age == SPAWNER_RELEASE_AGE) {
             ReleaseSpawner(sp, x, up1, DRAW_MODE_FLIPPED);

@@ -84,11 +84,7 @@ constexpr u16 WALL_LOWER_EAST = 15888;
 bool WallMeetsCeiling(u16 x, u16 y) {
     FrameSize size = ActorFrameSize(SPRITE_MYSTERY_WALL, 0);
     if (y < size.height) return true;
-    u16 above = U16(y - size.height);
-    for (u16 i = 0; i < size.width; ++i) {
-        if (CellAttribute(U16(x + i), above) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
+    return BlockedAbove(SPRITE_MYSTERY_WALL, 0, x, U16(y - 1));
 }
 
 // Beam segment k of a force field: east of the emitter (type 123) or above

@@ -64,14 +64,6 @@ constexpr u16 PEDESTAL_TOP_FRAME = 0;
 constexpr u16 PEDESTAL_SINK_PACE = 2;
 constexpr u16 PEDESTAL_HALF_WIDTH = 2;
 
-// Row y has a ceiling among columns x .. x+w-1.
-bool HasCeiling(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (CellAttribute(U16(x + i), y) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
-}
-
 void SetPlatformCells(u16 value, u16 x, u16 y) {
     for (u16 i = 0; i < PLATFORM_CELLS; ++i) SetMapTile(value, U16(x + i), U16(y - 1));
 }
@@ -85,16 +77,12 @@ void SetPedestalTop(u16 value, u16 x, u16 row) {
 void StepHorizontalMover(u16 index) {
     Actor& a = actors[index];
     if (a.data2 == 1) {
-        a.x = U16(a.x + 1);
-        AdjustActorMove(index, DIR4_EAST);
-        if (a.eastFree == 0) {
+        if (!StepActor(index, DIR4_EAST)) {
             a.data2 = 0;
             a.data4 = a.data1;
         }
     } else {
-        a.x = U16(a.x - 1);
-        AdjustActorMove(index, DIR4_WEST);
-        if (a.westFree == 0) {
+        if (!StepActor(index, DIR4_WEST)) {
             a.data2 = 1;
             a.data4 = a.data1;
         }
@@ -158,7 +146,7 @@ void ActVerticalMover(u16 index) {
     if (IsSpriteVisible(a.sprite, 0, a.x, a.y) != 0) StartSound(SOUND_MOVER);
     FrameSize size = ActorFrameSize(a.sprite, 0);
     if (a.data1 == 1) {  // up: turns under a ceiling
-        if (HasCeiling(a.x, U16(a.y - size.height), size.width)) a.data1 = 0;
+        if (BlockedAbove(a.sprite, 0, a.x, U16(a.y - 1))) a.data1 = 0;
         else a.y = U16(a.y - 1);
     } else if (HasFloorCell(a.x, U16(a.y + 1), size.width)) {
         a.data1 = 1;

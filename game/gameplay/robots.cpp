@@ -63,14 +63,6 @@ constexpr u16 BEAM_FIRST_ROW = 2;
 constexpr u16 BEAM_LAST_ROW = 20;
 constexpr u16 BEAM_PRIZE_ROWS = 4;
 
-// One step with the walking correction: 1 when it stood.
-bool WalkStep(u16 index, bool east) {
-    Actor& a = actors[index];
-    a.x = east ? U16(a.x + 1) : U16(a.x - 1);
-    AdjustActorMove(index, east ? DIR4_EAST : DIR4_WEST);
-    return (east ? actors[index].eastFree : actors[index].westFree) != 0;
-}
-
 // The pusher's shove: the player is pushed away for five frames, turned to face the robot,
 // and the first time in the level told about it.
 void PushPlayer(Actor& a, bool east) {
@@ -135,7 +127,7 @@ void ActSentryRobot(u16 index) {
     }
     if (!shotStarts && a.data4 == 0) {
         const bool east = a.data1 != 0;
-        if (WalkStep(index, east)) {
+        if (StepActor(index, east ? DIR4_EAST : DIR4_WEST)) {
             if (east) {
                 a.frame = Toggled(a.frame);
             } else {
@@ -186,7 +178,7 @@ void ActPusherRobot(u16 index) {
         if (a.y == playerY && U16(a.x + PUSH_EAST_REACH) == playerX && a.data4 == 0) {
             PushPlayer(a, true);
         } else if (walking) {
-            if (WalkStep(index, true)) {
+            if (StepActor(index, DIR4_EAST)) {
                 a.frame = U16(PUSHER_WALK_FRAME + (a.x & 1));
             } else {
                 a.frame = Toggled(a.frame);
@@ -197,7 +189,7 @@ void ActPusherRobot(u16 index) {
         if (a.y == playerY && a.x == U16(playerX + PUSH_WEST_REACH) && a.data4 == 0) {
             PushPlayer(a, false);
         } else if (walking) {
-            if (WalkStep(index, false)) {
+            if (StepActor(index, DIR4_WEST)) {
                 a.frame = Toggled(a.frame);
             } else {
                 a.data1 = 1;
