@@ -149,7 +149,7 @@ void ActRocket(u16 index) {
         u16 flameY = U16(a.y + FLAME_BELOW);
         DrawSprite(SPRITE_ROCKET, U16(FLAME_FRAME + a.data4), a.x, flameY, DRAW_MODE_NORMAL);
         // Kept: the touch test uses the first flame frame whichever is drawn.
-        if (playerDeadTime == 0 && IsTouchingPlayer(SPRITE_ROCKET, FLAME_FRAME, a.x, flameY)) HurtPlayer();
+        HurtIfTouching(SPRITE_ROCKET, FLAME_FRAME, a.x, flameY);
         if (a.data4 == 1) NewPuff(a.x, flameY, DIR_SOUTH);
     }
 

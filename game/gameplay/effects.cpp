@@ -238,7 +238,7 @@ void DrawExplosions() {
         if (e.age == 1) NewDecoration(SPRITE_FLASH, 8, static_cast<u16>(e.x + 2), static_cast<u16>(e.y - 2), 0, 1);
         u16 frame = static_cast<u16>((e.age - 1) % 4);
         DrawSprite(SPRITE_EXPLOSION, frame, e.x, e.y, DRAW_MODE_NORMAL);
-        if (playerDeadTime == 0 && IsTouchingPlayer(SPRITE_EXPLOSION, frame, e.x, e.y)) HurtPlayer();
+        HurtIfTouching(SPRITE_EXPLOSION, frame, e.x, e.y);
         if (e.age >= EXPLOSION_LAST_AGE) {
             e.age = 0;
             NewDecoration(SPRITE_SMOKE, 6, static_cast<u16>(e.x + 1), static_cast<u16>(e.y - 1), 1, 1);

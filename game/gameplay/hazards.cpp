@@ -270,10 +270,7 @@ void ActForceField(u16 index) {
     u16 column = 0, row = 0;
     for (;; a.data1 = U16(a.data1 + 1)) {
         if (!ForceFieldSegment(a, a.data1, column, row)) break;
-        if (playerDeadTime == 0 && IsTouchingPlayer(a.sprite, 0, column, row)) {
-            HurtPlayer();
-            break;
-        }
+        if (HurtIfTouching(a.sprite, 0, column, row)) break;
         if (CellAttribute(column, row) & stop) break;
         DrawSprite(a.sprite, a.data4, column, row, DRAW_MODE_NORMAL);
     }

@@ -244,7 +244,7 @@ void ActTwoTonsCrusher(u16 index) {
 
     // Only the weight hurts, also at rest.
     u16 wx = U16(a.x - 1), wy = U16(a.y + 3);
-    if (playerDeadTime == 0 && IsTouchingPlayer(SPRITE_CRUSHER, WEIGHT_FRAME, wx, wy)) HurtPlayer();
+    HurtIfTouching(SPRITE_CRUSHER, WEIGHT_FRAME, wx, wy);
     DrawSprite(SPRITE_CRUSHER, WEIGHT_FRAME, wx, wy, DRAW_MODE_NORMAL);
 }
 

@@ -64,10 +64,6 @@ void BubbleOnce(u16& saw, u16 type) {
     NewActor(type, U16(playerX - 1), U16(playerY - 5));
 }
 
-void HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
-    if (IsTouchingPlayer(sprite, frame, x, y)) HurtPlayer();
-}
-
 // Whether the player's columns overlap an actor's columns x .. x + w - 1.
 bool ColumnsOverlap(u16 x, u16 w) { return playerX + 2 >= x && playerX < x + w; }
 
@@ -647,6 +643,12 @@ bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
     const u16 playerTop = U16(playerY - 4);
     if (aboveTop < playerY) return y >= playerY || y >= playerTop;
     return y >= playerTop && playerY >= y;
+}
+
+bool HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
+    if (playerDeadTime != 0 || !IsTouchingPlayer(sprite, frame, x, y)) return false;
+    HurtPlayer();
+    return true;
 }
 
 void HurtPlayer() {

@@ -53,6 +53,11 @@ bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
 // status-bar redraw.
 void HurtPlayer();
 
+// HurtPlayer when frame `frame` of sprite `sprite` at (x, y) touches a live
+// player (playerDeadTime 0, then IsTouchingPlayer). Answers whether it did
+// touch.
+bool HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y);
+
 // A pounce of `height`: 1 when it counts. Starts a bounce of height + 1
 // steps for a falling (or past the top of its jump) player standing on the
 // actor (isPounceReady); within a running bounce a further pounce counts

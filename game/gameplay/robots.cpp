@@ -80,10 +80,6 @@ void PushPlayer(Actor& a, bool east) {
     }
 }
 
-void HurtPlayerIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
-    if (playerDeadTime == 0 && IsTouchingPlayer(sprite, frame, x, y)) HurtPlayer();
-}
-
 }  // namespace
 
 void ActSharpRobot(u16 index) {
@@ -224,7 +220,7 @@ void ActBeamRobot(u16 index) {
     if ((west ? a.westFree : a.eastFree) == 0) a.data1 = west ? 0 : 1;
 
     DrawSprite(SPRITE_BEAM_ROBOT, a.data5, a.x, a.y, DRAW_MODE_NORMAL);
-    HurtPlayerIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, a.y);
+    HurtIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, a.y);
     beamframe = U16(beamframe + 1);
 
     const u16 beamX = U16(a.x + 1);
@@ -236,10 +232,10 @@ void ActBeamRobot(u16 index) {
             break;
         }
         DrawSprite(SPRITE_BEAM_ROBOT, U16(BEAM_SEGMENT_FRAME + (beamframe & 3)), beamX, row, DRAW_MODE_NORMAL);
-        HurtPlayerIfTouching(SPRITE_BEAM_ROBOT, BEAM_SEGMENT_FRAME, beamX, row);
+        HurtIfTouching(SPRITE_BEAM_ROBOT, BEAM_SEGMENT_FRAME, beamX, row);
     }
     DrawSprite(SPRITE_BEAM_ROBOT, U16(BEAM_TOP_FRAME + a.data5), beamX, U16(a.y - k + 1), DRAW_MODE_NORMAL);
-    HurtPlayerIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, U16(a.y + 1));
+    HurtIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, U16(a.y + 1));
 
     if (IsNearExplosion(a.sprite, a.frame, a.x, a.y)) a.data2 = k;
 }
