@@ -15,8 +15,6 @@ namespace {
 
 constexpr u16 SPRITE_BOMB_IDLE = 57;
 constexpr u16 SPRITE_ROCKET = 188;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 PUFF_FRAMES = 6;
 
 constexpr u16 SOUND_ROCKET = 49;
 

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr u16 SPRITE_BOSS = 102;
-constexpr u16 SPRITE_DUST = 97;
-constexpr u16 DUST_FRAMES = 6;
 constexpr u16 TYPE_PARACHUTE_BALL = 86;
 
 constexpr u16 SOUND_BOSS_WALL = 37;  // a wall met in the flight, the last landing of the stomps
@@ -81,12 +79,12 @@ constexpr u32 DEFEAT_POINTS = 100000;
 u16 Above(u16 y, u16 rows) { return y > rows ? U16(y - rows) : 0; }
 
 // A puff dropping south from the wall the flight met.
-void WallPuff(u16 x, u16 m) { NewDecoration(SPRITE_DUST, DUST_FRAMES, x, U16(m - 2), DIR_SOUTH, 1); }
+void WallPuff(u16 x, u16 m) { NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, U16(m - 2), DIR_SOUTH, 1); }
 
 // Two puffs of dust at row y, going north-west and north-east.
 void Dust(u16 x, u16 y) {
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, x, y, DIR_NORTH_WEST, 1);
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, U16(x + 3), y, DIR_NORTH_EAST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 3), y, DIR_NORTH_EAST, 1);
 }
 
 void DrawBoss(const Actor& a, u16 upperFrame, u16 upperX, u16 mode) {

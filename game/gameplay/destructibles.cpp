@@ -23,8 +23,6 @@ constexpr u16 SPRITE_CRATE_SHARDS = 131;
 constexpr u16 SPRITE_PARACHUTE_BALL = 86;
 constexpr u16 SPRITE_SATELLITE = 143;
 constexpr u16 SPRITE_DISH_SHARDS = 144;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 PUFF_FRAMES = 6;
 
 constexpr u16 TYPE_SCORE_12800 = 184;
 constexpr u16 TYPE_PINK_WORM = 124;

@@ -31,7 +31,6 @@ constexpr u16 SPRITE_SPARK = 21;
 constexpr u16 SPRITE_FLASH = 23;
 constexpr u16 SPRITE_RAINDROP = 27;
 constexpr u16 SPRITE_EXPLOSION = 26;
-constexpr u16 SPRITE_SMOKE = 98;
 constexpr u16 SPRITE_ICE_SPARKLE = 99;
 constexpr u16 TYPE_BONUS_BUBBLE = 246;
 
@@ -241,7 +240,7 @@ void DrawExplosions() {
         HurtIfTouching(SPRITE_EXPLOSION, frame, e.x, e.y);
         if (e.age >= EXPLOSION_LAST_AGE) {
             e.age = 0;
-            NewDecoration(SPRITE_SMOKE, 6, static_cast<u16>(e.x + 1), static_cast<u16>(e.y - 1), 1, 1);
+            NewDecoration(SPRITE_SMOKE, SMOKE_FRAMES, static_cast<u16>(e.x + 1), static_cast<u16>(e.y - 1), 1, 1);
         } else {
             e.age = static_cast<u16>(e.age + 1);
         }

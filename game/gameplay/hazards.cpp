@@ -17,10 +17,7 @@
 namespace {
 
 constexpr u16 SPRITE_SPARKLE = 15;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 SPRITE_SMOKE = 98;
 constexpr u16 SPRITE_MYSTERY_WALL = 62;
-constexpr u16 PUFF_FRAMES = 6;
 constexpr u16 SPARKLE_FRAMES = 4;
 constexpr u16 DIR_NONE = 0;
 constexpr u16 DIR_NORTH = 1;
@@ -196,7 +193,7 @@ void ActSmokeEmitter(u16 index) {
     a.data1 = GameRand() & SMOKE_CHANCE_MASK;
     if (a.data1 != 0) return;
     if (a.data5 != 0) NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(a.x - 1), a.y, DIR_NORTH, 1);
-    else NewDecoration(SPRITE_SMOKE, PUFF_FRAMES, U16(a.x - 2), a.y, DIR_NORTH, 1);
+    else NewDecoration(SPRITE_SMOKE, SMOKE_FRAMES, U16(a.x - 2), a.y, DIR_NORTH, 1);
 }
 
 void ActArrowPiston(u16 index) {

@@ -19,8 +19,6 @@ constexpr u16 SPRITE_VERTICAL_MOVER = 20;
 constexpr u16 SPRITE_FALLING_FLOOR = 163;
 constexpr u16 SPRITE_CRUSHER = 45;
 constexpr u16 SPRITE_PEDESTAL = 192;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 PUFF_FRAMES = 6;
 
 constexpr u16 SOUND_FLOOR_SHATTERS = 25;
 constexpr u16 SOUND_MOVER = 35;

@@ -38,7 +38,6 @@ constexpr u16 SPRITE_EXPLOSION = 26;
 constexpr u16 SPRITE_BOSS = 102;
 constexpr u16 SPRITE_SPARKLE = 15;
 constexpr u16 SPRITE_STAR_SPARKLE = 23;
-constexpr u16 SPRITE_DUST = 97;
 
 // Pounce heights.
 constexpr u16 POUNCE_SWITCH = 3;
@@ -232,8 +231,8 @@ u16 InteractBoss(Actor& a, u16 frame, u16 x, u16 y) {
         NewShard(SPRITE_BOSS, 1, x, U16(y - 4));
         StartSound(SOUND_BOSS_SHARD);
     }
-    NewDecoration(SPRITE_DUST, 6, x, y, 8, 1);
-    NewDecoration(SPRITE_DUST, 6, U16(x + 3), y, 2, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, 8, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 3), y, 2, 1);
     return 1;
 }
 

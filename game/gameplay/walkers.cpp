@@ -19,13 +19,11 @@ constexpr u16 SPRITE_CABBAGE = 25;
 constexpr u16 SPRITE_STONE_HEAD = 47;
 constexpr u16 SPRITE_BABY_GHOST = 65;
 constexpr u16 SPRITE_PARACHUTE_BALL = 86;
-constexpr u16 SPRITE_DUST = 97;
 
 constexpr u16 SOUND_STONE_HEAD_LANDS = 37;
 constexpr u16 SOUND_GHOST_RISES = 58;
 constexpr u16 SOUND_GHOST_LANDS = 59;
 
-constexpr u16 DUST_FRAMES = 6;
 constexpr u16 DIR_NORTH_EAST = 2;
 constexpr u16 DIR_NORTH_WEST = 8;
 
@@ -108,8 +106,8 @@ void LandCabbage(Actor& a) {
 }
 
 void NewDust(u16 x, u16 y) {
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, U16(x + 1), y, DIR_NORTH_EAST, 1);
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, x, y, DIR_NORTH_WEST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 1), y, DIR_NORTH_EAST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 1);
 }
 
 }  // namespace
