@@ -25,8 +25,6 @@ constexpr u16 SPRITE_EXIT_PLANT = 186;
 constexpr u16 SPRITE_PRIZE_NO_SPARKLE = 202;
 constexpr u16 SPRITE_BONUS_BUBBLE = 246;
 
-constexpr u16 TYPE_SCORE_1600 = 181;
-constexpr u16 TYPE_SPEECH_BUBBLE = 244;
 
 constexpr u16 SOUND_DOOR = 8;
 constexpr u16 SOUND_SWITCH_PRESS = 15;
@@ -96,7 +94,7 @@ void FireFootSwitch(u16 function) {
         mysteryWallTime = MYSTERY_WALL_TIME;
         if (sawMysteryWallBubble == 0) {
             sawMysteryWallBubble = 1;
-            NewActor(TYPE_SPEECH_BUBBLE, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
+            NewActor(ACTOR_BUBBLE_EVENT, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
         }
         break;
     case SWITCH_LIGHTS: areLightsActive = 1; break;
@@ -148,7 +146,7 @@ void ActBarrel(u16 index) {
     u16 x = a.x, y = a.y;
     DestroyBarrel(index);
     AddScore(BARREL_BLAST_POINTS);
-    NewActor(TYPE_SCORE_1600, x, y);
+    NewActor(ACTOR_SCORE_1600, x, y);
 }
 
 void ActFootSwitch(u16 index) {

@@ -21,8 +21,8 @@ extern u16 lastrecoil;
 // The hidden no-hurt toggle of the debug menu.
 extern u16 isGodMode;
 
-// Points of the floating score numbers made here (the actor shows the
-// number; the points are added by whoever makes it).
+// Actor types of the floating score numbers, by their points (the actor
+// shows the number; the points are added by whoever makes it).
 inline constexpr u16 ACTOR_SCORE_100 = 177;
 inline constexpr u16 ACTOR_SCORE_200 = 178;
 inline constexpr u16 ACTOR_SCORE_400 = 179;

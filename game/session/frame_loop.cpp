@@ -60,7 +60,6 @@ constexpr u16 SPRITE_SPIKE = 18;          // spared in frame 2 (withdrawn)
 constexpr u16 SPRITE_SPIKE_OTHER = 88;
 constexpr u16 SPIKE_WITHDRAWN_FRAME = 2;
 constexpr u16 SPRITE_HINT_GLOBE = 125;
-constexpr u16 TYPE_HINT_GLOBE_SCORE = 184;
 constexpr u16 SPRITE_EYE_PLANT = 95;
 constexpr u16 TYPE_EYE_PLANT_BONUS = 246;
 constexpr u16 SPRITE_EYE_PLANT_BURST = 23;
@@ -158,7 +157,7 @@ void DrawLivingPlayer() {
 // An explosion has hit actor `a` (sprite, frame and place after its tick):
 // its score, a shard, and what the hint globe and the eye plant leave.
 void ExplodeActor(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
-    if (sprite == SPRITE_HINT_GLOBE) NewActor(TYPE_HINT_GLOBE_SCORE, x, y);
+    if (sprite == SPRITE_HINT_GLOBE) NewActor(ACTOR_SCORE_12800, x, y);
     NewShard(sprite, frame, x, y);
     AddScoreForSprite(sprite);
     if (sprite == SPRITE_EYE_PLANT) {
