@@ -59,7 +59,8 @@ constexpr u16 WEIGHT_FRAME = 4;
 
 constexpr u16 PEDESTAL_SEGMENT_FRAME = 1;
 constexpr u16 PEDESTAL_TOP_FRAME = 0;
-constexpr u16 PEDESTAL_SINK_PACE = 2;
+constexpr u16 PEDESTAL_HIT = 2;  // data2 of a pedestal an explosion reached: it sinks on the next tick
+constexpr u16 PEDESTAL_SINK_PACE = 2;  // then one segment every two ticks
 constexpr u16 PEDESTAL_HALF_WIDTH = 2;
 
 void SetPlatformCells(u16 value, u16 x, u16 y) {
@@ -257,7 +258,7 @@ void ActPedestal(u16 index) {
     SetPedestalTop(PEDESTAL_CELL, a.x, top);
 
     if (a.data2 == 0) {  // only an untouched pedestal feels an explosion at its foot
-        if (IsNearExplosion(SPRITE_PEDESTAL, PEDESTAL_SEGMENT_FRAME, a.x, a.y) != 0) a.data2 = PEDESTAL_SINK_PACE;
+        if (IsNearExplosion(SPRITE_PEDESTAL, PEDESTAL_SEGMENT_FRAME, a.x, a.y) != 0) a.data2 = PEDESTAL_HIT;
         return;
     }
     if (a.data2 > 1) {
