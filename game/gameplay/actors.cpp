@@ -80,6 +80,19 @@ u16 TestSpriteMove(u16 dir, u16 sprite, u16 frame, u16 x, u16 y) {
     }
 }
 
+bool SolidBelow(u16 sprite, u16 frame, u16 x, u16 row) {
+    return TestSpriteMove(DIR4_SOUTH, sprite, frame, x, row) != MOVE_FREE;
+}
+bool BlockedAbove(u16 sprite, u16 frame, u16 x, u16 row) {
+    return TestSpriteMove(DIR4_NORTH, sprite, frame, x, row) != MOVE_FREE;
+}
+bool FreeWest(u16 sprite, u16 frame, u16 x, u16 y) {
+    return TestSpriteMove(DIR4_WEST, sprite, frame, static_cast<u16>(x - 1), y) == MOVE_FREE;
+}
+bool FreeEast(u16 sprite, u16 frame, u16 x, u16 y) {
+    return TestSpriteMove(DIR4_EAST, sprite, frame, static_cast<u16>(x + 1), y) == MOVE_FREE;
+}
+
 void AdjustActorMove(u16 index, u16 dir) {
     if (index >= MAX_ACTORS) return;
     Actor& a = actors[index];
@@ -126,6 +139,14 @@ void AdjustActorMove(u16 index, u16 dir) {
     // A ledge: step back.
     a.x = west ? static_cast<u16>(a.x + 1) : static_cast<u16>(a.x - 1);
     free = 0;
+}
+
+bool StepActor(u16 index, u16 dir) {
+    Actor& a = actors[index];
+    bool west = dir == DIR4_WEST;
+    a.x = west ? static_cast<u16>(a.x - 1) : static_cast<u16>(a.x + 1);
+    AdjustActorMove(index, dir);
+    return (west ? a.westFree : a.eastFree) != 0;
 }
 
 u16 GameRand() {

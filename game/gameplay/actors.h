@@ -82,11 +82,24 @@ u16 IsSpriteVisible(u16 sprite, u16 frame, u16 x, u16 y);
 // east column x+w-1 (x + w = mapWidth is blocked). A zero extent is free.
 u16 TestSpriteMove(u16 dir, u16 sprite, u16 frame, u16 x, u16 y);
 
+// TestSpriteMove's answers as the behaviours ask them. SolidBelow: the box
+// placed with its bottom in `row` meets a floor or slope (south). BlockedAbove:
+// the box placed with its bottom in `row` meets a ceiling (north). FreeWest /
+// FreeEast: the box moved one column west / east of x stays free.
+bool SolidBelow(u16 sprite, u16 frame, u16 x, u16 row);
+bool BlockedAbove(u16 sprite, u16 frame, u16 x, u16 row);
+bool FreeWest(u16 sprite, u16 frame, u16 x, u16 y);
+bool FreeEast(u16 sprite, u16 frame, u16 x, u16 y);
+
 // Corrects the one-column move a walking behaviour has just made (x - 1 for
 // DIR4_WEST, x + 1 for any other dir): climbs and descends slopes, undoes a
 // blocked move, stops at ledges unless edgeFree, and records the outcome in
 // westFree or eastFree.
 void AdjustActorMove(u16 index, u16 dir);
+
+// Moves actor `index` one column (west for DIR4_WEST, east for any other
+// dir) and corrects the move with AdjustActorMove: true when it stood.
+bool StepActor(u16 index, u16 dir);
 
 // The game's in-place pseudo-random step: advances randStepCount (35 wraps
 // to 0) and returns randtable[step] + step + scrollX + scrollY + playerX +

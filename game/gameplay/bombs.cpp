@@ -14,8 +14,6 @@ namespace {
 
 constexpr u16 SPRITE_BOMB_IDLE = 57;
 constexpr u16 SPRITE_ROCKET = 188;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 PUFF_FRAMES = 6;
 
 constexpr u16 SOUND_ROCKET = 49;
 
@@ -52,11 +50,7 @@ constexpr u16 DIR_NORTH_WEST = 8;
 bool RocketMeetsCeiling(u16 x, u16 y) {
     FrameSize size = ActorFrameSize(SPRITE_ROCKET, 0);
     if (y <= size.height) return true;
-    u16 above = U16(y - size.height);
-    for (u16 i = 0; i < size.width; ++i) {
-        if (CellAttribute(U16(x + i), above) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
+    return BlockedAbove(SPRITE_ROCKET, 0, x, U16(y - 1));
 }
 
 // One climb of a row, or the ceiling noted in data5.
@@ -152,7 +146,7 @@ void ActRocket(u16 index) {
         u16 flameY = U16(a.y + FLAME_BELOW);
         DrawSprite(SPRITE_ROCKET, U16(FLAME_FRAME + a.data4), a.x, flameY, DRAW_MODE_NORMAL);
         // Kept: the touch test uses the first flame frame whichever is drawn.
-        if (playerDeadTime == 0 && IsTouchingPlayer(SPRITE_ROCKET, FLAME_FRAME, a.x, flameY)) HurtPlayer();
+        HurtIfTouching(SPRITE_ROCKET, FLAME_FRAME, a.x, flameY);
         if (a.data4 == 1) NewPuff(a.x, flameY, DIR_SOUTH);
     }
 

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr u16 SPRITE_BOSS = 102;
-constexpr u16 SPRITE_DUST = 97;
-constexpr u16 DUST_FRAMES = 6;
 constexpr u16 TYPE_PARACHUTE_BALL = 86;
 
 constexpr u16 SOUND_BOSS_WALL = 37;  // a wall met in the flight, the last landing of the stomps
@@ -80,24 +78,8 @@ constexpr u32 DEFEAT_POINTS = 100000;
 // row 0 instead.
 u16 Above(u16 y, u16 rows) { return y > rows ? U16(y - rows) : 0; }
 
-// Solid below at row r: a sloped or floor cell under the body's columns.
-bool SolidBelow(u16 x, u16 r) { return TestSpriteMove(DIR4_SOUTH, SPRITE_BOSS, FRAME_BODY, x, r) != MOVE_FREE; }
-
-bool FreeWest(u16 x, u16 y) {
-    return TestSpriteMove(DIR4_WEST, SPRITE_BOSS, FRAME_BODY, U16(x - 1), y) == MOVE_FREE;
-}
-bool FreeEast(u16 x, u16 y) {
-    return TestSpriteMove(DIR4_EAST, SPRITE_BOSS, FRAME_BODY, U16(x + 1), y) == MOVE_FREE;
-}
-
 // A puff dropping south from the wall the flight met.
-void WallPuff(u16 x, u16 m) { NewDecoration(SPRITE_DUST, DUST_FRAMES, x, U16(m - 2), DIR_SOUTH, 1); }
-
-// Two puffs of dust at row y, going north-west and north-east.
-void Dust(u16 x, u16 y) {
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, x, y, DIR_NORTH_WEST, 1);
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, U16(x + 3), y, DIR_NORTH_EAST, 1);
-}
+void WallPuff(u16 x, u16 m) { NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, U16(m - 2), DIR_SOUTH, 1); }
 
 void DrawBoss(const Actor& a, u16 upperFrame, u16 upperX, u16 mode) {
     DrawSprite(SPRITE_BOSS, FRAME_BODY, a.x, a.y, mode);
@@ -122,8 +104,8 @@ void Flight(Actor& a) {
     const u16 k = a.data3;
     const i32 w = yjump[k % BOB_STEPS];
     u16 m;
-    if (w == 2 && SolidBelow(a.x, U16(a.y + 2))) m = a.y;                 // no move into a floor
-    else if (w == 1 && SolidBelow(a.x, U16(a.y + 1))) m = Above(a.y, 1);  // bounces up instead
+    if (w == 2 && SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, U16(a.y + 2))) m = a.y;  // no move into a floor
+    else if (w == 1 && SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, U16(a.y + 1))) m = Above(a.y, 1);  // bounces up
     else if (w < 0) m = Above(a.y, U16(-w));
     else m = U16(a.y + w);
     a.y = m;
@@ -138,14 +120,14 @@ void Flight(Actor& a) {
             StartSound(SOUND_PARACHUTE_BALL);
         }
         if (a.data4 == 1) {
-            if (FreeEast(a.x, m)) {
+            if (FreeEast(SPRITE_BOSS, FRAME_BODY, a.x, m)) {
                 a.x = U16(a.x + 1);
             } else {
                 a.data4 = 0;
                 StartSound(SOUND_BOSS_WALL);
                 WallPuff(U16(a.x + 3), m);
             }
-        } else if (FreeWest(a.x, m)) {
+        } else if (FreeWest(SPRITE_BOSS, FRAME_BODY, a.x, m)) {
             a.x = U16(a.x - 1);
         } else {
             a.data4 = 1;
@@ -170,30 +152,30 @@ void Stomps(Actor& a) {
     }
     if (n <= STOMP_LAST_FALL_AFTER) {
         a.weighted = 1;  // gravity pulls it from the next frame on
-        if (SolidBelow(a.x, U16(a.y + 1))) {
+        if (SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, U16(a.y + 1))) {
             a.data3 = 0;
             a.weighted = 0;
             a.fallTime = 0;
             StartSound(SOUND_BOSS_STOMP);
-            Dust(a.x, a.y);
+            BossDust(a.x, a.y);
             return;
         }
         i32 x = a.x, px = playerX;
         if (x >= px) {
-            if (FreeWest(a.x, a.y)) a.x = U16(a.x - 1);
+            if (FreeWest(SPRITE_BOSS, FRAME_BODY, a.x, a.y)) a.x = U16(a.x - 1);
         } else if (x + 3 < px) {
-            if (FreeEast(a.x, a.y)) a.x = U16(a.x + 1);
+            if (FreeEast(SPRITE_BOSS, FRAME_BODY, a.x, a.y)) a.x = U16(a.x + 1);
         }
         return;
     }
-    if (SolidBelow(a.x, U16(a.y + 1)) || SolidBelow(a.x, a.y)) {
+    if (SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, U16(a.y + 1)) || SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, a.y)) {
         a.data1 = PHASE_LIFT;
         a.data2 = 0;
         a.data3 = 0;
         a.weighted = 0;
         a.fallTime = 0;
         StartSound(SOUND_BOSS_WALL);
-        Dust(a.x, a.y);
+        BossDust(a.x, a.y);
         return;
     }
     a.y = U16(a.y + 1);
@@ -235,13 +217,13 @@ void Phases(Actor& a) {
 // After its last hit it drops a row a tick, flashing, and its defeat starts
 // on the floor (a boss already standing on one is not drawn that tick).
 void Fall(Actor& a) {
-    if (SolidBelow(a.x, U16(a.y + 1))) {
+    if (SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, U16(a.y + 1))) {
         a.eastFree = DEFEAT_TICKS;
         return;
     }
     a.y = U16(a.y + 1);
     DrawBoss(a, FRAME_BEATEN, a.x, ModeByParity(a.y));
-    if (SolidBelow(a.x, U16(a.y + 1))) a.eastFree = DEFEAT_TICKS;
+    if (SolidBelow(SPRITE_BOSS, FRAME_BODY, a.x, U16(a.y + 1))) a.eastFree = DEFEAT_TICKS;
 }
 
 void Defeat(Actor& a) {
@@ -262,14 +244,19 @@ void Defeat(Actor& a) {
         AddScore(DEFEAT_POINTS);
     }
     if (d >= 1 && d <= DEFEAT_RISE_FROM && d % DEFEAT_SMOKE_EVERY == 0) {
-        Dust(a.x, a.y);
+        BossDust(a.x, a.y);
         StartSound(SOUND_BOSS_PUFF);
     }
     DrawBoss(a, FRAME_BEATEN, a.x, ModeByParity(d));
-    if (d > DEFEAT_RISE_FROM && (d & 1) != 0) Dust(a.x, a.y);
+    if (d > DEFEAT_RISE_FROM && (d & 1) != 0) BossDust(a.x, a.y);
 }
 
 }  // namespace
+
+void BossDust(u16 x, u16 y) {
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 3), y, DIR_NORTH_EAST, 1);
+}
 
 void ActBoss(u16 index) {
     if (index >= MAX_ACTORS) return;

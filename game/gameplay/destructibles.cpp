@@ -14,6 +14,7 @@
 #include "game/gameplay/actors.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/player_contact.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ constexpr u16 SPRITE_CRATE_SHARDS = 131;
 constexpr u16 SPRITE_PARACHUTE_BALL = 86;
 constexpr u16 SPRITE_SATELLITE = 143;
 constexpr u16 SPRITE_DISH_SHARDS = 144;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 PUFF_FRAMES = 6;
 
-constexpr u16 TYPE_SCORE_12800 = 184;
 constexpr u16 TYPE_PINK_WORM = 124;
 constexpr u16 TYPE_PARACHUTE_BALL = 86;
 constexpr u16 TYPE_HEALTH_CELL = 82;
@@ -107,8 +105,8 @@ void BreakMonument(Actor& a) {
     NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 2);
     NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, U16(y - 4), DIR_NORTH, 3);
     AddScore(MONUMENT_POINTS);
-    NewActor(TYPE_SCORE_12800, U16(x - 2), U16(y - 9));
-    NewActor(TYPE_SCORE_12800, U16(x + 2), U16(y - 9));
+    NewActor(ACTOR_SCORE_12800, U16(x - 2), U16(y - 9));
+    NewActor(ACTOR_SCORE_12800, U16(x + 2), U16(y - 9));
     StartSound(SOUND_BREAKS);
 }
 

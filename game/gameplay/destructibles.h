@@ -1,4 +1,5 @@
-// Objects that explosions and pounces destroy: their tick functions (called once per frame with the
+// Objects that explosions destroy (the hanging pyramid also breaks where it lands, and the worm crate
+// opens by itself once its delay has run): their tick functions (called once per frame with the
 // actor's slot index). Game thread only.
 #pragma once
 

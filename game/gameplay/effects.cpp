@@ -31,9 +31,7 @@ constexpr u16 SPRITE_SPARK = 21;
 constexpr u16 SPRITE_FLASH = 23;
 constexpr u16 SPRITE_RAINDROP = 27;
 constexpr u16 SPRITE_EXPLOSION = 26;
-constexpr u16 SPRITE_SMOKE = 98;
 constexpr u16 SPRITE_ICE_SPARKLE = 99;
-constexpr u16 TYPE_BONUS_BUBBLE = 246;
 
 constexpr u16 SOUND_EXPLOSION = 10;
 constexpr u16 SOUND_BARREL_ODD = 12;
@@ -43,16 +41,6 @@ constexpr u16 SOUND_SHARD_BOUNCE = 46;
 constexpr u8 FLASH_PALETTE_ANIMATION = 6;
 constexpr u8 FLASH_PALETTE_REGISTER = 5;
 constexpr u8 flashColors[EXPLOSION_LAST_AGE] = {0x17, 0x16, 0x17, 0x00, 0x16, 0x17, 0x16, 0x00};
-
-// A ceiling cell in the top row of frame 0 of `sprite` placed at (x, y).
-bool HitsCeiling(u16 sprite, u16 x, u16 y) {
-    FrameSize size = ActorFrameSize(sprite, 0);
-    u16 top = static_cast<u16>(y - size.height + 1);
-    for (u16 i = 0; i < size.width; ++i) {
-        if (CellAttribute(static_cast<u16>(x + i), top) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
-}
 
 void BounceShard(Shard& s, u16 y) {
     s.age = 3;  // the step's increment restarts the arc at age 4
@@ -68,12 +56,12 @@ bool StepShard(Shard& s) {
     switch (s.xMode) {  // tested one row below the shard
     case 0:
     case 3:
-        if (TestSpriteMove(DIR4_EAST, s.sprite, s.frame, static_cast<u16>(s.x + 1), below) == MOVE_FREE)
+        if (FreeEast(s.sprite, s.frame, s.x, below))
             s.x = static_cast<u16>(s.x + (s.xMode == 0 ? 1 : 2));
         break;
     case 1:
     case 4:
-        if (TestSpriteMove(DIR4_WEST, s.sprite, s.frame, static_cast<u16>(s.x - 1), below) == MOVE_FREE)
+        if (FreeWest(s.sprite, s.frame, s.x, below))
             s.x = static_cast<u16>(s.x - (s.xMode == 1 ? 1 : 2));
         break;
     default: break;
@@ -193,7 +181,7 @@ void DestroyBarrel(u16 index) {
     StartSound((GameRand() & 1) ? SOUND_BARREL_ODD : SOUND_BARREL_EVEN);
     NewSpawner(content, static_cast<u16>(x + 1), y);
     if (numBarrels == 1)
-        NewActor(TYPE_BONUS_BUBBLE, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
+        NewActor(ACTOR_BUBBLE_BONUS, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
     numBarrels = static_cast<u16>(numBarrels - 1);
 }
 
@@ -224,11 +212,11 @@ void MoveSpawners() {
         u16 up1 = static_cast<u16>(y0 - 1), up2 = static_cast<u16>(y0 - 2);
         sp.y = up1;
         sp.age = static_cast<u16>(sp.age + 1);
-        if (HitsCeiling(t, x, up1)) {
+        if (BlockedAbove(t, 0, x, up1)) {
             ReleaseSpawner(sp, x, y0, DRAW_MODE_NORMAL);
         } else if (sp.age <= SPAWNER_FAST_AGE) {
             sp.y = up2;
-            if (HitsCeiling(t, x, up2)) ReleaseSpawner(sp, x, up1, DRAW_MODE_NORMAL);
+            if (BlockedAbove(t, 0, x, up2)) ReleaseSpawner(sp, x, up1, DRAW_MODE_NORMAL);
             else DrawSprite(t, 0, x, up2, DRAW_MODE_FLIPPED);
         } else if (sp.age == SPAWNER_RELEASE_AGE) {
             ReleaseSpawner(sp, x, up1, DRAW_MODE_FLIPPED);
@@ -248,10 +236,10 @@ void DrawExplosions() {
         if (e.age == 1) NewDecoration(SPRITE_FLASH, 8, static_cast<u16>(e.x + 2), static_cast<u16>(e.y - 2), 0, 1);
         u16 frame = static_cast<u16>((e.age - 1) % 4);
         DrawSprite(SPRITE_EXPLOSION, frame, e.x, e.y, DRAW_MODE_NORMAL);
-        if (playerDeadTime == 0 && IsTouchingPlayer(SPRITE_EXPLOSION, frame, e.x, e.y)) HurtPlayer();
+        HurtIfTouching(SPRITE_EXPLOSION, frame, e.x, e.y);
         if (e.age >= EXPLOSION_LAST_AGE) {
             e.age = 0;
-            NewDecoration(SPRITE_SMOKE, 6, static_cast<u16>(e.x + 1), static_cast<u16>(e.y - 1), 1, 1);
+            NewDecoration(SPRITE_SMOKE, SMOKE_FRAMES, static_cast<u16>(e.x + 1), static_cast<u16>(e.y - 1), 1, 1);
         } else {
             e.age = static_cast<u16>(e.age + 1);
         }

@@ -59,6 +59,12 @@ extern Shard shards[MAX_SHARDS];
 // shard creation, also when the pool is full. Never reset by a level.
 extern u16 xmode;
 
+// Decorations several behaviours make: the dust puff and the smoke.
+inline constexpr u16 SPRITE_PUFF = 97;
+inline constexpr u16 PUFF_FRAMES = 6;
+inline constexpr u16 SPRITE_SMOKE = 98;
+inline constexpr u16 SMOKE_FRAMES = 6;
+
 void NewDecoration(u16 sprite, u16 numFrames, u16 x, u16 y, u16 dir, u16 numTimes);
 void NewSpawner(u16 actorType, u16 x, u16 y);
 // Starts sound 10 when a slot was taken.

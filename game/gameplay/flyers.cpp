@@ -84,17 +84,12 @@ constexpr u16 WISP_DIVE_SLOW_LAST = 54;
 
 constexpr u16 MOON_EAST_FRAME = 2;
 
-bool SolidBelow(u16 sprite, u16 x, u16 row) { return TestSpriteMove(DIR4_SOUTH, sprite, 0, x, row) != MOVE_FREE; }
-bool BlockedAbove(u16 sprite, u16 x, u16 row) { return TestSpriteMove(DIR4_NORTH, sprite, 0, x, row) != MOVE_FREE; }
-bool FreeWest(u16 sprite, u16 x, u16 y) { return TestSpriteMove(DIR4_WEST, sprite, 0, U16(x - 1), y) == MOVE_FREE; }
-bool FreeEast(u16 sprite, u16 x, u16 y) { return TestSpriteMove(DIR4_EAST, sprite, 0, U16(x + 1), y) == MOVE_FREE; }
-
 bool SlugHeadingOpen(const Actor& a, u16 heading) {
     switch (heading) {
-    case SLUG_NORTH: return !BlockedAbove(SPRITE_ROAMER_SLUG, a.x, U16(a.y - 1));
-    case SLUG_SOUTH: return !SolidBelow(SPRITE_ROAMER_SLUG, a.x, U16(a.y + 1));
-    case SLUG_WEST: return FreeWest(SPRITE_ROAMER_SLUG, a.x, a.y);
-    case SLUG_EAST: return FreeEast(SPRITE_ROAMER_SLUG, a.x, a.y);
+    case SLUG_NORTH: return !BlockedAbove(SPRITE_ROAMER_SLUG, 0, a.x, U16(a.y - 1));
+    case SLUG_SOUTH: return !SolidBelow(SPRITE_ROAMER_SLUG, 0, a.x, U16(a.y + 1));
+    case SLUG_WEST: return FreeWest(SPRITE_ROAMER_SLUG, 0, a.x, a.y);
+    case SLUG_EAST: return FreeEast(SPRITE_ROAMER_SLUG, 0, a.x, a.y);
     default: return false;  // callers pass headings below SLUG_HEADINGS
     }
 }
@@ -149,23 +144,23 @@ void ActSpark(u16 index) {
     switch (a.data1) {
     case SPARK_WEST:
         a.x = U16(a.x - 1);
-        if (!FreeWest(a.sprite, a.x, a.y)) a.data1 = SPARK_NORTH;
-        else if (!SolidBelow(a.sprite, a.x, U16(a.y + 1))) a.data1 = SPARK_SOUTH;
+        if (!FreeWest(a.sprite, 0, a.x, a.y)) a.data1 = SPARK_NORTH;
+        else if (!SolidBelow(a.sprite, 0, a.x, U16(a.y + 1))) a.data1 = SPARK_SOUTH;
         break;
     case SPARK_NORTH:
         a.y = U16(a.y - 1);
-        if (BlockedAbove(a.sprite, a.x, U16(a.y - 1))) a.data1 = SPARK_EAST;
-        else if (FreeWest(a.sprite, a.x, a.y)) a.data1 = SPARK_WEST;
+        if (BlockedAbove(a.sprite, 0, a.x, U16(a.y - 1))) a.data1 = SPARK_EAST;
+        else if (FreeWest(a.sprite, 0, a.x, a.y)) a.data1 = SPARK_WEST;
         break;
     case SPARK_EAST:
         a.x = U16(a.x + 1);
-        if (!FreeEast(a.sprite, a.x, a.y)) a.data1 = SPARK_SOUTH;
-        else if (!BlockedAbove(a.sprite, a.x, U16(a.y - 1))) a.data1 = SPARK_NORTH;
+        if (!FreeEast(a.sprite, 0, a.x, a.y)) a.data1 = SPARK_SOUTH;
+        else if (!BlockedAbove(a.sprite, 0, a.x, U16(a.y - 1))) a.data1 = SPARK_NORTH;
         break;
     case SPARK_SOUTH:
         a.y = U16(a.y + 1);
-        if (SolidBelow(a.sprite, a.x, U16(a.y + 1))) a.data1 = SPARK_WEST;
-        else if (FreeEast(a.sprite, a.x, a.y)) a.data1 = SPARK_EAST;
+        if (SolidBelow(a.sprite, 0, a.x, U16(a.y + 1))) a.data1 = SPARK_WEST;
+        else if (FreeEast(a.sprite, 0, a.x, a.y)) a.data1 = SPARK_EAST;
         break;
     default:
         break;
@@ -210,7 +205,7 @@ void ActSuctionWalker(u16 index) {
     case WALKER_RISING:
         // Two rows a tick, keeping the frame and the facing.
         for (int step = 0; step < 2; ++step) {
-            if (BlockedAbove(SPRITE_SUCTION_WALKER, a.x, U16(a.y - 1))) {
+            if (BlockedAbove(SPRITE_SUCTION_WALKER, 0, a.x, U16(a.y - 1))) {
                 a.data2 = WALKER_CEILING;
                 break;
             }
@@ -219,7 +214,7 @@ void ActSuctionWalker(u16 index) {
         break;
     case WALKER_DROPPING:
         for (int step = 0; step < 2; ++step) {
-            if (SolidBelow(SPRITE_SUCTION_WALKER, a.x, U16(a.y + 1))) {
+            if (SolidBelow(SPRITE_SUCTION_WALKER, 0, a.x, U16(a.y + 1))) {
                 a.data2 = WALKER_FLOOR;
                 break;
             }
@@ -251,7 +246,7 @@ void ActDragonfly(u16 index) {
     Actor& a = actors[index];
     // A wall or a slope ahead turns it back without a move.
     if (a.data1 != 0) {
-        if (!FreeEast(SPRITE_DRAGONFLY, a.x, a.y)) {
+        if (!FreeEast(SPRITE_DRAGONFLY, 0, a.x, a.y)) {
             a.data1 = 0;
             return;
         }
@@ -259,7 +254,7 @@ void ActDragonfly(u16 index) {
         a.data2 = Toggled(a.data2);
         a.frame = U16(2 + a.data2);
     } else {
-        if (!FreeWest(SPRITE_DRAGONFLY, a.x, a.y)) {
+        if (!FreeWest(SPRITE_DRAGONFLY, 0, a.x, a.y)) {
             a.data1 = 1;
             return;
         }

@@ -17,10 +17,7 @@
 namespace {
 
 constexpr u16 SPRITE_SPARKLE = 15;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 SPRITE_SMOKE = 98;
 constexpr u16 SPRITE_MYSTERY_WALL = 62;
-constexpr u16 PUFF_FRAMES = 6;
 constexpr u16 SPARKLE_FRAMES = 4;
 constexpr u16 DIR_NONE = 0;
 constexpr u16 DIR_NORTH = 1;
@@ -84,11 +81,7 @@ constexpr u16 WALL_LOWER_EAST = 15888;
 bool WallMeetsCeiling(u16 x, u16 y) {
     FrameSize size = ActorFrameSize(SPRITE_MYSTERY_WALL, 0);
     if (y < size.height) return true;
-    u16 above = U16(y - size.height);
-    for (u16 i = 0; i < size.width; ++i) {
-        if (CellAttribute(U16(x + i), above) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
+    return BlockedAbove(SPRITE_MYSTERY_WALL, 0, x, U16(y - 1));
 }
 
 // Beam segment k of a force field: east of the emitter (type 123) or above
@@ -200,7 +193,7 @@ void ActSmokeEmitter(u16 index) {
     a.data1 = GameRand() & SMOKE_CHANCE_MASK;
     if (a.data1 != 0) return;
     if (a.data5 != 0) NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(a.x - 1), a.y, DIR_NORTH, 1);
-    else NewDecoration(SPRITE_SMOKE, PUFF_FRAMES, U16(a.x - 2), a.y, DIR_NORTH, 1);
+    else NewDecoration(SPRITE_SMOKE, SMOKE_FRAMES, U16(a.x - 2), a.y, DIR_NORTH, 1);
 }
 
 void ActArrowPiston(u16 index) {
@@ -274,10 +267,7 @@ void ActForceField(u16 index) {
     u16 column = 0, row = 0;
     for (;; a.data1 = U16(a.data1 + 1)) {
         if (!ForceFieldSegment(a, a.data1, column, row)) break;
-        if (playerDeadTime == 0 && IsTouchingPlayer(a.sprite, 0, column, row)) {
-            HurtPlayer();
-            break;
-        }
+        if (HurtIfTouching(a.sprite, 0, column, row)) break;
         if (CellAttribute(column, row) & stop) break;
         DrawSprite(a.sprite, a.data4, column, row, DRAW_MODE_NORMAL);
     }

@@ -19,8 +19,6 @@ constexpr u16 SPRITE_VERTICAL_MOVER = 20;
 constexpr u16 SPRITE_FALLING_FLOOR = 163;
 constexpr u16 SPRITE_CRUSHER = 45;
 constexpr u16 SPRITE_PEDESTAL = 192;
-constexpr u16 SPRITE_PUFF = 97;
-constexpr u16 PUFF_FRAMES = 6;
 
 constexpr u16 SOUND_FLOOR_SHATTERS = 25;
 constexpr u16 SOUND_MOVER = 35;
@@ -61,16 +59,9 @@ constexpr u16 WEIGHT_FRAME = 4;
 
 constexpr u16 PEDESTAL_SEGMENT_FRAME = 1;
 constexpr u16 PEDESTAL_TOP_FRAME = 0;
-constexpr u16 PEDESTAL_SINK_PACE = 2;
+constexpr u16 PEDESTAL_HIT = 2;  // data2 of a pedestal an explosion reached: it sinks on the next tick
+constexpr u16 PEDESTAL_SINK_PACE = 2;  // then one segment every two ticks
 constexpr u16 PEDESTAL_HALF_WIDTH = 2;
-
-// Row y has a ceiling among columns x .. x+w-1.
-bool HasCeiling(u16 x, u16 y, u16 w) {
-    for (u16 i = 0; i < w; ++i) {
-        if (CellAttribute(U16(x + i), y) & TILE_BLOCK_NORTH) return true;
-    }
-    return false;
-}
 
 void SetPlatformCells(u16 value, u16 x, u16 y) {
     for (u16 i = 0; i < PLATFORM_CELLS; ++i) SetMapTile(value, U16(x + i), U16(y - 1));
@@ -85,16 +76,12 @@ void SetPedestalTop(u16 value, u16 x, u16 row) {
 void StepHorizontalMover(u16 index) {
     Actor& a = actors[index];
     if (a.data2 == 1) {
-        a.x = U16(a.x + 1);
-        AdjustActorMove(index, DIR4_EAST);
-        if (a.eastFree == 0) {
+        if (!StepActor(index, DIR4_EAST)) {
             a.data2 = 0;
             a.data4 = a.data1;
         }
     } else {
-        a.x = U16(a.x - 1);
-        AdjustActorMove(index, DIR4_WEST);
-        if (a.westFree == 0) {
+        if (!StepActor(index, DIR4_WEST)) {
             a.data2 = 1;
             a.data4 = a.data1;
         }
@@ -158,7 +145,7 @@ void ActVerticalMover(u16 index) {
     if (IsSpriteVisible(a.sprite, 0, a.x, a.y) != 0) StartSound(SOUND_MOVER);
     FrameSize size = ActorFrameSize(a.sprite, 0);
     if (a.data1 == 1) {  // up: turns under a ceiling
-        if (HasCeiling(a.x, U16(a.y - size.height), size.width)) a.data1 = 0;
+        if (BlockedAbove(a.sprite, 0, a.x, U16(a.y - 1))) a.data1 = 0;
         else a.y = U16(a.y - 1);
     } else if (HasFloorCell(a.x, U16(a.y + 1), size.width)) {
         a.data1 = 1;
@@ -256,7 +243,7 @@ void ActTwoTonsCrusher(u16 index) {
 
     // Only the weight hurts, also at rest.
     u16 wx = U16(a.x - 1), wy = U16(a.y + 3);
-    if (playerDeadTime == 0 && IsTouchingPlayer(SPRITE_CRUSHER, WEIGHT_FRAME, wx, wy)) HurtPlayer();
+    HurtIfTouching(SPRITE_CRUSHER, WEIGHT_FRAME, wx, wy);
     DrawSprite(SPRITE_CRUSHER, WEIGHT_FRAME, wx, wy, DRAW_MODE_NORMAL);
 }
 
@@ -271,7 +258,7 @@ void ActPedestal(u16 index) {
     SetPedestalTop(PEDESTAL_CELL, a.x, top);
 
     if (a.data2 == 0) {  // only an untouched pedestal feels an explosion at its foot
-        if (IsNearExplosion(SPRITE_PEDESTAL, PEDESTAL_SEGMENT_FRAME, a.x, a.y) != 0) a.data2 = PEDESTAL_SINK_PACE;
+        if (IsNearExplosion(SPRITE_PEDESTAL, PEDESTAL_SEGMENT_FRAME, a.x, a.y) != 0) a.data2 = PEDESTAL_HIT;
         return;
     }
     if (a.data2 > 1) {

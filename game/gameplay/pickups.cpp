@@ -23,9 +23,7 @@ constexpr u16 SPRITE_HINT_GLOBE = 125;
 constexpr u16 SPRITE_EXIT_MONSTER = 149;
 constexpr u16 SPRITE_EXIT_PLANT = 186;
 constexpr u16 SPRITE_PRIZE_NO_SPARKLE = 202;
-constexpr u16 SPRITE_BONUS_BUBBLE = 246;
 
-constexpr u16 TYPE_SCORE_1600 = 181;
 
 constexpr u16 SOUND_DOOR = 8;
 constexpr u16 SOUND_SWITCH_PRESS = 15;
@@ -144,7 +142,7 @@ void ActBarrel(u16 index) {
     u16 x = a.x, y = a.y;
     DestroyBarrel(index);
     AddScore(BARREL_BLAST_POINTS);
-    NewActor(TYPE_SCORE_1600, x, y);
+    NewActor(ACTOR_SCORE_1600, x, y);
 }
 
 void ActFootSwitch(u16 index) {
@@ -370,7 +368,7 @@ void ActSpeechBubble(u16 index) {
     u16 bx = static_cast<u16>(playerX - 1), by = static_cast<u16>(playerY - 5);
     if (a.data1 == 0) {
         StartSound(SOUND_BUBBLE);
-        if (a.sprite != SPRITE_BONUS_BUBBLE) {
+        if (a.sprite != ACTOR_BUBBLE_BONUS) {
             a.data1 = 1;
             DrawSprite(a.sprite, 0, bx, by, DRAW_MODE_IN_FRONT);
             return;

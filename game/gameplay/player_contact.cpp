@@ -11,6 +11,7 @@
 #include "game/episode/episode.h"
 #include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
+#include "game/gameplay/boss.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 
@@ -38,7 +39,6 @@ constexpr u16 SPRITE_EXPLOSION = 26;
 constexpr u16 SPRITE_BOSS = 102;
 constexpr u16 SPRITE_SPARKLE = 15;
 constexpr u16 SPRITE_STAR_SPARKLE = 23;
-constexpr u16 SPRITE_DUST = 97;
 
 // Pounce heights.
 constexpr u16 POUNCE_SWITCH = 3;
@@ -56,10 +56,6 @@ constexpr u16 MAX_HEALTH_CELLS = 5;
 // The 4-frame sparkle of a collected item.
 void Sparkle(u16 x, u16 y) { NewDecoration(SPRITE_SPARKLE, 4, x, y, 0, 3); }
 void StarSparkle(u16 x, u16 y) { NewDecoration(SPRITE_STAR_SPARKLE, 8, x, y, 0, 1); }
-
-void HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
-    if (IsTouchingPlayer(sprite, frame, x, y)) HurtPlayer();
-}
 
 // Whether the player's columns overlap an actor's columns x .. x + w - 1.
 bool ColumnsOverlap(u16 x, u16 w) { return playerX + 2 >= x && playerX < x + w; }
@@ -229,8 +225,7 @@ u16 InteractBoss(Actor& a, u16 frame, u16 x, u16 y) {
         NewShard(SPRITE_BOSS, 1, x, U16(y - 4));
         StartSound(SOUND_BOSS_SHARD);
     }
-    NewDecoration(SPRITE_DUST, 6, x, y, 8, 1);
-    NewDecoration(SPRITE_DUST, 6, U16(x + 3), y, 2, 1);
+    BossDust(x, y);
     return 1;
 }
 
@@ -679,6 +674,12 @@ bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
     const u16 playerTop = U16(playerY - 4);
     if (aboveTop < playerY) return y >= playerY || y >= playerTop;
     return y >= playerTop && playerY >= y;
+}
+
+bool HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
+    if (playerDeadTime != 0 || !IsTouchingPlayer(sprite, frame, x, y)) return false;
+    HurtPlayer();
+    return true;
 }
 
 void HurtPlayer() {

@@ -21,8 +21,8 @@ extern u16 lastrecoil;
 // The hidden no-hurt toggle of the debug menu.
 extern u16 isGodMode;
 
-// Points of the floating score numbers made here (the actor shows the
-// number; the points are added by whoever makes it).
+// Actor types of the floating score numbers, by their points (the actor
+// shows the number; the points are added by whoever makes it).
 inline constexpr u16 ACTOR_SCORE_100 = 177;
 inline constexpr u16 ACTOR_SCORE_200 = 178;
 inline constexpr u16 ACTOR_SCORE_400 = 179;
@@ -31,7 +31,7 @@ inline constexpr u16 ACTOR_SCORE_1600 = 181;
 inline constexpr u16 ACTOR_SCORE_3200 = 182;
 inline constexpr u16 ACTOR_SCORE_12800 = 184;
 // Speech bubbles: the first hurt of a level, two one-time event bubbles and
-// the pounce-streak bonus.
+// the bonus one (a pounce streak, the eye plants).
 inline constexpr u16 ACTOR_BUBBLE_HURT = 235;
 inline constexpr u16 ACTOR_BUBBLE_EVENT = 244;
 inline constexpr u16 ACTOR_BUBBLE_TRAP = 245;
@@ -52,6 +52,11 @@ bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y);
 // The last health starts the death (playerDeadTime 1) with no sound and no
 // status-bar redraw.
 void HurtPlayer();
+
+// HurtPlayer when frame `frame` of sprite `sprite` at (x, y) touches a live
+// player (playerDeadTime 0, then IsTouchingPlayer). Answers whether it did
+// touch.
+bool HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y);
 
 // A pounce of `height`: 1 when it counts. Starts a bounce of height + 1
 // steps for a falling (or past the top of its jump) player standing on the

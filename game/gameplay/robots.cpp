@@ -63,14 +63,6 @@ constexpr u16 BEAM_FIRST_ROW = 2;
 constexpr u16 BEAM_LAST_ROW = 20;
 constexpr u16 BEAM_PRIZE_ROWS = 4;
 
-// One step with the walking correction: 1 when it stood.
-bool WalkStep(u16 index, bool east) {
-    Actor& a = actors[index];
-    a.x = east ? U16(a.x + 1) : U16(a.x - 1);
-    AdjustActorMove(index, east ? DIR4_EAST : DIR4_WEST);
-    return (east ? actors[index].eastFree : actors[index].westFree) != 0;
-}
-
 // The pusher's shove: the player is pushed away for five frames, turned to face the robot,
 // and the first time in the level told about it.
 void PushPlayer(Actor& a, bool east) {
@@ -86,10 +78,6 @@ void PushPlayer(Actor& a, bool east) {
         sawPusherRobotBubble = 1;
         NewActor(ACTOR_BUBBLE_TRAP, U16(playerX - 1), U16(playerY - 5));
     }
-}
-
-void HurtPlayerIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
-    if (playerDeadTime == 0 && IsTouchingPlayer(sprite, frame, x, y)) HurtPlayer();
 }
 
 }  // namespace
@@ -135,7 +123,7 @@ void ActSentryRobot(u16 index) {
     }
     if (!shotStarts && a.data4 == 0) {
         const bool east = a.data1 != 0;
-        if (WalkStep(index, east)) {
+        if (StepActor(index, east ? DIR4_EAST : DIR4_WEST)) {
             if (east) {
                 a.frame = Toggled(a.frame);
             } else {
@@ -186,7 +174,7 @@ void ActPusherRobot(u16 index) {
         if (a.y == playerY && U16(a.x + PUSH_EAST_REACH) == playerX && a.data4 == 0) {
             PushPlayer(a, true);
         } else if (walking) {
-            if (WalkStep(index, true)) {
+            if (StepActor(index, DIR4_EAST)) {
                 a.frame = U16(PUSHER_WALK_FRAME + (a.x & 1));
             } else {
                 a.frame = Toggled(a.frame);
@@ -197,7 +185,7 @@ void ActPusherRobot(u16 index) {
         if (a.y == playerY && a.x == U16(playerX + PUSH_WEST_REACH) && a.data4 == 0) {
             PushPlayer(a, false);
         } else if (walking) {
-            if (WalkStep(index, false)) {
+            if (StepActor(index, DIR4_WEST)) {
                 a.frame = Toggled(a.frame);
             } else {
                 a.data1 = 1;
@@ -232,7 +220,7 @@ void ActBeamRobot(u16 index) {
     if ((west ? a.westFree : a.eastFree) == 0) a.data1 = west ? 0 : 1;
 
     DrawSprite(SPRITE_BEAM_ROBOT, a.data5, a.x, a.y, DRAW_MODE_NORMAL);
-    HurtPlayerIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, a.y);
+    HurtIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, a.y);
     beamframe = U16(beamframe + 1);
 
     const u16 beamX = U16(a.x + 1);
@@ -244,10 +232,10 @@ void ActBeamRobot(u16 index) {
             break;
         }
         DrawSprite(SPRITE_BEAM_ROBOT, U16(BEAM_SEGMENT_FRAME + (beamframe & 3)), beamX, row, DRAW_MODE_NORMAL);
-        HurtPlayerIfTouching(SPRITE_BEAM_ROBOT, BEAM_SEGMENT_FRAME, beamX, row);
+        HurtIfTouching(SPRITE_BEAM_ROBOT, BEAM_SEGMENT_FRAME, beamX, row);
     }
     DrawSprite(SPRITE_BEAM_ROBOT, U16(BEAM_TOP_FRAME + a.data5), beamX, U16(a.y - k + 1), DRAW_MODE_NORMAL);
-    HurtPlayerIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, U16(a.y + 1));
+    HurtIfTouching(SPRITE_BEAM_ROBOT, 0, a.x, U16(a.y + 1));
 
     if (IsNearExplosion(a.sprite, a.frame, a.x, a.y)) a.data2 = k;
 }

@@ -19,13 +19,11 @@ constexpr u16 SPRITE_CABBAGE = 25;
 constexpr u16 SPRITE_STONE_HEAD = 47;
 constexpr u16 SPRITE_BABY_GHOST = 65;
 constexpr u16 SPRITE_PARACHUTE_BALL = 86;
-constexpr u16 SPRITE_DUST = 97;
 
 constexpr u16 SOUND_STONE_HEAD_LANDS = 37;
 constexpr u16 SOUND_GHOST_RISES = 58;
 constexpr u16 SOUND_GHOST_LANDS = 59;
 
-constexpr u16 DUST_FRAMES = 6;
 constexpr u16 DIR_NORTH_EAST = 2;
 constexpr u16 DIR_NORTH_WEST = 8;
 
@@ -91,23 +89,6 @@ constexpr u16 STONE_HEAD_WAITING = 0;
 constexpr u16 STONE_HEAD_DROPPING = 1;
 constexpr u16 STONE_HEAD_RISING = 2;
 
-// Solid below at row r: a sloped or floor cell under the frame-0 box at column x.
-bool SolidBelow(u16 sprite, u16 x, u16 r) { return TestSpriteMove(DIR4_SOUTH, sprite, 0, x, r) != MOVE_FREE; }
-
-// One column west or east corrected by AdjustActorMove; true when it stood.
-bool StepWest(u16 index) {
-    Actor& a = actors[index];
-    a.x = U16(a.x - 1);
-    AdjustActorMove(index, DIR4_WEST);
-    return a.westFree != 0;
-}
-bool StepEast(u16 index) {
-    Actor& a = actors[index];
-    a.x = U16(a.x + 1);
-    AdjustActorMove(index, DIR4_EAST);
-    return a.eastFree != 0;
-}
-
 void FacePlayerCabbage(Actor& a) {
     if (playerX < a.x) {
         a.frame = 0;
@@ -125,8 +106,8 @@ void LandCabbage(Actor& a) {
 }
 
 void NewDust(u16 x, u16 y) {
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, U16(x + 1), y, DIR_NORTH_EAST, 1);
-    NewDecoration(SPRITE_DUST, DUST_FRAMES, x, y, DIR_NORTH_WEST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 1), y, DIR_NORTH_EAST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 1);
 }
 
 }  // namespace
@@ -136,19 +117,19 @@ void ActCabbage(u16 index) {
     Actor& a = actors[index];
     u16 hopFrame = a.data4 == 0 ? 1 : 3;
     if (a.data2 == CABBAGE_REST_TICKS && a.data3 == CABBAGE_HOP_STEPS) {
-        if (SolidBelow(SPRITE_CABBAGE, a.x, U16(a.y + 1))) LandCabbage(a);
+        if (SolidBelow(SPRITE_CABBAGE, 0, a.x, U16(a.y + 1))) LandCabbage(a);
         else a.frame = hopFrame;  // gravity takes it down
         return;
     }
-    if (a.data2 < CABBAGE_REST_TICKS && SolidBelow(SPRITE_CABBAGE, a.x, U16(a.y + 1))) {
+    if (a.data2 < CABBAGE_REST_TICKS && SolidBelow(SPRITE_CABBAGE, 0, a.x, U16(a.y + 1))) {
         a.data2 = U16(a.data2 + 1);
         FacePlayerCabbage(a);
         return;
     }
     if (a.data3 < CABBAGE_HOP_STEPS) {
         a.y = U16(a.y + yjump[a.data3]);
-        if (a.data4 != 0) StepEast(index);
-        else StepWest(index);
+        if (a.data4 != 0) StepActor(index, DIR4_EAST);
+        else StepActor(index, DIR4_WEST);
         a.data3 = U16(a.data3 + 1);
         a.frame = a.data4 == 0 ? 1 : 3;
         return;
@@ -185,11 +166,11 @@ void ActPinkWorm(u16 index) {
             return;
         }
         a.frame = 1;
-        if (!StepEast(index)) a.data1 = 0;
+        if (!StepActor(index, DIR4_EAST)) a.data1 = 0;
         a.frame = U16(a.data2 + 3);
     } else {
         a.frame = Toggled(a.frame);
-        if (a.frame == 1 && !StepWest(index)) a.data1 = 1;
+        if (a.frame == 1 && !StepActor(index, DIR4_WEST)) a.data1 = 1;
     }
 }
 
@@ -243,13 +224,13 @@ void ActRedChomper(u16 index) {
     if (a.data1 != 0) {
         a.data3 = Toggled(a.data3);
         a.frame = U16(2 + a.data3);
-        if (!StepEast(index)) {
+        if (!StepActor(index, DIR4_EAST)) {
             a.data1 = 0;
             a.frame = 4;
         }
     } else {
         a.frame = Toggled(a.frame);
-        if (!StepWest(index)) {
+        if (!StepActor(index, DIR4_WEST)) {
             a.data1 = 1;
             a.frame = 4;
         }
@@ -264,7 +245,7 @@ void ActJumpPadRobot(u16 index) {
         a.data1 = U16(a.data1 - 1);
     } else {
         a.frame = Toggled(a.frame);
-        bool stood = a.data2 != 0 ? StepEast(index) : StepWest(index);
+        bool stood = StepActor(index, a.data2 != 0 ? DIR4_EAST : DIR4_WEST);
         if (!stood) a.data2 = Toggled(a.data2);
     }
     if (!IsSpriteVisible(SPRITE_JUMP_PAD_ROBOT, ROBOT_SQUASHED_FRAME, a.x, a.y)) a.frame = 0;
@@ -318,7 +299,7 @@ void ActParachuteBall(u16 index) {
         return;
     }
     bool west = a.data1 == BALL_WALK_WEST;
-    if (!(west ? StepWest(index) : StepEast(index))) {
+    if (!StepActor(index, west ? DIR4_WEST : DIR4_EAST)) {
         a.data1 = 0;
         a.data2 = 0;
         a.frame = 0;
@@ -357,7 +338,7 @@ void ActBabyGhost(u16 index) {
         }
         return;
     }
-    if (SolidBelow(SPRITE_BABY_GHOST, a.x, U16(a.y + 1))) {
+    if (SolidBelow(SPRITE_BABY_GHOST, 0, a.x, U16(a.y + 1))) {
         a.frame = 1;
         a.weighted = 0;
         a.data1 = 1;
@@ -391,13 +372,13 @@ void ActStoneHeadCrusher(u16 index) {
         }
     } else if (a.data1 == STONE_HEAD_DROPPING) {
         a.frame = 1;
-        if (SolidBelow(SPRITE_STONE_HEAD, a.x, U16(a.y + 1))) {
+        if (SolidBelow(SPRITE_STONE_HEAD, 0, a.x, U16(a.y + 1))) {
             a.data1 = STONE_HEAD_RISING;
             if (IsSpriteVisible(SPRITE_STONE_HEAD, 0, a.x, U16(a.y + 1))) {
                 StartSound(SOUND_STONE_HEAD_LANDS);
                 NewDust(a.x, U16(a.y + 1));
             }
-        } else if (SolidBelow(SPRITE_STONE_HEAD, a.x, U16(a.y + 2))) {
+        } else if (SolidBelow(SPRITE_STONE_HEAD, 0, a.x, U16(a.y + 2))) {
             a.y = U16(a.y + 1);
             a.data1 = STONE_HEAD_RISING;
             StartSound(SOUND_STONE_HEAD_LANDS);

@@ -36,9 +36,6 @@ constexpr i32 jumptable[JUMPER_TABLE_SIZE] = {
 };
 }  // namespace redjumper
 
-bool SolidBelow(u16 sprite, u16 x, u16 r) { return TestSpriteMove(DIR4_SOUTH, sprite, 0, x, r) != MOVE_FREE; }
-bool BlockedAbove(u16 sprite, u16 x, u16 r) { return TestSpriteMove(DIR4_NORTH, sprite, 0, x, r) != MOVE_FREE; }
-
 }  // namespace
 
 void ActRedJumper(u16 index) {
@@ -54,10 +51,10 @@ void ActRedJumper(u16 index) {
     }
 
     if (a.data2 >= JUMPER_FALL) {
-        bool landed = SolidBelow(SPRITE_RED_JUMPER, a.x, U16(a.y + 1));
+        bool landed = SolidBelow(SPRITE_RED_JUMPER, 0, a.x, U16(a.y + 1));
         if (!landed) {
             a.y = U16(a.y + 1);
-            landed = SolidBelow(SPRITE_RED_JUMPER, a.x, U16(a.y + 1));
+            landed = SolidBelow(SPRITE_RED_JUMPER, 0, a.x, U16(a.y + 1));
         }
         if (!landed) {
             a.y = U16(a.y + 1);
@@ -71,8 +68,8 @@ void ActRedJumper(u16 index) {
 
     if (a.data2 >= JUMPER_AIR_FROM && a.data2 <= JUMPER_AIR_LAST) {
         if (a.data1 == 0) {
-            if (TestSpriteMove(DIR4_WEST, SPRITE_RED_JUMPER, 0, U16(a.x - 1), a.y) == MOVE_FREE) a.x = U16(a.x - 1);
-        } else if (TestSpriteMove(DIR4_EAST, SPRITE_RED_JUMPER, 0, U16(a.x + 1), a.y) == MOVE_FREE) {
+            if (FreeWest(SPRITE_RED_JUMPER, 0, a.x, a.y)) a.x = U16(a.x - 1);
+        } else if (FreeEast(SPRITE_RED_JUMPER, 0, a.x, a.y)) {
             a.x = U16(a.x + 1);
         }
     }
@@ -83,11 +80,11 @@ void ActRedJumper(u16 index) {
     bool bump = false;
     if (action == -1 || action == -2) {
         for (i32 row = 0; row > action && !bump; --row) {
-            if (BlockedAbove(SPRITE_RED_JUMPER, a.x, U16(a.y - 1))) bump = true;
+            if (BlockedAbove(SPRITE_RED_JUMPER, 0, a.x, U16(a.y - 1))) bump = true;
             else a.y = U16(a.y - 1);
         }
     } else if (action == 1) {
-        if (!SolidBelow(SPRITE_RED_JUMPER, a.x, U16(a.y + 1))) a.y = U16(a.y + 1);
+        if (!SolidBelow(SPRITE_RED_JUMPER, 0, a.x, U16(a.y + 1))) a.y = U16(a.y + 1);
     }
     if (bump) {
         a.frame = U16(a.data1 + 2);

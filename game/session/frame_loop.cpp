@@ -61,9 +61,7 @@ constexpr u16 SPRITE_SPIKE = 18;          // spared in frame 2 (withdrawn)
 constexpr u16 SPRITE_SPIKE_OTHER = 88;
 constexpr u16 SPIKE_WITHDRAWN_FRAME = 2;
 constexpr u16 SPRITE_HINT_GLOBE = 125;
-constexpr u16 TYPE_HINT_GLOBE_SCORE = 184;
 constexpr u16 SPRITE_EYE_PLANT = 95;
-constexpr u16 TYPE_EYE_PLANT_BONUS = 246;
 constexpr u16 SPRITE_EYE_PLANT_BURST = 23;
 constexpr u16 EYE_PLANT_BURST_FRAMES = 8;
 constexpr u16 TYPE_EYE_PLANT_SPAWN = 57;
@@ -159,12 +157,12 @@ void DrawLivingPlayer() {
 // An explosion has hit actor `a` (sprite, frame and place after its tick):
 // its score, a shard, and what the hint globe and the eye plant leave.
 void ExplodeActor(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
-    if (sprite == SPRITE_HINT_GLOBE) NewActor(TYPE_HINT_GLOBE_SCORE, x, y);
+    if (sprite == SPRITE_HINT_GLOBE) NewActor(ACTOR_SCORE_12800, x, y);
     NewShard(sprite, frame, x, y);
     AddScoreForSprite(sprite);
     if (sprite == SPRITE_EYE_PLANT) {
         if (numEyePlants == 1)
-            NewActor(TYPE_EYE_PLANT_BONUS, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
+            NewActor(ACTOR_BUBBLE_BONUS, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
         NewDecoration(SPRITE_EYE_PLANT_BURST, EYE_PLANT_BURST_FRAMES, x, y, 0, 1);
         NewSpawner(TYPE_EYE_PLANT_SPAWN, x, y);
         numEyePlants = static_cast<u16>(numEyePlants - 1);
