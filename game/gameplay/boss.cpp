@@ -264,7 +264,7 @@ void ActBoss(u16 index) {
     nextDrawMode = DRAW_MODE_HIDDEN;  // it draws itself
     if (sawBossBubble == 0) {
         sawBossBubble = 1;
-        NewActor(ACTOR_BUBBLE_EVENT, U16(playerX - 1), U16(playerY - 5));
+        NewBubble(ACTOR_BUBBLE_EVENT);
         // The boss music starts even when the bubble found no slot.
         StopMusic();
         StartGameMusic(MUSIC_BOSS);

@@ -181,7 +181,7 @@ void DestroyBarrel(u16 index) {
     StartSound((GameRand() & 1) ? SOUND_BARREL_ODD : SOUND_BARREL_EVEN);
     NewSpawner(content, static_cast<u16>(x + 1), y);
     if (numBarrels == 1)
-        NewActor(ACTOR_BUBBLE_BONUS, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
+        NewBubble(ACTOR_BUBBLE_BONUS);
     numBarrels = static_cast<u16>(numBarrels - 1);
 }
 

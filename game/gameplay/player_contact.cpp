@@ -650,10 +650,12 @@ u16 TouchRule(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
 bool (*isTouchingPlayerAnswer)(u16, u16, u16, u16) = nullptr;
 void (*hurtPlayerTrace)() = nullptr;
 
+void NewBubble(u16 type) { NewActor(type, U16(playerX - 1), U16(playerY - 5)); }
+
 void BubbleOnce(u16& saw, u16 type) {
     if (saw != 0) return;
     saw = 1;
-    NewActor(type, U16(playerX - 1), U16(playerY - 5));
+    NewBubble(type);
 }
 
 bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
@@ -690,7 +692,7 @@ void HurtPlayer() {
     playerClingDir = 0;  // a hit knocks the player off the wall
     if (sawHurtBubble == 0) {
         sawHurtBubble = 1;
-        NewActor(ACTOR_BUBBLE_HURT, U16(playerX - 1), U16(playerY - 5));
+        NewBubble(ACTOR_BUBBLE_HURT);
         if (pounceHintState == 0) pounceHintState = 1;
     }
     playerHealth = U16(playerHealth - 1);
@@ -734,7 +736,7 @@ u16 TryPounce(u16 height) {
         isPlayerLongJumping = 0;
         if (pounceStreak == STREAK_FOR_BONUS) {
             pounceStreak = 0;
-            NewActor(ACTOR_BUBBLE_BONUS, U16(playerX - 1), U16(playerY - 5));
+            NewBubble(ACTOR_BUBBLE_BONUS);
         } else {
             pounceStreak = U16(pounceStreak + 1);
         }

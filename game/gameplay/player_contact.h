@@ -65,8 +65,9 @@ bool HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y);
 // dizzy.
 u16 TryPounce(u16 height);
 
-// A speech bubble of actor type `type` over the player's head, once per
-// level: nothing when `saw` is already set, else sets it.
+// A speech bubble of actor type `type` over the player's head.
+void NewBubble(u16 type);
+// The same once per level: nothing when `saw` is already set, else sets it.
 void BubbleOnce(u16& saw, u16 type);
 
 // The player meets actor `index` with its sprite, frame and position as its

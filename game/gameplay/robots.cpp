@@ -74,10 +74,7 @@ void PushPlayer(Actor& a, bool east) {
     StartSound(SOUND_PUSH);
     a.data4 = PUSH_COOLDOWN;
     nextDrawMode = DRAW_MODE_NORMAL;
-    if (sawPusherRobotBubble == 0) {
-        sawPusherRobotBubble = 1;
-        NewActor(ACTOR_BUBBLE_TRAP, U16(playerX - 1), U16(playerY - 5));
-    }
+    BubbleOnce(sawPusherRobotBubble, ACTOR_BUBBLE_TRAP);
 }
 
 }  // namespace

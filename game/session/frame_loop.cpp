@@ -162,7 +162,7 @@ void ExplodeActor(Actor& a, u16 sprite, u16 frame, u16 x, u16 y) {
     AddScoreForSprite(sprite);
     if (sprite == SPRITE_EYE_PLANT) {
         if (numEyePlants == 1)
-            NewActor(ACTOR_BUBBLE_BONUS, static_cast<u16>(playerX - 1), static_cast<u16>(playerY - 5));
+            NewBubble(ACTOR_BUBBLE_BONUS);
         NewDecoration(SPRITE_EYE_PLANT_BURST, EYE_PLANT_BURST_FRAMES, x, y, 0, 1);
         NewSpawner(TYPE_EYE_PLANT_SPAWN, x, y);
         numEyePlants = static_cast<u16>(numEyePlants - 1);
