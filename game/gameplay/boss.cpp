@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr u16 SPRITE_BOSS = 102;
 constexpr u16 TYPE_PARACHUTE_BALL = 86;
 
 constexpr u16 SOUND_BOSS_WALL = 37;  // a wall met in the flight, the last landing of the stomps
@@ -23,9 +22,7 @@ constexpr u16 SOUND_BOSS_STOMP = 50;
 constexpr u16 SOUND_BOSS_PUFF = 56;  // each bob cycle, and the defeat's smoke
 constexpr u16 SOUND_PARACHUTE_BALL = 65;
 
-constexpr u16 DIR_NORTH_EAST = 2;
 constexpr u16 DIR_SOUTH = 5;
-constexpr u16 DIR_NORTH_WEST = 8;
 
 // Frames of sprite 102: the body, and the upper part while it has its top
 // (before the fourth hit), turned to the player (west, ahead, east) and
@@ -252,11 +249,6 @@ void Defeat(Actor& a) {
 }
 
 }  // namespace
-
-void BossDust(u16 x, u16 y) {
-    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 1);
-    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, U16(x + 3), y, DIR_NORTH_EAST, 1);
-}
 
 void ActBoss(u16 index) {
     if (index >= MAX_ACTORS) return;

@@ -14,6 +14,3 @@
 #include "platform/pc/types.h"
 
 void ActBoss(u16 index);
-// Two puffs of dust at the boss's row y, going north-west from x and
-// north-east from x + 3: where it lands, and where a pounce strikes it.
-void BossDust(u16 x, u16 y);

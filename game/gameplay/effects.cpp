@@ -27,11 +27,15 @@ constexpr u16 SPAWNER_FAST_AGE = 8;    // 2 rows a frame up to this age
 constexpr u16 SPAWNER_RELEASE_AGE = 11;
 constexpr u16 EXPLOSION_LAST_AGE = 8;
 
+constexpr u16 SPRITE_SPARKLE = 15;
+constexpr u16 SPARKLE_FRAMES = 4;
 constexpr u16 SPRITE_SPARK = 21;
 constexpr u16 SPRITE_FLASH = 23;
 constexpr u16 SPRITE_RAINDROP = 27;
-constexpr u16 SPRITE_EXPLOSION = 26;
 constexpr u16 SPRITE_ICE_SPARKLE = 99;
+
+constexpr u16 DIR_NORTH_EAST = 2;
+constexpr u16 DIR_NORTH_WEST = 8;
 
 constexpr u16 SOUND_EXPLOSION = 10;
 constexpr u16 SOUND_BARREL_ODD = 12;
@@ -111,6 +115,13 @@ void NewDecoration(u16 sprite, u16 numFrames, u16 x, u16 y, u16 dir, u16 numTime
         decorationFrame[k] = 0;
         return;
     }
+}
+
+void NewSparkle(u16 x, u16 y, u16 numTimes) { NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, x, y, 0, numTimes); }
+
+void BossDust(u16 x, u16 y) {
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, x, y, DIR_NORTH_WEST, 1);
+    NewDecoration(SPRITE_PUFF, PUFF_FRAMES, static_cast<u16>(x + 3), y, DIR_NORTH_EAST, 1);
 }
 
 void NewSpawner(u16 actorType, u16 x, u16 y) {

@@ -64,8 +64,16 @@ inline constexpr u16 SPRITE_PUFF = 97;
 inline constexpr u16 PUFF_FRAMES = 6;
 inline constexpr u16 SPRITE_SMOKE = 98;
 inline constexpr u16 SMOKE_FRAMES = 6;
+// The explosion's sprite (eight frames, one per age).
+inline constexpr u16 SPRITE_EXPLOSION = 26;
 
 void NewDecoration(u16 sprite, u16 numFrames, u16 x, u16 y, u16 dir, u16 numTimes);
+// The sparkle (sprite 15, four frames) standing at (x, y), run `numTimes`
+// times: a collected item, a rising wall, the start of a transport.
+void NewSparkle(u16 x, u16 y, u16 numTimes);
+// Two puffs of dust at row y, going north-west from x and north-east from
+// x + 3: where the boss lands, and where a pounce strikes it.
+void BossDust(u16 x, u16 y);
 void NewSpawner(u16 actorType, u16 x, u16 y);
 // Starts sound 10 when a slot was taken.
 void NewExplosion(u16 x, u16 y);

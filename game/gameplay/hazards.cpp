@@ -16,10 +16,7 @@
 
 namespace {
 
-constexpr u16 SPRITE_SPARKLE = 15;
 constexpr u16 SPRITE_MYSTERY_WALL = 62;
-constexpr u16 SPARKLE_FRAMES = 4;
-constexpr u16 DIR_NONE = 0;
 constexpr u16 DIR_NORTH = 1;
 
 constexpr u16 SOUND_CLANK = 9;
@@ -329,7 +326,7 @@ void ActMysteryWall(u16 index) {
             a.dead = 1;
             return;
         }
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(a.x - 1), above, DIR_NONE, 1);
+        NewSparkle(U16(a.x - 1), above, 1);
     }
     a.y = above;
     a.data1 = U16(a.data1 + 1);

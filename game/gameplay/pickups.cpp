@@ -23,6 +23,7 @@ constexpr u16 SPRITE_HINT_GLOBE = 125;
 constexpr u16 SPRITE_EXIT_MONSTER = 149;
 constexpr u16 SPRITE_EXIT_PLANT = 186;
 constexpr u16 SPRITE_PRIZE_NO_SPARKLE = 202;
+constexpr u16 SPRITE_BONUS_BUBBLE = 246;
 
 
 constexpr u16 SOUND_DOOR = 8;
@@ -368,7 +369,7 @@ void ActSpeechBubble(u16 index) {
     u16 bx = static_cast<u16>(playerX - 1), by = static_cast<u16>(playerY - 5);
     if (a.data1 == 0) {
         StartSound(SOUND_BUBBLE);
-        if (a.sprite != ACTOR_BUBBLE_BONUS) {
+        if (a.sprite != SPRITE_BONUS_BUBBLE) {
             a.data1 = 1;
             DrawSprite(a.sprite, 0, bx, by, DRAW_MODE_IN_FRONT);
             return;

@@ -111,8 +111,9 @@ void MovePlayer();
 void DrawPlayer(u16 frame, u16 x, u16 y, u16 mode);
 
 // The bomb key's one-throw-per-press latch: true for a fresh press (sets
-// `latch`); false while the key is up (clears `latch`) or still held since
-// the last throw (clears cmdBomb).
+// `latch`, whether or not a bomb then leaves); false while the key is up
+// (clears `latch`) or still held since the press that set it (clears
+// cmdBomb).
 bool TakeBombPress(u16& latch);
 // Throws a bomb (actor type 24) the way the player faces onto row
 // playerY - 2, to column playerX - 2 west or playerX + 3 east, unless none

@@ -177,6 +177,8 @@ bool TakeBombPress(u16& latch) {
 void ThrowBomb(bool mayShowHint) {
     const u16 row = U16(playerY - 2);
     const bool west = playerBaseFrame == PLAYER_BASE_WEST;
+    // Mended: from column 0 or 1 the cells tested west of the map read as
+    // open air, not as the last cells of the row above.
     const bool blocked = west ? (CellAttribute(U16(playerX - 1), row) & TILE_BLOCK_WEST) ||
                                     (CellAttribute(U16(playerX - 2), row) & TILE_BLOCK_WEST)
                               : (CellAttribute(U16(playerX + 3), row) & TILE_BLOCK_EAST) ||

@@ -11,7 +11,6 @@
 #include "game/episode/episode.h"
 #include "game/frontend/hints.h"
 #include "game/gameplay/actors.h"
-#include "game/gameplay/boss.h"
 #include "game/gameplay/effects.h"
 #include "game/gameplay/player.h"
 
@@ -35,9 +34,6 @@ constexpr u16 SOUND_JUMP_PAD_ROBOT = 43;
 constexpr u16 SOUND_BOSS_SHARD = 55;
 constexpr u16 SOUND_TULIP_CATCH = 62;
 
-constexpr u16 SPRITE_EXPLOSION = 26;
-constexpr u16 SPRITE_BOSS = 102;
-constexpr u16 SPRITE_SPARKLE = 15;
 constexpr u16 SPRITE_STAR_SPARKLE = 23;
 
 // Pounce heights.
@@ -53,8 +49,8 @@ constexpr u16 STREAK_FOR_BONUS = 9;  // pounces before the one that gives it
 constexpr u16 MAX_BOMBS = 9;
 constexpr u16 MAX_HEALTH_CELLS = 5;
 
-// The 4-frame sparkle of a collected item.
-void Sparkle(u16 x, u16 y) { NewDecoration(SPRITE_SPARKLE, 4, x, y, 0, 3); }
+// The sparkle of a collected item.
+void Sparkle(u16 x, u16 y) { NewSparkle(x, y, 3); }
 void StarSparkle(u16 x, u16 y) { NewDecoration(SPRITE_STAR_SPARKLE, 8, x, y, 0, 1); }
 
 // Whether the player's columns overlap an actor's columns x .. x + w - 1.
@@ -229,8 +225,9 @@ u16 InteractBoss(Actor& a, u16 frame, u16 x, u16 y) {
     return 1;
 }
 
-// The pounce rules, and the sprites each applies to. A sprite not in the
-// table has none.
+// The pounce rules, and the sprites each applies to. The tulip launcher
+// (sprite 152) has a rule of its own, tried before the table; any other
+// sprite not in the table has none.
 enum class Pounce : u8 {
     NONE,
     BARREL,          // barrels and baskets
@@ -679,6 +676,8 @@ bool IsTouchingPlayer(u16 sprite, u16 frame, u16 x, u16 y) {
 }
 
 bool HurtIfTouching(u16 sprite, u16 frame, u16 x, u16 y) {
+    // IsTouchingPlayer refuses a dead player too; this test keeps the refusal
+    // when the tests' touch seam answers in its place.
     if (playerDeadTime != 0 || !IsTouchingPlayer(sprite, frame, x, y)) return false;
     HurtPlayer();
     return true;

@@ -38,6 +38,10 @@ inline constexpr u16 ACTOR_BUBBLE_TRAP = 245;
 inline constexpr u16 ACTOR_BUBBLE_BONUS = 246;
 inline constexpr u16 ACTOR_INVINCIBILITY_BUBBLE = 201;
 
+// The boss's sprite: its behaviour draws and flies it (boss.h); its contact
+// has a pounce zone and a hit count of its own.
+inline constexpr u16 SPRITE_BOSS = 102;
+
 // Frames of protection after a hit.
 inline constexpr u16 HURT_COOLDOWN_FRAMES = 44;
 

@@ -224,7 +224,7 @@ void ActBeamRobot(u16 index) {
     u16 k = BEAM_LAST_ROW + 1;
     for (u16 i = BEAM_FIRST_ROW; i <= BEAM_LAST_ROW; ++i) {
         const u16 row = U16(a.y - i);
-        if (TestSpriteMove(DIR4_NORTH, SPRITE_BEAM_ROBOT, BEAM_PIECE_FRAME, beamX, row) != MOVE_FREE) {
+        if (BlockedAbove(SPRITE_BEAM_ROBOT, BEAM_PIECE_FRAME, beamX, row)) {
             k = i;
             break;
         }

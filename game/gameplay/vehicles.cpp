@@ -25,8 +25,6 @@ constexpr u16 SPRITE_SCOOTER = 114;
 constexpr u16 SPRITE_TRANSPORTER = 107;  // drawn by the transporters themselves
 constexpr u16 SPRITE_EXHAUST = 19;
 constexpr u16 EXHAUST_FRAMES = 4;
-constexpr u16 SPRITE_SPARKLE = 15;
-constexpr u16 SPARKLE_FRAMES = 4;
 
 constexpr u16 SOUND_JUMP = 2;
 constexpr u16 SOUND_TRANSPORT = 23;
@@ -102,7 +100,8 @@ void SinkScooter() {
 }
 
 // The bomb key on the scooter: as on foot, but with a latch of its own and
-// never the no-bombs hint.
+// never the no-bombs hint. Kept: its latch holds 1 while the key is held, as
+// on foot, not 2: only whether it is 0 is ever tested.
 void ScooterBomb() {
     if (!TakeBombPress(scooterBombCooldown)) return;
     playerFrame = PLAYER_FRAME_THROW;
@@ -136,10 +135,7 @@ void ArriveAt(u16 x, u16 y) {
     activeTransporter = 0;
     isPlayerRecoiling = 0;
     playerRecoilLeft = 0;
-    if (sawTransporterBubble == 0) {
-        sawTransporterBubble = 1;
-        NewActor(ACTOR_BUBBLE_EVENT, x, U16(y - 5));
-    }
+    BubbleOnce(sawTransporterBubble, ACTOR_BUBBLE_EVENT);
 }
 
 }  // namespace
@@ -216,11 +212,11 @@ void ActTransporter(u16 index) {
         DrawSprite(SPRITE_TRANSPORTER, U16(1 + (Rand15() & 1)), a.x, a.y, DRAW_MODE_NORMAL);
 
     if (transporterTimeLeft == TRANSPORT_START) {
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX - 1), playerY, 0, 1);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX + 1), playerY, 0, 1);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX - 1), U16(playerY - 3), 0, 2);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, playerX, U16(playerY - 2), 0, 3);
-        NewDecoration(SPRITE_SPARKLE, SPARKLE_FRAMES, U16(playerX + 1), U16(playerY - 3), 0, 3);
+        NewSparkle(U16(playerX - 1), playerY, 1);
+        NewSparkle(U16(playerX + 1), playerY, 1);
+        NewSparkle(U16(playerX - 1), U16(playerY - 3), 2);
+        NewSparkle(playerX, U16(playerY - 2), 3);
+        NewSparkle(U16(playerX + 1), U16(playerY - 3), 3);
         StartSound(SOUND_TRANSPORT);
         transporterTimeLeft = TRANSPORT_START - 1;
     } else if (transporterTimeLeft > TRANSPORT_LAST) {

@@ -253,8 +253,8 @@ void StartGame(GameKind kind, u16 level) {
             demoState = DEMO_STATE_NONE;
             level = levelNum;
             break;
-        case GameKind::Quit:  // never given: InnerMain leaves through ExitClean instead
-            break;
+        case GameKind::Quit:  // starts no game (InnerMain leaves through ExitClean before this)
+            return;
     }
     levelNum = level;
     InitializeLevel(level);

@@ -329,18 +329,22 @@ struct DoorSightCase {
     const char* name;
     bool doorFirst;     // the door's slot below the switch's
     u16 scrollAtStep1;  // scrollX in the frame of the switch's step 1
+    bool closedAfterStep1 = false;  // the door's column at the end of that frame
 };
 
 // The switch (column 30) and a door (column 50) met by the actor pass, the
 // view at column 0 (the door out of it) or 20 (both in it) for the frame of
 // step 1, then at 20. A door first seen after step 1 closes its column in
-// the next frame before the switch's step 2; whatever the order, the door
-// goes and its column holds the cells it had before.
+// the next frame before the switch's step 2; a door in a slot above the
+// switch's first seen in the frame of step 1 is passed over by step 1 and
+// closes its column later in that pass. Whatever the order, the door goes
+// and its column holds the cells it had before.
 TEST_F(PickupsTest, ADoorFirstSeenAfterTheSwitchOpensLeavesItsColumnOpen) {
     const DoorSightCase cases[] = {
         {"in view at both steps", true, 20},
         {"into view after step 1, slot below the switch's", true, 0},
         {"into view after step 1, slot above the switch's", false, 0},
+        {"first in view at step 1, slot above the switch's", false, 20, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +365,7 @@ TEST_F(PickupsTest, ADoorFirstSeenAfterTheSwitchOpensLeavesItsColumnOpen) {
         scrollX = c.scrollAtStep1;
         kit.ActorPass();
         ASSERT_EQ(actors[sw].data1, 1);
-        EXPECT_EQ(GetMapTile(51, 20), 100);  // reopened, or never closed
+        EXPECT_EQ(GetMapTile(51, 20), c.closedAfterStep1 ? 15816 : 100);  // closed only behind step 1
         scrollX = 20;
         for (int frame = 2; frame <= 3; ++frame) {
             kit.ActorPass();
@@ -671,6 +675,31 @@ TEST_F(PickupsTest, EpisodeEndMarkerCallsItsMessageOnceInRange) {
     ActEpisode1End(e);
     EXPECT_EQ(cliffhangers_, std::vector<u16>{165});
     EXPECT_EQ(actors[e].data2, 1);
+}
+
+// A marker on row 10 against the player's rows playerY - 4 .. playerY: each
+// type passes its own number while the row lies within them, nothing when
+// the row is just above the player's head or just below its feet.
+TEST_F(PickupsTest, EpisodeEndMarkerFiresOnlyWithinThePlayersRows) {
+    struct Case {
+        u16 playerY;
+        bool fires;
+    };
+    const Case cases[] = {{9, false}, {10, true}, {12, true}, {14, true}, {15, false}};
+    for (u16 type : {164, 165, 166}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", playerY " << c.playerY);
+            ResetActorGlobals();
+            cliffhangers_.clear();
+            u16 e = PlaceActor(type, 20, 10, true);
+            playerY = c.playerY;
+            nextDrawMode = DRAW_MODE_NORMAL;
+            ActEpisode1End(e);
+            EXPECT_EQ(nextDrawMode, DRAW_MODE_HIDDEN);
+            EXPECT_EQ(cliffhangers_, c.fires ? std::vector<u16>{type} : std::vector<u16>{});
+            EXPECT_EQ(actors[e].data2, c.fires ? 1 : 0);
+        }
+    }
 }
 
 // ---- Pipes -----------------------------------------------------------------------------

@@ -385,6 +385,7 @@ TEST_F(PlayerMoveTest, AFreshPressIsNeededForTheNextJump) {
 struct BounceCase {
     u16 recoilLeft;
     std::vector<u16> ys, frames;
+    u16 longJump = 0;  // isPlayerLongJumping at the start
 };
 
 TEST_F(PlayerMoveTest, BounceRisesTwoRowsAStepWhileMoreThanThirteenAreLeft) {
@@ -392,6 +393,8 @@ TEST_F(PlayerMoveTest, BounceRisesTwoRowsAStepWhileMoreThanThirteenAreLeft) {
     // decrement, 13 afterwards), then 1 row a frame; one of 16 rises 2 rows
     // only in its first frame too (15 left, then 14, then 13: one row); one
     // of 20 in its first three. The falling frame once two steps are left.
+    // A long bounce (20 steps, the shortest a pounce makes long) shows frame
+    // 22 while 10 or more steps are left: the steps below 10 clear the flag.
     const BounceCase cases[] = {
         {15, {28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 17, 17, 18},
          {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}},
@@ -399,9 +402,11 @@ TEST_F(PlayerMoveTest, BounceRisesTwoRowsAStepWhileMoreThanThirteenAreLeft) {
          {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}},
         {20, {28, 26, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 12, 12, 13},
          {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}},
+        {20, {28, 26, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 12, 12, 13},
+         {22, 22, 22, 22, 22, 22, 22, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8}, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.recoilLeft);
+        SCOPED_TRACE(testing::Message() << c.recoilLeft << (c.longJump != 0 ? " long" : ""));
         auto rows = OpenRows(40);
         rows[31] = std::string(64, '_');
         Start(rows, 30, 30);
@@ -409,6 +414,7 @@ TEST_F(PlayerMoveTest, BounceRisesTwoRowsAStepWhileMoreThanThirteenAreLeft) {
         kit.ClearTraces();
         isPlayerRecoiling = 1;
         playerRecoilLeft = c.recoilLeft;
+        isPlayerLongJumping = c.longJump;
         std::vector<u16> ys, frames;
         for (std::size_t f = 0; f < c.ys.size(); ++f) {
             kit.Step();

@@ -604,7 +604,7 @@ protected:
 // A new game, a playback and a recording start map 0 with the episode's
 // start values (a new game also with sound 48 and the pounce hint to come);
 // a restored game keeps what was loaded and starts its own map; a playback
-// reads the recorded commands.
+// reads the recorded commands; quit starts nothing and leaves all as it was.
 TEST_F(StartGameTest, EachKindOfGameStartsItsLevel) {
     {
         FILE* fp = std::fopen(DEMO_FILE_NAME, "wb");
@@ -619,12 +619,14 @@ TEST_F(StartGameTest, EachKindOfGameStartsItsLevel) {
         u16 level, health, pounceHint, demoLength;
         u32 score;
         bool newGameSound;
+        u16 inGame = 1;
     };
     const Case cases[] = {
         {"new game", GameKind::NewGame, DEMO_STATE_NONE, 0, 4, 0, 0, 0, true},
         {"playback", GameKind::Playback, DEMO_STATE_PLAY, 0, 4, 2, 3, 0, false},
         {"recording", GameKind::Recording, DEMO_STATE_RECORD, 0, 4, 2, 0, 0, false},
         {"restored", GameKind::Restored, DEMO_STATE_NONE, 9, 2, 2, 40, 500, false},
+        {"quit", GameKind::Quit, 7, 9, 2, 2, 40, 500, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -649,7 +651,7 @@ TEST_F(StartGameTest, EachKindOfGameStartsItsLevel) {
         EXPECT_EQ(gameScore, c.score);
         EXPECT_EQ(pounceHintState, c.pounceHint);
         EXPECT_EQ(demoDataLength, c.demoLength);
-        EXPECT_EQ(isInGame, 1);
+        EXPECT_EQ(isInGame, c.inGame);
         EXPECT_EQ(isNewGame, 0) << "the first level's start ends it";
         if (c.kind == GameKind::Playback) {
             EXPECT_EQ(miscData[0], 0x02);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,7 +32,14 @@ void TraceCarry(u16 l, u16 r, u16 dx, u16 dy) { carries->push_back({l, r, dx, dy
 
 using Lighten = std::tuple<u16, u16, u16>;  // kind, screen x, screen y
 std::vector<Lighten>* lightens = nullptr;
-void TraceLighten(u16 kind, u16 x, u16 y) { lightens->emplace_back(kind, x, y); }
+// Past this many cells lit the trace stops the drawing (BeamRanOn): a beam
+// whose rows run on would otherwise never return.
+std::size_t lightenLimit = SIZE_MAX;
+struct BeamRanOn {};
+void TraceLighten(u16 kind, u16 x, u16 y) {
+    lightens->emplace_back(kind, x, y);
+    if (lightens->size() > lightenLimit) throw BeamRanOn{};
+}
 
 std::vector<u8>* registerFive = nullptr;
 void TracePalette(u8 index, u8 value) {
@@ -58,6 +67,7 @@ protected:
     void TearDown() override {
         carries = nullptr;
         lightens = nullptr;
+        lightenLimit = SIZE_MAX;
         registerFive = nullptr;
         script.clear();
         // The kit resets the world objects, the drawing traces and the generator.
@@ -307,8 +317,19 @@ TEST_F(WorldObjectsTest, BeamBrightensDownToTheFirstFloor) {
 // Lamps on the last rows of the 16-bit range, in column 70 (east of the
 // 64-wide map, so no floor under them): the beam ends at row 65535, as the
 // view over the last 18 rows shows, and nothing of it wraps to the top rows.
+// A beam that wrapped would circle the rows for ever: the drawing is stopped
+// once it has lit more cells than any beam holds, and the test fails.
 TEST_F(WorldObjectsTest, BeamOnTheLastRowsEndsAtRow65535) {
     const u16 reach = episode::settings.lightBeamRows;
+    auto drawLightsBounded = [&] {
+        lightenLimit = 4u * (reach + 1u);
+        try {
+            DrawLights();
+        } catch (const BeamRanOn&) {
+            ADD_FAILURE() << "DrawLights lit more than " << lightenLimit << " cells: the beam ran past row 65535";
+        }
+        lightenLimit = SIZE_MAX;
+    };
     for (u16 below : {u16{0}, u16{4}, reach, static_cast<u16>(reach + 1)}) {
         SCOPED_TRACE(below);  // rows between the lamp and row 65535
         const u16 lampY = static_cast<u16>(65535 - below);
@@ -318,7 +339,7 @@ TEST_F(WorldObjectsTest, BeamOnTheLastRowsEndsAtRow65535) {
         lightens_.clear();
         scrollX = 60;
         scrollY = 65535 - 17;
-        DrawLights();
+        drawLightsBounded();
         const u16 sy = static_cast<u16>(lampY - scrollY + 1);
         std::vector<Lighten> expected = {{1, 11, sy}};
         for (u16 r = 1; r <= std::min(below, reach); ++r) expected.emplace_back(1, 11, sy + r);
@@ -326,7 +347,7 @@ TEST_F(WorldObjectsTest, BeamOnTheLastRowsEndsAtRow65535) {
 
         lightens_.clear();
         scrollY = 0;
-        DrawLights();
+        drawLightsBounded();
         EXPECT_TRUE(lightens_.empty()) << "the view over the top rows stays dark";
     }
 }
