@@ -194,7 +194,7 @@ void take_f12_screenshot() {
 void take_scheduled_screenshots(u32 elapsed) {
     while (shot_next < shot_count && elapsed >= static_cast<u32>(shot_times[shot_next])) {
         unsigned at = static_cast<unsigned>(shot_times[shot_next]);
-        char name[PATHS_BUFFER_SIZE];
+        char name[512];
         int n = std::snprintf(name, sizeof name, "%s-%ums.png", shot_prefix, at);
         if (n < 0 || n >= static_cast<int>(sizeof name)) {
             std::fprintf(stderr, "velto: screenshot name for %u ms too long; skipped\n", at);
