@@ -137,6 +137,7 @@ void set_program_dir(const char* base) {
 // be a folder. 0 or the errno of the step that failed.
 int make_folders(const char* folder) {
     char path[kPathSize];
+    if (folder[0] == '\0') return ENOENT;
     if (!format_path(path, "%s", folder)) return ENAMETOOLONG;
     strip_trailing_separators(path);
     struct stat st;

@@ -46,9 +46,10 @@ const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE]);
 // Makes folder ready for the game's files: creates it with its parents when
 // missing (as mkdir -p does), then checks that a file can be created and
 // removed in it (one probe, as paths_init tests a candidate, under a name
-// short enough for any folder the game can use). 0, or the errno
-// of the step that failed (ENOTDIR for a plain file in the way, EACCES when
-// the probe fails without a reason of its own). Main thread, at start-up.
+// short enough for any folder the game can use). 0, or the errno of the step
+// that failed (ENOTDIR for a plain file in the way, ENOENT for an empty name,
+// EACCES when the probe fails without a reason of its own). Main thread, at
+// start-up.
 int paths_prepare_folder(const char* folder);
 
 // The three folders; fixed after paths_init. data_dir == write_dir after a

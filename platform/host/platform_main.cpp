@@ -220,9 +220,10 @@ void take_scheduled_screenshots(u32 elapsed) {
 // created when missing and checked writable before the window opens, so a
 // folder that cannot hold the saves and the configuration is said at once
 // and not at the first save or at the exit. The game gets the resolved
-// folder as its argv[1].
+// folder as its argv[1]. An empty argument, like none, leaves the saves in
+// the data folder.
 void prepare_save_folder(int argc, char* argv[]) {
-    if (argc != 2) return;
+    if (argc != 2 || argv[1][0] == '\0') return;
     const char* shown = argv[1];
     int error = paths_resolve(argv[1], save_folder);
     if (error == 0) {

@@ -401,6 +401,7 @@ TEST_F(PathsTest, PreparesASaveFolder) {
         {"below a plain file", (root_ / "plain" / "saves").string(), ENOTDIR},
         {"the longest folder the game can use", LongFolder(root_, SAVE_FOLDER_MAX_LENGTH), 0},
         {"too long for a path", "/" + std::string(1100, 'x'), ENAMETOOLONG},
+        {"no name", "", ENOENT},
     };
     for (const PrepareCase& c : cases) {
         SCOPED_TRACE(c.label);
