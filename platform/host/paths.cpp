@@ -1,13 +1,18 @@
-// Data and write folders: finds a folder holding an episode's group files in
-// which the program may also write, or prepares the per-user preference folder
-// by copying every episode found into it, and makes the result the working
-// folder. Paths live in 1024-character buffers; a path that would not fit is
-// skipped, never cut short.
+// Data and write folders: finds a folder holding the program's own group files
+// in which the program may also write, or prepares the per-user preference
+// folder by copying every episode found into it, and makes the result the
+// working folder. Also resolves the paths the player gives against the start
+// folder and prepares a save folder. Paths live in 1024-character buffers; a
+// path that would not fit is skipped or refused, never cut short.
 
 #include "platform/host/paths.h"
 
 #include <SDL3/SDL.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +24,7 @@
 
 namespace {
 
-constexpr int kPathSize = 1024;
+constexpr int kPathSize = PATHS_BUFFER_SIZE;
 constexpr int kMaxCandidates = 5;
 constexpr int kFirstEpisode = 1;
 constexpr int kLastEpisode = 4;
@@ -29,6 +34,10 @@ constexpr const char* kGroupExtensions[2] = {"STN", "VOL"};
 constexpr const char* kPrefOrganisation = "plovix";
 constexpr const char* kPrefApplication = "Velto";
 constexpr const char* kWriteProbe = ".velto-write-probe";
+// The save folder's probe: no longer than the game's longest name there with
+// the writer's ".tmp" (14 characters), so that every folder the game can use
+// can be probed.
+constexpr const char* kSaveProbe = ".velto-probe";
 
 char data_dir[kPathSize] = ".";
 char write_dir[kPathSize] = ".";
@@ -47,17 +56,28 @@ void strip_trailing_separators(char* path) {
     while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\')) path[--n] = '\0';
 }
 
-int first_episode_in(const char* folder) {
-    for (int n = kFirstEpisode; n <= kLastEpisode; ++n) {
-        if (group_episode_present(folder, n)) return n;
+// True when both named files open for reading in folder.
+bool folder_holds(const char* folder, const char* stn_name, const char* vol_name) {
+    for (const char* name : {stn_name, vol_name}) {
+        char path[kPathSize];
+        if (name == nullptr || name[0] == '\0' || !format_path(path, "%s/%s", folder, name)) return false;
+        std::FILE* fp = std::fopen(path, "rb");
+        if (fp == nullptr) return false;
+        std::fclose(fp);
     }
-    return 0;
+    return true;
 }
 
-// True when a file can be created in folder (binary, through SDL's file layer).
-bool folder_writable(const char* folder) {
+// True when the file probe_name can be created in folder (binary, through
+// SDL's file layer) and is removed again; when it cannot, errno holds the
+// system's reason where it gave one.
+bool probe_writable(const char* folder, const char* probe_name) {
     char probe[kPathSize];
-    if (!format_path(probe, "%s/%s", folder, kWriteProbe)) return false;
+    if (!format_path(probe, "%s/%s", folder, probe_name)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    errno = 0;
     SDL_IOStream* io = SDL_IOFromFile(probe, "wb");
     if (io == nullptr) return false;
     SDL_CloseIO(io);
@@ -65,7 +85,10 @@ bool folder_writable(const char* folder) {
     return true;
 }
 
-bool (*writable_check)(const char* folder) = folder_writable;
+bool folder_writable(const char* folder) { return probe_writable(folder, kWriteProbe); }
+
+// The tests' replacement of both probes; null: the real ones.
+bool (*writable_check)(const char* folder) = nullptr;
 
 // Copies one group file by bare name from one folder to another.
 bool copy_file(const char* from_folder, const char* to_folder, const char* file_name,
@@ -110,9 +133,63 @@ void set_program_dir(const char* base) {
     }
 }
 
+// mkdir -p: every missing folder along the path, then the path itself must
+// be a folder. 0 or the errno of the step that failed.
+int make_folders(const char* folder) {
+    char path[kPathSize];
+    if (folder[0] == '\0') return ENOENT;
+    if (!format_path(path, "%s", folder)) return ENAMETOOLONG;
+    strip_trailing_separators(path);
+    struct stat st;
+    for (char* p = path + 1;; ++p) {
+        if (*p != '/' && *p != '\0') continue;
+        const char end = *p;
+        *p = '\0';
+        // An existing folder may answer EEXIST or, on a read-only file
+        // system, another error: what is there counts, not the answer.
+        if (mkdir(path, 0777) != 0) {
+            const int error = errno;
+            if (stat(path, &st) != 0) return error;
+        }
+        *p = end;
+        if (end == '\0') break;
+    }
+    if (stat(path, &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
 }  // namespace
 
-bool paths_init() {
+int paths_resolve(const char* value, char (&out)[PATHS_BUFFER_SIZE]) {
+    if (value[0] == '\0' || value[0] == '/') {
+        return format_path(out, "%s", value) ? 0 : ENAMETOOLONG;
+    }
+    char start[kPathSize];
+    if (getcwd(start, sizeof start) == nullptr) return errno;
+    // The root folder ends with its separator already.
+    const char* separator = std::strcmp(start, "/") == 0 ? "" : "/";
+    return format_path(out, "%s%s%s", start, separator, value) ? 0 : ENAMETOOLONG;
+}
+
+const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE]) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return nullptr;
+    const int error = paths_resolve(value, out);
+    if (error != 0) {
+        std::fprintf(stderr, "velto: the path in %s is not used (%s)\n", name, std::strerror(error));
+        return nullptr;
+    }
+    return out;
+}
+
+int paths_prepare_folder(const char* folder) {
+    if (const int error = make_folders(folder); error != 0) return error;
+    errno = 0;
+    if (writable_check != nullptr ? writable_check(folder) : probe_writable(folder, kSaveProbe)) return 0;
+    return errno != 0 ? errno : EACCES;
+}
+
+bool paths_init(const char* own_stn, const char* own_vol) {
     char candidates[kMaxCandidates][kPathSize];
     int count = 0;
     auto add = [&](const char* format, const char* a, const char* b) {
@@ -122,8 +199,8 @@ bool paths_init() {
         }
     };
 
-    const char* env_dir = std::getenv("VELTO_DATA_DIR");
-    if (env_dir != nullptr && env_dir[0] != '\0') add("%s%s", env_dir, "");
+    char env_dir[kPathSize];
+    if (paths_resolve_env("VELTO_DATA_DIR", env_dir) != nullptr && env_dir[0] != '\0') add("%s%s", env_dir, "");
     const char* base = SDL_GetBasePath();  // ends with a separator
     if (base != nullptr) {
         add("%s/%s", base, "../Resources");
@@ -133,13 +210,15 @@ bool paths_init() {
     add("%s%s", ".", "");
     set_program_dir(base);
 
-    // A folder holding an episode is used in place when the program may write
-    // there; never inside an application bundle.
+    // A folder holding the program's own pair is used in place when the
+    // program may write there; never inside an application bundle. Only that
+    // pair counts: a folder of another episode alone would be taken here and
+    // then lack the files the game opens.
     for (int i = 0; i < count; ++i) {
         const char* candidate = candidates[i];
-        if (first_episode_in(candidate) == 0) continue;
+        if (!folder_holds(candidate, own_stn, own_vol)) continue;
         if (std::strstr(candidate, ".app/Contents/") != nullptr) continue;
-        if (!writable_check(candidate)) continue;
+        if (!(writable_check != nullptr ? writable_check(candidate) : folder_writable(candidate))) continue;
         std::strcpy(data_dir, candidate);
         std::strcpy(write_dir, candidate);
         return _chdir(data_dir) == 0;
@@ -167,24 +246,12 @@ bool paths_init() {
         }
     }
 
-    if (first_episode_in(data_dir) == 0) return false;
+    if (!folder_holds(data_dir, own_stn, own_vol)) return false;
     return _chdir(data_dir) == 0;
 }
 
-bool paths_data_dir_holds(const char* stn_name, const char* vol_name) {
-    // By bare name: data_dir may be relative to the folder the program was
-    // started from, and the working folder has moved there since.
-    for (const char* name : {stn_name, vol_name}) {
-        if (name == nullptr || name[0] == '\0') return false;
-        std::FILE* fp = std::fopen(name, "rb");
-        if (fp == nullptr) return false;
-        std::fclose(fp);
-    }
-    return true;
-}
-
 void paths_set_writable_check(bool (*check)(const char* folder)) {
-    writable_check = check != nullptr ? check : folder_writable;
+    writable_check = check;
 }
 
 const char* paths_data_dir() { return data_dir; }

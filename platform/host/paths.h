@@ -1,28 +1,56 @@
 // Data and write folders of the host: finds (or prepares) the folder holding
-// an episode's group files and makes it the working folder.
+// the program's group files and makes it the working folder; resolves and
+// prepares the paths the player gives.
 #pragma once
 
+// Every host path lives in a buffer of this size (1023 characters and the
+// terminator); a longer one is refused, never cut short.
+inline constexpr int PATHS_BUFFER_SIZE = 1024;
+
 // Main thread, once at start-up, before anything is logged and before any
-// other thread exists. Candidates in order: $VELTO_DATA_DIR, the program's
-// base folder + "/../Resources", + "/episodes", the base folder itself, ".".
-// The first that holds an episode (1 to 4), lies outside an application
-// bundle and can be written is used in place; else the per-user preference
-// folder, into which every episode found is copied. The chosen folder becomes
-// the working directory. False (after a "velto: " line where the cause is a
-// host failure) when no episode ends up in a usable folder or the change of
-// directory fails; the caller then reports the missing data and exits.
-bool paths_init();
+// other thread exists. Candidates in order: $VELTO_DATA_DIR (resolved as
+// paths_resolve_env does), the program's base folder + "/../Resources",
+// + "/episodes", the base folder itself, ".". The first that holds the
+// program's own pair of group files (own_stn and own_vol, bare names such as
+// "VELTO3.STN" and "VELTO3.VOL"), lies outside an application bundle and can
+// be written is used in place; a folder holding only other episodes does not
+// count. Else the per-user preference folder, into which every episode (1 to
+// 4) found in the candidates is copied; it is used when the own pair is then
+// there. The chosen folder becomes the working directory. False (after a
+// "velto: " line where the cause is a host failure) when the own pair ends up
+// in no usable folder or the change of directory fails; the caller then
+// reports the missing data and exits.
+bool paths_init(const char* own_stn, const char* own_vol);
 
-// True when both named files open for reading in the working folder, where
-// the game opens them by bare name (the data folder after a successful
-// paths_init). The host asks it for its own episode's pair: paths_init
-// accepts a folder holding any episode. Main thread.
-bool paths_data_dir_holds(const char* stn_name, const char* vol_name);
-
-// Replaces the test paths_init makes of a candidate folder's writability
-// (null: the real test, a probe file created and removed). For tests, which
-// cannot make a folder unwritable for every user.
+// Replaces the test that paths_init and paths_prepare_folder make of a
+// folder's writability (null: the real test, one probe file created and
+// removed). For tests, which cannot make a folder unwritable for every user.
+// A check that refuses may leave its reason in errno.
 void paths_set_writable_check(bool (*check)(const char* folder));
+
+// Resolves a path the player gave (the save-folder argument, a host path
+// variable) against the folder the program was started from, so that it
+// means what it meant where the command was typed: a relative value becomes
+// the current folder + "/" + value (not canonicalised: the path need not
+// exist yet), an absolute or empty value stays as it is. Call before
+// paths_init moves the working directory. 0, or the reason it is refused:
+// ENAMETOOLONG when the result would not fit out, getcwd's errno when the
+// current folder cannot be told. Main thread.
+int paths_resolve(const char* value, char (&out)[PATHS_BUFFER_SIZE]);
+
+// The environment variable `name` resolved by paths_resolve into out: null
+// when it is unset, out otherwise. A value that is refused gives the line
+// "velto: the path in NAME is not used (reason)" on standard error and null.
+const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE]);
+
+// Makes folder ready for the game's files: creates it with its parents when
+// missing (as mkdir -p does), then checks that a file can be created and
+// removed in it (one probe, as paths_init tests a candidate, under a name
+// short enough for any folder the game can use). 0, or the errno of the step
+// that failed (ENOTDIR for a plain file in the way, ENOENT for an empty name,
+// EACCES when the probe fails without a reason of its own). Main thread, at
+// start-up.
+int paths_prepare_folder(const char* folder);
 
 // The three folders; fixed after paths_init. data_dir == write_dir after a
 // successful paths_init; program_dir is "." when the platform cannot tell.

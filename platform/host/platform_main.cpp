@@ -20,9 +20,11 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host/audio.h"
 #include "platform/host/frame_hash.h"
@@ -44,6 +46,8 @@ constexpr const char* WINDOW_TITLE = "Velto's Starward Journey";
 constexpr const char* NO_EPISODE_FORMAT =
     "No episode data found.\n\n%s and %s must be beside the program, inside the "
     "application bundle, or in the folder it was started from.";
+// Names the save folder and the system's reason it cannot be used.
+constexpr const char* SAVE_FOLDER_FORMAT = "The save folder %s cannot be used: %s.";
 
 // --- host-key translation: SDL scancode (USB HID usage) 4..231 -> XT make code
 constexpr int XT_FIRST = 4;
@@ -85,6 +89,16 @@ u8 xt_code(int sdl_scancode) {
 // --- module state
 int argc_saved;
 char** argv_saved;
+// The save folder given as the one argument, resolved against the start
+// folder: the game's argv[1].
+char save_folder[PATHS_BUFFER_SIZE];
+char* game_argv[3];
+
+// The host's path variables, resolved against the start folder before the
+// working directory moves; null when unset or refused.
+char log_buffer[PATHS_BUFFER_SIZE], shot_buffer[PATHS_BUFFER_SIZE], script_buffer[PATHS_BUFFER_SIZE],
+    wav_buffer[PATHS_BUFFER_SIZE], hash_buffer[PATHS_BUFFER_SIZE];
+const char* log_path;
 std::atomic<int> game_running{0};
 std::atomic<int> frame_pending{0};
 SDL_Thread* game_thread_handle;
@@ -147,9 +161,8 @@ void redirect_log_to(const char* path) {
 }
 
 void redirect_log() {
-    const char* log = std::getenv("VELTO_LOG");
-    if (log && *log) {
-        redirect_log_to(log);
+    if (log_path && *log_path) {
+        redirect_log_to(log_path);
         return;
     }
     // Linux has no console to attach to: a terminal on either stream keeps the
@@ -191,6 +204,43 @@ void take_scheduled_screenshots(u32 elapsed) {
         }
         ++shot_next;
     }
+}
+
+// --- start-up
+
+// A start-up failure: the text on standard error after "velto: ", the same
+// text in a message box, exit status 1.
+[[noreturn]] void fail_at_start(const char* text) {
+    std::fprintf(stderr, "velto: %s\n", text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, text, nullptr);
+    platform_exit(1);
+}
+
+// The one argument names the save folder: resolved against the start folder,
+// created when missing and checked writable before the window opens, so a
+// folder that cannot hold the saves and the configuration is said at once
+// and not at the first save or at the exit. The game gets the resolved
+// folder as its argv[1]. An empty argument, like none, leaves the saves in
+// the data folder.
+void prepare_save_folder(int argc, char* argv[]) {
+    if (argc != 2 || argv[1][0] == '\0') return;
+    const char* shown = argv[1];
+    int error = paths_resolve(argv[1], save_folder);
+    if (error == 0) {
+        shown = save_folder;
+        error = std::strlen(save_folder) > static_cast<std::size_t>(SAVE_FOLDER_MAX_LENGTH)
+                    ? ENAMETOOLONG
+                    : paths_prepare_folder(save_folder);
+    }
+    if (error != 0) {
+        char text[2 * PATHS_BUFFER_SIZE];
+        std::snprintf(text, sizeof text, SAVE_FOLDER_FORMAT, shown, std::strerror(error));
+        fail_at_start(text);
+    }
+    game_argv[0] = argv[0];
+    game_argv[1] = save_folder;
+    game_argv[2] = nullptr;
+    argv_saved = game_argv;
 }
 
 // --- the host loop's pieces
@@ -378,10 +428,18 @@ int main(int argc, char* argv[]) {
     const bool debug_line_wanted = std::getenv("VELTO_DEBUG") != nullptr;
     argc_saved = argc;
     argv_saved = argv;
+    // Every path the player gives means what it meant where the program was
+    // started: resolved before paths_init moves the working directory.
+    log_path = paths_resolve_env("VELTO_LOG", log_buffer);
+    const char* shot_path = paths_resolve_env("VELTO_SHOT_PATH", shot_buffer);
+    const char* script_path = paths_resolve_env("VELTO_SCRIPT", script_buffer);
+    const char* wav_path = paths_resolve_env("VELTO_AUDIO_WAV", wav_buffer);
+    const char* hash_path = paths_resolve_env("VELTO_FRAME_HASH", hash_buffer);
+    prepare_save_folder(argc, argv);
 
-    // The search accepts any episode; this program needs its own pair.
+    // The search takes only a folder holding this program's own pair.
     const episode_files own = game_episode_files();
-    if (!paths_init() || !paths_data_dir_holds(own.stn, own.vol)) {
+    if (!paths_init(own.stn, own.vol)) {
         char text[512];
         std::snprintf(text, sizeof text, NO_EPISODE_FORMAT, own.stn, own.vol);
         std::fprintf(stderr, "velto: %s\n", text);
@@ -394,18 +452,17 @@ int main(int argc, char* argv[]) {
     ega_init();
 
     const char* shot_ms = std::getenv("VELTO_SHOT_MS");
-    const char* shot_path = std::getenv("VELTO_SHOT_PATH");
     if (shot_ms && shot_path && *shot_ms) {
         shot_prefix = shot_path;
         shot_count = parse_shot_schedule(shot_ms, shot_times, MAX_SHOTS);
     }
 
-    input_script_load(std::getenv("VELTO_SCRIPT"));
+    input_script_load(script_path);
     const char* lockstep_value = std::getenv("VELTO_LOCKSTEP");
     lockstep = lockstep_value && *lockstep_value && SDL_strcmp(lockstep_value, "0") != 0;
-    audio_record_to(std::getenv("VELTO_AUDIO_WAV"));
+    audio_record_to(wav_path);
     const char* hash_clock = std::getenv("VELTO_FRAME_HASH_CLOCK");
-    frame_hash_open(std::getenv("VELTO_FRAME_HASH"), hash_clock && *hash_clock && SDL_strcmp(hash_clock, "0") != 0);
+    frame_hash_open(hash_path, hash_clock && *hash_clock && SDL_strcmp(hash_clock, "0") != 0);
     if (!video_init(WINDOW_TITLE, 3)) platform_exit(1);
     audio_init();
 

@@ -11,15 +11,21 @@
 int InnerMain(int argc, char* argv[]);
 
 // The game's own pair of group files by bare name ("VELTO3.STN" and
-// "VELTO3.VOL" in episode three). The folder search accepts any episode, so
-// after it the host checks that these two are in the chosen folder and
-// otherwise ends with its no-episode message, which names them. Main thread,
-// before the game thread exists.
+// "VELTO3.VOL" in episode three). The folder search takes only a folder that
+// holds these two, and without one the host ends with its no-episode message,
+// which names them. Main thread, before the game thread exists.
 struct episode_files {
     const char* stn;
     const char* vol;
 };
 episode_files game_episode_files();
+
+// The longest save folder (argv[1]) the game can use, in characters. The
+// game's joined paths hold 1023 characters: the folder, one separator and a
+// file name of at most 10 ("VELTO3.CFG", "VELTO3.SVT"), and the atomic
+// writer adds ".tmp" to that name: 1023 - 1 - 10 - 4. The host refuses a
+// longer folder at start-up.
+inline constexpr int SAVE_FOLDER_MAX_LENGTH = 1023 - 1 - 10 - 4;
 
 // The game globals the status line reads (atomic loads, main thread).
 struct game_status {

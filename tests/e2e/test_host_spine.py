@@ -15,8 +15,10 @@ PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-spine")
 
 
 class Run:
-    def __init__(self, rc, out, err, log, files):
+    def __init__(self, rc, out, err, log, files, start_files=(), start=""):
         self.rc, self.out, self.err, self.log, self.files = rc, out, err, log, files
+        # The folder the probe was started from (as getcwd names it) and what it holds.
+        self.start_files, self.start = start_files, start
 
     def probe_line(self, prefix):
         for line in self.log.splitlines():
@@ -36,7 +38,8 @@ def run_probe(env, script=None, timeout=60, log=True, episodes=harness.EPISODE_F
         p = harness.run(folder, [PROBE], full, timeout=timeout)
         # Without VELTO_LOG the log is in the write folder, the data folder.
         text = folder.read_log() if log else folder.read_log(os.path.join(folder.data, "velto.log"))
-        run = Run(p.rc, p.out, p.err, text, sorted(os.listdir(folder.data)))
+        run = Run(p.rc, p.out, p.err, text, sorted(os.listdir(folder.data)), sorted(os.listdir(folder.root)),
+                  os.path.realpath(folder.root))
     harness.check_sanitizers(run.err, run.log)
     return run
 
@@ -240,9 +243,11 @@ class HostSpine(unittest.TestCase):
             with self.subTest(env=env.get("VELTO_SHOT_MS")):
                 run = run_probe(dict({"VELTO_PROBE_RUN_MS": "700"}, **env))
                 self.assertClean(run)
+                # A relative prefix means the start folder, not the data folder.
                 written = re.findall(r"^screenshot: (\S+)$", run.log, re.M)
-                self.assertEqual(written, shots)
-                self.assertEqual([f for f in run.files if f.endswith(".png")], sorted(shots))
+                self.assertEqual(written, [os.path.join(run.start, shot) for shot in shots])
+                self.assertEqual([f for f in run.start_files if f.endswith(".png")], sorted(shots))
+                self.assertEqual([f for f in run.files if f.endswith(".png")], [])
                 if "VELTO_SHOT_PATH" in env and len(env["VELTO_SHOT_PATH"]) > 500:
                     self.assertEqual(len(re.findall(r"^velto: screenshot name .* too long", run.log, re.M)), 1)
 

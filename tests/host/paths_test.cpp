@@ -1,5 +1,7 @@
 // Choosing the data folder: in place, copied into the per-user folder, or
-// none, with the per-user folder under a temporary XDG_DATA_HOME.
+// none, with the per-user folder under a temporary XDG_DATA_HOME; resolving
+// the paths the player gives against the start folder; preparing a save
+// folder.
 #include "platform/host/paths.h"
 
 #include <SDL3/SDL.h>
@@ -7,13 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/pc/game_entry.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace {
@@ -62,10 +67,12 @@ protected:
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root_);
     }
-    // Runs paths_init, capturing standard error.
-    bool Init() {
+    // Runs paths_init for the program of episode own, capturing standard error.
+    bool Init(int own = 3) {
+        const std::string stn = "VELTO" + std::to_string(own) + ".STN";
+        const std::string vol = "VELTO" + std::to_string(own) + ".VOL";
         ::testing::internal::CaptureStderr();
-        const bool ok = paths_init();
+        const bool ok = paths_init(stn.c_str(), vol.c_str());
         err_ = ::testing::internal::GetCapturedStderr();
         return ok;
     }
@@ -79,6 +86,7 @@ enum class Place { start, env, pref, none };
 
 struct ChoiceCase {
     const char* label;
+    int own;                      // the program's own episode
     const char* env_dir;          // relative to root; null = VELTO_DATA_DIR unset
     std::vector<int> in_start;    // episodes in the start folder
     std::vector<int> in_env;      // episodes in the VELTO_DATA_DIR folder
@@ -89,18 +97,23 @@ struct ChoiceCase {
 };
 
 const ChoiceCase kChoices[] = {
-    {"episode in the start folder is used in place", nullptr, {3}, {}, {}, true, Place::start, {}},
-    {"VELTO_DATA_DIR wins over the start folder", "data", {3}, {1}, {}, true, Place::env, {}},
-    {"VELTO_DATA_DIR with trailing separators", "data///", {}, {3}, {}, true, Place::env, {}},
-    {"VELTO_DATA_DIR without episodes is passed over", "data", {3}, {}, {}, true, Place::start, {}},
-    {"bundle is never used in place: every episode is copied", "Game.app/Contents/Resources/",
+    {"episode in the start folder is used in place", 3, nullptr, {3}, {}, {}, true, Place::start, {}},
+    {"VELTO_DATA_DIR wins over the start folder", 1, "data", {1, 3}, {1}, {}, true, Place::env, {}},
+    {"VELTO_DATA_DIR with trailing separators", 3, "data///", {}, {3}, {}, true, Place::env, {}},
+    {"VELTO_DATA_DIR without episodes is passed over", 3, "data", {3}, {}, {}, true, Place::start, {}},
+    {"VELTO_DATA_DIR with another episode only is passed over", 3, "data", {3}, {1}, {}, true, Place::start, {}},
+    {"bundle is never used in place: every episode is copied", 3, "Game.app/Contents/Resources/",
      {}, {1, 3}, {}, true, Place::pref, {1, 3}},
-    {"an episode already in the per-user folder is not copied again", "Game.app/Contents/Resources",
+    {"an episode already in the per-user folder is not copied again", 3, "Game.app/Contents/Resources",
      {}, {1, 3}, {3}, true, Place::pref, {1}},
-    {"episodes of several candidates are gathered", "Game.app/Contents/Resources",
+    {"the own pair already in the per-user folder, another episode copied", 3, "Game.app/Contents/Resources",
+     {}, {1}, {3}, true, Place::pref, {1}},
+    {"episode one's program with episode one copied", 1, "Game.app/Contents/Resources",
      {}, {1}, {}, true, Place::pref, {1}},
-    {"no episode anywhere", nullptr, {}, {}, {}, false, Place::none, {}},
-    {"episode 5 does not count", nullptr, {5}, {}, {}, false, Place::none, {}},
+    {"another episode is copied though the own pair is nowhere", 3, "Game.app/Contents/Resources",
+     {}, {1}, {}, false, Place::none, {1}},
+    {"no episode anywhere", 3, nullptr, {}, {}, {}, false, Place::none, {}},
+    {"episode 5 does not count", 3, nullptr, {5}, {}, {}, false, Place::none, {}},
 };
 
 TEST_F(PathsTest, ChoosesTheFolderAndCopiesWhatIsNeeded) {
@@ -117,7 +130,7 @@ TEST_F(PathsTest, ChoosesTheFolderAndCopiesWhatIsNeeded) {
             setenv("VELTO_DATA_DIR", env.c_str(), 1);
         }
 
-        EXPECT_EQ(Init(), c.ok);
+        EXPECT_EQ(Init(c.own), c.ok);
         EXPECT_STREQ(paths_write_dir(), paths_data_dir());
         switch (c.working_dir) {
             case Place::start:
@@ -155,25 +168,27 @@ TEST_F(PathsTest, ChoosesTheFolderAndCopiesWhatIsNeeded) {
     }
 }
 
-// The search takes any episode; the program then asks for its own pair in
-// the folder it chose.
-TEST_F(PathsTest, OwnEpisodeCheckLooksInTheChosenFolder) {
+// Only a folder holding the program's own pair counts; a relative
+// VELTO_DATA_DIR means the folder it names from the start folder.
+TEST_F(PathsTest, OwnPairDecidesTheFolder) {
     struct OwnCase {
         const char* label;
         const char* env_dir;        // relative to the start folder; null = VELTO_DATA_DIR unset
         std::vector<int> in_start;  // complete pairs in the start folder
         std::vector<int> in_env;    // complete pairs in the VELTO_DATA_DIR folder
         bool stn_only_3_in_start;   // a VELTO3.STN without its VOL in the start folder
-        bool holds1, holds3;
+        int own;
+        bool ok;
+        Place working_dir;
     };
     const OwnCase cases[] = {
-        {"only episode one in place", nullptr, {1}, {}, false, true, false},
-        {"only episode three in place", nullptr, {3}, {}, false, false, true},
-        {"both in place", nullptr, {1, 3}, {}, false, true, true},
-        {"episode three's STN without its VOL", nullptr, {1}, {}, true, true, false},
-        {"a relative VELTO_DATA_DIR, now the working folder", "data", {}, {3}, false, false, true},
-        {"copied into the per-user folder", "Game.app/Contents/Resources", {}, {1}, false, true, false},
-        {"the other episode elsewhere is not the chosen folder's", "data", {3}, {1}, false, true, false},
+        {"episode one in place for its program", nullptr, {1}, {}, false, 1, true, Place::start},
+        {"episode one in place is not episode three's", nullptr, {1}, {}, false, 3, false, Place::none},
+        {"both in place", nullptr, {1, 3}, {}, false, 3, true, Place::start},
+        {"episode three's STN without its VOL", nullptr, {1}, {}, true, 3, false, Place::none},
+        {"a relative VELTO_DATA_DIR", "data", {}, {3}, false, 3, true, Place::env},
+        {"episode three past a folder of episode one", "data", {3}, {1}, false, 3, true, Place::start},
+        {"episode one past a folder of episode three", "data", {1}, {3}, false, 1, true, Place::start},
     };
     for (const OwnCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -185,12 +200,23 @@ TEST_F(PathsTest, OwnEpisodeCheckLooksInTheChosenFolder) {
             for (int n : c.in_env) WriteEpisode(start_ / c.env_dir, n, "env");
             setenv("VELTO_DATA_DIR", c.env_dir, 1);  // relative to the start folder
         }
-        ASSERT_TRUE(Init()) << err_;
-        EXPECT_EQ(paths_data_dir_holds("VELTO1.STN", "VELTO1.VOL"), c.holds1);
-        EXPECT_EQ(paths_data_dir_holds("VELTO3.STN", "VELTO3.VOL"), c.holds3);
+        EXPECT_EQ(Init(c.own), c.ok) << err_;
+        switch (c.working_dir) {
+            case Place::start:
+                EXPECT_EQ(Cwd(), fs::canonical(start_));
+                break;
+            case Place::env:
+                EXPECT_EQ(Cwd(), fs::canonical(start_ / c.env_dir));
+                // Resolved: the folder stays right whatever the working folder.
+                EXPECT_EQ(fs::canonical(paths_data_dir()), fs::canonical(start_ / c.env_dir));
+                EXPECT_EQ(paths_data_dir()[0], '/');
+                break;
+            case Place::pref:
+            case Place::none:
+                EXPECT_EQ(Cwd(), fs::canonical(start_));
+                break;
+        }
     }
-    EXPECT_FALSE(paths_data_dir_holds("", "VELTO1.VOL"));
-    EXPECT_FALSE(paths_data_dir_holds(nullptr, nullptr));
 }
 
 TEST_F(PathsTest, StnWithoutVolIsNoEpisode) {
@@ -273,6 +299,131 @@ TEST_F(PathsTest, ImportCopiesAnEpisodeFromTheFilesFolder) {
     fs::remove(start_ / "VELTO1.STN");
     EXPECT_TRUE(paths_import_episode((elsewhere.string() + "\\VELTO1.STN").c_str(), 1));
     EXPECT_EQ(ReadAll(start_ / "VELTO1.STN"), ReadAll(elsewhere / "VELTO1.STN"));
+}
+
+// A path the player gives means the same from the folder it was typed in,
+// whatever the working folder becomes.
+TEST_F(PathsTest, ResolvesAgainstTheStartFolder) {
+    const std::string start = fs::current_path().string();  // as getcwd gives it
+    struct ResolveCase {
+        std::string value;
+        int error;
+        std::string expected;
+    };
+    // The longest result that fits: 1023 characters.
+    const std::string fits = std::string(1023 - start.size() - 1, 'f');
+    const ResolveCase cases[] = {
+        {"saves", 0, start + "/saves"},
+        {"saves/not/there/yet", 0, start + "/saves/not/there/yet"},
+        {"../up", 0, start + "/../up"},
+        {".", 0, start + "/."},
+        {"/abs/olute", 0, "/abs/olute"},
+        {"", 0, ""},
+        {fits, 0, start + "/" + fits},
+        {fits + "x", ENAMETOOLONG, ""},
+        {"/" + std::string(1022, 'a'), 0, "/" + std::string(1022, 'a')},
+        {"/" + std::string(1023, 'a'), ENAMETOOLONG, ""},
+    };
+    for (const ResolveCase& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 40));
+        char out[PATHS_BUFFER_SIZE];
+        EXPECT_EQ(paths_resolve(c.value.c_str(), out), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(std::string(out), c.expected);
+        }
+    }
+}
+
+TEST_F(PathsTest, ResolvedVariablesAndTheirRefusal) {
+    char out[PATHS_BUFFER_SIZE];
+    unsetenv("VELTO_TEST_PATH");
+    EXPECT_EQ(paths_resolve_env("VELTO_TEST_PATH", out), nullptr);
+
+    setenv("VELTO_TEST_PATH", "run.log", 1);
+    ASSERT_EQ(paths_resolve_env("VELTO_TEST_PATH", out), out);
+    EXPECT_EQ(fs::path(out), fs::current_path() / "run.log");
+
+    setenv("VELTO_TEST_PATH", std::string(1100, 'l').c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(paths_resolve_env("VELTO_TEST_PATH", out), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("velto: the path in VELTO_TEST_PATH is not used (") + std::strerror(ENAMETOOLONG) + ")\n");
+    unsetenv("VELTO_TEST_PATH");
+
+    // VELTO_DATA_DIR is resolved the same way: a refused one is no candidate.
+    WriteEpisode(start_, 3, "start");
+    setenv("VELTO_DATA_DIR", std::string(1100, 'd').c_str(), 1);
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(err_, std::string("velto: the path in VELTO_DATA_DIR is not used (") + std::strerror(ENAMETOOLONG) +
+                        ")\n");
+    EXPECT_STREQ(paths_data_dir(), ".");
+}
+
+// The names in folder, sorted; none when it is not a folder.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder below root of exactly length characters, in components of at
+// most 200.
+std::string LongFolder(const fs::path& root, int length) {
+    std::string path = root.string();
+    while (static_cast<int>(path.size()) < length) {
+        const int piece = std::max(1, std::min(200, length - static_cast<int>(path.size()) - 1));
+        path += "/" + std::string(static_cast<std::size_t>(piece), 'p');
+    }
+    return path;
+}
+
+// Refuses with its reason every folder given to it.
+int refused_errno = 0;
+bool RefuseWithErrno(const char*) {
+    errno = refused_errno;
+    return false;
+}
+
+TEST_F(PathsTest, PreparesASaveFolder) {
+    std::ofstream(root_ / "plain").put('x');
+    struct PrepareCase {
+        const char* label;
+        std::string folder;
+        int error;
+    };
+    const PrepareCase cases[] = {
+        {"missing, with its parents", (root_ / "a" / "b" / "c").string(), 0},
+        {"there already, trailing separator", (root_ / "a" / "b").string() + "/", 0},
+        {"the start folder", start_.string(), 0},
+        {"a plain file", (root_ / "plain").string(), ENOTDIR},
+        {"below a plain file", (root_ / "plain" / "saves").string(), ENOTDIR},
+        {"the longest folder the game can use", LongFolder(root_, SAVE_FOLDER_MAX_LENGTH), 0},
+        {"too long for a path", "/" + std::string(1100, 'x'), ENAMETOOLONG},
+        {"no name", "", ENOENT},
+    };
+    for (const PrepareCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<std::string> before = Entries(c.folder);
+        EXPECT_EQ(paths_prepare_folder(c.folder.c_str()), c.error);
+        if (c.error == 0) {
+            EXPECT_TRUE(fs::is_directory(c.folder));
+            EXPECT_EQ(Entries(c.folder), before) << "the probe is removed";
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(root_ / "plain"));
+
+    // A folder the probe cannot write: the check's reason, else EACCES.
+    paths_set_writable_check(RefuseWithErrno);
+    refused_errno = EROFS;
+    const int read_only = paths_prepare_folder((root_ / "ro" / "saves").c_str());
+    refused_errno = 0;
+    const int no_reason = paths_prepare_folder((root_ / "ro" / "saves").c_str());
+    paths_set_writable_check(nullptr);
+    EXPECT_EQ(read_only, EROFS);
+    EXPECT_EQ(no_reason, EACCES);
+    EXPECT_TRUE(fs::is_directory(root_ / "ro" / "saves")) << "created before the probe";
 }
 
 }  // namespace

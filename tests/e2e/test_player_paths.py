@@ -1,0 +1,161 @@
+"""The paths a player gives mean what they meant where the command was typed,
+and a save folder that cannot be used stops the program at start.
+
+velto3 runs headless from a temporary folder with a relative save folder
+that is not there yet and relative host paths (data, log, script,
+screenshots, audio capture, frame hashes): the save folder is created there,
+a game is saved with F1 and the orderly exit writes the configuration into
+it, and every other file lands beside it, none in the data folder. A plain
+file, a folder no user can write, a folder whose parent cannot be made and a
+folder too long for the game's paths each end the program before the log
+and the window, with the folder and the system's reason on standard error
+and exit status 1. velto3 finds its own pair of group files past a folder
+that holds only episode one's."""
+import errno
+import os
+import shutil
+import struct
+import unittest
+
+import harness
+
+# The game on map 1 runs from about 12.5 s (after the level box); F1, S and 3
+# save into slot 3, Space closes the box; then the game and the program end.
+SAVE_SCRIPT = "14000 tap f1\n16000 tap s\n18000 tap 3\n20500 tap space\n" + harness.quit_lines(22000)
+# Esc and Y on the title: the program quits.
+QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
+SHOT_MS = 4000
+# The longest save folder the game can use (see platform/pc/game_entry.h).
+SAVE_FOLDER_MAX_LENGTH = 1008
+# Neither root nor any other user may create anything in it.
+UNWRITABLE = "/sys"
+
+VELTO3 = os.path.join(harness.BUILD, "velto3")
+
+
+def refusal(folder, error):
+    return "velto: The save folder %s cannot be used: %s.\n" % (folder, os.strerror(error))
+
+
+def start_folder(folder):
+    """The run's start folder as the program sees it (getcwd: no symbolic links)."""
+    return os.path.realpath(folder.root)
+
+
+def long_folder(root, length):
+    """A path below root of exactly length characters, in components short
+    enough for any file system."""
+    parts, used = [], len(root)
+    while used < length:
+        piece = min(200, length - used - 1)
+        parts.append("p" * max(piece, 1))
+        used += 1 + len(parts[-1])
+    path = os.path.join(root, *parts)
+    assert len(path) == length, (len(path), length)
+    return path
+
+
+class RelativePathsTest(unittest.TestCase):
+    def test_a_relative_save_folder_and_relative_host_paths_mean_the_start_folder(self):
+        folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        folder.write("script.txt", SAVE_SCRIPT)
+        os.makedirs(folder.path("out"))
+        env = harness.headless_env(folder, VELTO_DATA_DIR="data", VELTO_LOG="out/run.log",
+                                   VELTO_SCRIPT="script.txt", VELTO_SHOT_MS=str(SHOT_MS), VELTO_SHOT_PATH="out/shot",
+                                   VELTO_AUDIO_WAV="out/capture.wav", VELTO_FRAME_HASH="out/frames.txt",
+                                   VELTO_LEVEL="1")
+        data_before = sorted(os.listdir(folder.data))
+        # Started from folder.root, which is where "saves/game" is to be.
+        result = harness.run(folder, [VELTO3, "saves/game"], env, timeout=150)
+        log_text = folder.read_log(folder.path("out", "run.log"))
+        harness.check_sanitizers(result.err, log_text)
+        self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
+
+        save = folder.path("saves", "game")
+        self.assertTrue(os.path.isdir(save), os.listdir(folder.root))
+        names = os.listdir(save)
+        self.assertIn("VELTO3.CFG", names)
+        self.assertIn("VELTO3.SV3", names)
+        with open(os.path.join(save, "VELTO3.SV3"), "rb") as f:
+            words = struct.unpack("<12H", f.read())
+        health, _, _, stars, level, bombs, cells = words[:7]
+        self.assertEqual(level, 1)
+        self.assertEqual(words[11], (level + health + bombs + cells + stars) & 0xFFFF)
+
+        for name in ("shot-%dms.png" % SHOT_MS, "capture.wav", "frames.txt"):
+            self.assertTrue(os.path.exists(folder.path("out", name)), (name, os.listdir(folder.path("out"))))
+        self.assertGreater(os.path.getsize(folder.path("out", "frames.txt")), 0)
+        # Nothing of it in the data folder, which is the working folder.
+        self.assertEqual(sorted(os.listdir(folder.data)), data_before)
+
+
+class SaveFolderCheckTest(unittest.TestCase):
+    def test_a_save_folder_that_cannot_be_used_ends_the_program_at_start(self):
+        self.assertTrue(os.path.isdir(UNWRITABLE), UNWRITABLE + " is the folder nobody can write")
+        folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        folder.write("plain", "not a folder")
+        start = start_folder(folder)
+        too_long = long_folder(start, SAVE_FOLDER_MAX_LENGTH + 1)
+        # (label, argument, the folder named, the reasons: root and other
+        # users may be told apart where the system checks permission first)
+        cases = (
+            ("a plain file", "plain", os.path.join(start, "plain"), (errno.ENOTDIR,)),
+            ("below a plain file", "plain/saves", os.path.join(start, "plain", "saves"), (errno.ENOTDIR,)),
+            ("a folder nobody can write", UNWRITABLE, UNWRITABLE, (errno.EACCES,)),
+            ("a parent that cannot be made", UNWRITABLE + "/velto/saves", UNWRITABLE + "/velto/saves",
+             (errno.EPERM, errno.EACCES)),
+            ("longer than the game's paths", os.path.relpath(too_long, start), too_long, (errno.ENAMETOOLONG,)),
+        )
+        for label, argument, shown, errors in cases:
+            with self.subTest(label):
+                # Should the program start after all, the script ends it with status 0.
+                env = harness.headless_env(folder, VELTO_SCRIPT="script.txt")
+                folder.write("script.txt", QUIT_SCRIPT)
+                if os.path.exists(folder.log):
+                    os.remove(folder.log)
+                result = harness.run(folder, [VELTO3, argument], env, timeout=90)
+                harness.check_sanitizers(result.err, "")
+                self.assertEqual(result.rc, 1, result.err + folder.read_log())
+                self.assertIn(result.err, [refusal(shown, error) for error in errors])
+                # Before the log is opened, so before the window.
+                self.assertFalse(os.path.exists(folder.log))
+                self.assertFalse(os.path.exists(too_long))
+        self.assertEqual(open(folder.path("plain")).read(), "not a folder")
+
+    def test_the_longest_usable_folder_is_created_with_its_parents(self):
+        folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        start = start_folder(folder)
+        longest = long_folder(start, SAVE_FOLDER_MAX_LENGTH)
+        env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+        result = harness.run(folder, [VELTO3, os.path.relpath(longest, start)], env, timeout=90)
+        log_text = folder.read_log()
+        harness.check_sanitizers(result.err, log_text)
+        self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
+        self.assertTrue(os.path.isdir(longest))
+
+
+class OwnPairTest(unittest.TestCase):
+    def test_velto3_finds_its_own_pair_past_a_folder_of_episode_one(self):
+        folder = harness.RunFolder(episodes=())
+        self.addCleanup(folder.cleanup)
+        for name in ("VELTO1.STN", "VELTO1.VOL"):
+            shutil.copy(os.path.join(harness.EPISODE_DIR, name), folder.data)
+        for name in ("VELTO3.STN", "VELTO3.VOL"):
+            shutil.copy(os.path.join(harness.EPISODE_DIR, name), folder.root)
+        env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+        result = harness.run(folder, [VELTO3], env, timeout=90)
+        log_text = folder.read_log()
+        harness.check_sanitizers(result.err, log_text)
+        self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
+        # The start folder is the data folder, used in place: the
+        # configuration is there and nothing went to the per-user folder.
+        self.assertTrue(os.path.exists(folder.path("VELTO3.CFG")), os.listdir(folder.root))
+        self.assertFalse(os.path.exists(os.path.join(folder.home, ".local", "share", "plovix")))
+        self.assertEqual(sorted(os.listdir(folder.data)), ["VELTO1.STN", "VELTO1.VOL"])
+
+
+if __name__ == "__main__":
+    unittest.main()
