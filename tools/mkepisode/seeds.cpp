@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/mkepisode/content.h"
 #include "tools/mkepisode/episode.h"
 #include "tools/mkepisode/formats.h"
 #include "tools/mkepisode/group_writer.h"
@@ -45,12 +46,23 @@ std::string ReaderOf(const std::string& name) {
 }
 
 // The map a level seed holds: a window of the episode's map around the
-// player's start, its objects in the window moved with it, the cells below
-// and east of it left out (empty, as a short entry reads).
-constexpr int kSeedMapWidth = 64;     // the window's columns (all of a narrower map's)
-constexpr int kSeedRowsAbove = 18;    // rows kept above the start's row
-constexpr int kSeedMapRows = 24;      // rows kept from there (fewer in a shallower map)
-constexpr int kSeedColumnsWest = 16;  // columns kept west of the start
+// player's start, the cells below and east of it left out (empty, as a
+// short entry reads). Its objects in the window keep their place; the
+// others are moved into it, onto the start's row at their column within a
+// window's width, so that the player meets them; but the horizontal exit
+// lines, which test the player's row alone, are left out there (they would
+// end the level at once). Fewer rows are kept where the objects take more
+// of the entry.
+constexpr int kSeedMapWidth = 64;      // the window's columns (all of a narrower map's)
+constexpr int kSeedRowsAbove = 18;     // rows kept above the start's row, at most
+constexpr int kSeedRowsBelow = 5;      // rows kept below it, at least (its ground)
+constexpr int kSeedMapRows = 24;       // rows kept, at most (fewer in a shallower map)
+constexpr int kSeedColumnsWest = 16;   // columns kept west of the start
+constexpr std::size_t kSeedEntryMax = 4096;  // bytes of the entry, at most
+
+// The level target's input limit (tests/fuzz/level.options' -max_len): a
+// longer seed would be cut short, its commands lost.
+constexpr std::size_t kLevelSeedMax = 4352;
 
 // The hurt seed: spikes (actor type 18) under the start of map 0's window,
 // the player standing on them with no command until the death after the
@@ -81,32 +93,45 @@ bool CutAroundStart(const std::vector<u8>& entry, const std::vector<MapObject>& 
   for (const MapObject& o : header.objects)
     if (o.code == kObjectPlayerStart) start = &o;
   if (start == nullptr) return false;
+  std::vector<MapObject> objects = header.objects;
+  objects.insert(objects.end(), extra.begin(), extra.end());
+
   const int width = header.width, rows = kMapCells / width;
   LevelMap map;
   map.flags = DecodeMapFlags(header.flags);
   map.width = static_cast<u16>(std::min(kSeedMapWidth, width));
+  const int fit = static_cast<int>((kSeedEntryMax - 6 - 6 * objects.size()) / (2 * map.width));
+  const int above = std::min(kSeedRowsAbove, std::min(kSeedMapRows, fit) - kSeedRowsBelow - 1);
   const int x0 = std::clamp(start->x - kSeedColumnsWest, 0, width - map.width);
-  const int y0 = std::max(0, start->y - kSeedRowsAbove);
-  const int keptRows = std::min(kSeedMapRows, rows - y0);
+  const int y0 = std::max(0, start->y - above);
+  const int keptRows = std::min({kSeedMapRows, fit, rows - y0});
   for (int y = 0; y < keptRows; ++y) {
     for (int x = 0; x < map.width; ++x) {
       const std::size_t at = header.cellsOffset + 2 * (static_cast<std::size_t>(y0 + y) * width + x0 + x);
       if (at + 1 < entry.size()) map.Cell(x, y) = static_cast<u16>(entry[at] | entry[at + 1] << 8);
     }
   }
-  std::vector<MapObject> objects = header.objects;
-  objects.insert(objects.end(), extra.begin(), extra.end());
   for (const MapObject& o : objects) {
-    if (o.x < x0 || o.x >= x0 + map.width || o.y < y0 || o.y >= y0 + keptRows) continue;
-    map.objects.push_back({o.code, static_cast<u16>(o.x - x0), static_cast<u16>(o.y - y0)});
+    const bool inside = o.x >= x0 && o.x < x0 + map.width && o.y >= y0 && o.y < y0 + keptRows;
+    if (!inside && (o.code == kObjectFirstActor + kActorEndLineType ||
+                    o.code == kObjectFirstActor + kActorEpisodeEndLineType)) {
+      continue;
+    }
+    const int x = inside ? o.x - x0 : ((o.x - x0) % map.width + map.width) % map.width;
+    const int y = inside ? o.y - y0 : start->y - y0;
+    map.objects.push_back({o.code, static_cast<u16>(x), static_cast<u16>(y)});
   }
   *cut = EncodeMap(map);
   cut->resize(6 + 6 * map.objects.size() + 2 * static_cast<std::size_t>(map.width) * keptRows);
   return true;
 }
 
-bool WriteSeedFile(const std::filesystem::path& folder, const std::string& name, const std::vector<u8>& bytes,
-                   std::string* error) {
+bool WriteLevelSeedFile(const std::filesystem::path& folder, const std::string& name, const std::vector<u8>& bytes,
+                        std::string* error) {
+  if (bytes.size() > kLevelSeedMax) {
+    *error = "level seed " + name + " is longer than the level target's input limit";
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::string path = (folder / name).string();
@@ -128,7 +153,7 @@ bool WriteLevelSeeds(const std::filesystem::path& root, const GroupEntrySource& 
     return false;
   }
   const std::vector<u8> commands(std::begin(kLevelSeedCommands), std::end(kLevelSeedCommands));
-  if (!WriteSeedFile(root / "level", map.name, LevelSeed(cut, commands, index), error)) return false;
+  if (!WriteLevelSeedFile(root / "level", map.name, LevelSeed(cut, commands, index), error)) return false;
   if (index != kHurtSeedMap) return true;
 
   MapHeader header;
@@ -139,7 +164,7 @@ bool WriteLevelSeeds(const std::filesystem::path& root, const GroupEntrySource& 
   }
   if (!CutAroundStart(map.bytes, spikes, &cut)) return false;
   const std::vector<u8> standStill(kHurtSeedFrames, 0);
-  return WriteSeedFile(root / "level", map.name + ".hurts", LevelSeed(cut, standStill, index), error);
+  return WriteLevelSeedFile(root / "level", map.name + ".hurts", LevelSeed(cut, standStill, index), error);
 }
 
 }  // namespace
