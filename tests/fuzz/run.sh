@@ -16,7 +16,8 @@
 # tests/fuzz/regressions/<name>/; the dictionary tests/fuzz/<name>.dict when
 # there is one; the libFuzzer flags in tests/fuzz/<name>.options when there
 # are some. A crash leaves its input in <fuzz build>/crashes/<name>/ and
-# fails the run (after the other targets ran). The target's own output
+# fails the run (after the other targets ran); so does a timeout that the
+# uninstrumented replay confirms (below). The target's own output
 # (logging) is silenced; libFuzzer's and the sanitizers' is not.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -77,6 +78,21 @@ fi
 ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 export ASAN_OPTIONS
 
+# A timeout libFuzzer reports is a hang only when the input's uninstrumented
+# replay (velto-fuzz-replay-<name> of the default build, $VELTO_REPLAY_BUILD_DIR
+# or build/, built here when needed) runs out of the same limit too: the
+# instrumented program runs a slow but legal input many times slower. An
+# input it does not confirm goes to <fuzz build>/slow/<name>/ and the
+# fuzzing goes on for the rest of the target's time.
+replay_build=${VELTO_REPLAY_BUILD_DIR:-$root/build}
+replay() {  # NAME INPUT LIMIT: 0 ended, 124 ran out of LIMIT seconds, else failed
+    if [ ! -f "$replay_build/build.ninja" ]; then
+        cmake -S "$root" -B "$replay_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 2
+    fi
+    cmake --build "$replay_build" --target "velto-fuzz-replay-$1" >/dev/null || return 2
+    timeout "$3" "$replay_build/fuzz/velto-fuzz-replay-$1" "$2" >/dev/null 2>&1
+}
+
 failed=""
 for name in $names; do
     if [ "$long" = 1 ]; then
@@ -91,26 +107,54 @@ for name in $names; do
         [ -d "$dir" ] && set -- "$@" "$dir"
     done
     [ -f "$here/$name.dict" ] && set -- -dict="$here/$name.dict" "$@"
+    limit=20
     if [ -f "$here/$name.options" ]; then
         # shellcheck disable=SC2046  # one libFuzzer flag per line, no spaces
         set -- $(grep -v '^#' "$here/$name.options") "$@"
+        given=$(sed -n 's/^-timeout=\([0-9][0-9]*\)$/\1/p' "$here/$name.options" | tail -n 1)
+        limit=${given:-$limit}
     fi
     log="$out/logs/$name.log"
+    : >"$log"
     echo "== fuzz $name (${share} s)"
-    if "$out/fuzz/velto-fuzz-$name" -max_total_time="$share" -print_final_stats=1 -close_fd_mask=3 \
-        -rss_limit_mb=2048 -timeout=20 -artifact_prefix="$out/crashes/$name/" "$@" >"$log" 2>&1; then
-        status=ok
-    else
+    started=$(date +%s)
+    left=$share
+    status=ok
+    while [ "$left" -ge 1 ]; do
+        run_log="$log.run"
+        if "$out/fuzz/velto-fuzz-$name" -max_total_time="$left" -print_final_stats=1 -close_fd_mask=3 \
+            -rss_limit_mb=2048 -timeout=20 -artifact_prefix="$out/crashes/$name/" "$@" >"$run_log" 2>&1; then
+            cat "$run_log" >>"$log"
+            break
+        fi
+        cat "$run_log" >>"$log"
+        unit=$(sed -n 's/^.*Test unit written to \(.*\)$/\1/p' "$run_log" | tail -n 1)
+        if grep -q 'ERROR: libFuzzer: timeout' "$run_log" && [ -f "$unit" ]; then
+            if replay "$name" "$unit" "$limit"; then
+                mkdir -p "$out/slow/$name"
+                mv "$unit" "$out/slow/$name/"
+                echo "   $name: a timeout the replay does not confirm (it ends within $limit s): $out/slow/$name/$(basename "$unit")"
+                left=$((share - ($(date +%s) - started)))
+                continue
+            fi
+            echo "   $name: the replay confirms the timeout (or fails): $unit"
+        fi
         status=FAILED
         failed="$failed $name"
-        tail -n 60 "$log"
-    fi
-    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-    echo "   $name: $status, ${execs:-?} executions, ${speed:-?} exec/s (log: $log)"
+        tail -n 60 "$run_log"
+        break
+    done
+    rm -f "$log.run"
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{ n += $1 } END { if (NR) print n }')
+    seconds=$(($(date +%s) - started))
+    [ "$seconds" -ge 1 ] || seconds=1
+    speed=""
+    [ -n "$execs" ] && speed=$((execs / seconds))
+    edges=$(sed -n 's/^#[0-9].* cov: \([0-9]*\) .*$/\1/p' "$log" | tail -n 1)
+    echo "   $name: $status, ${execs:-?} executions, ${speed:-?} exec/s, ${edges:-?} edges (log: $log)"
 done
 
 if [ -n "$failed" ]; then
-    echo "fuzz: crashes in:$failed (inputs in $out/crashes/); keep each as tests/fuzz/regressions/<name>/" >&2
+    echo "fuzz: crashes or hangs in:$failed (inputs in $out/crashes/); keep each as tests/fuzz/regressions/<name>/" >&2
     exit 1
 fi

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/mkepisode/content.h"
 #include "tools/mkepisode/episode.h"
+#include "tools/mkepisode/formats.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace mkepisode {
@@ -15,11 +17,14 @@ namespace {
 
 constexpr int kEpisode = 3;
 constexpr std::size_t kGroupSeedBody = 16;  // entry bytes kept in the group seed
+constexpr std::size_t kLevelSeedModulus = 30;  // the level list's maps: the target's map index is the size mod this
 
 // The command bytes a level seed plays after its map (the demo's bits: 1
-// west, 2 east, 4 north, 8 south, 16 jump, 32 bomb): a walk east, a jump, a
-// look up and down, a walk west, a bomb.
-constexpr u8 kLevelSeedCommands[] = {2, 2, 2, 18, 18, 2, 0, 4, 8, 0, 1, 1, 17, 1, 32, 0};
+// west, 2 east, 4 north, 8 south, 16 jump, 32 bomb): a walk east, a jump
+// east, a look up and down, a walk west, a jump west, a bomb, a wait.
+constexpr u8 kLevelSeedCommands[] = {2, 2, 2,  2,  2,  2, 2, 2, 18, 18, 18, 2, 2,  2,  0,  0, 4,
+                                     4, 8, 8,  0,  1,  1, 1, 1, 1,  1,  1,  1, 1,  17, 17, 17, 1,
+                                     1, 0, 32, 0,  0,  0, 2, 2, 2,  2,  16, 16, 0, 0,  0,  0};
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -40,23 +45,126 @@ std::string ReaderOf(const std::string& name) {
   return "";
 }
 
+// The map a level seed holds: a window of the episode's map around the
+// player's start, the cells below and east of it left out (empty, as a
+// short entry reads). Its objects in the window keep their place; the
+// others are moved into it, onto the start's row at their column within a
+// window's width, so that the player meets them; but the horizontal exit
+// lines, which test the player's row alone, are left out there (they would
+// end the level at once). Fewer rows are kept where the objects take more
+// of the entry.
+constexpr int kSeedMapWidth = 64;      // the window's columns (all of a narrower map's)
+constexpr int kSeedRowsAbove = 18;     // rows kept above the start's row, at most
+constexpr int kSeedRowsBelow = 5;      // rows kept below it, at least (its ground)
+constexpr int kSeedMapRows = 24;       // rows kept, at most (fewer in a shallower map)
+constexpr int kSeedColumnsWest = 16;   // columns kept west of the start
+constexpr std::size_t kSeedEntryMax = 4096;  // bytes of the entry, at most
+
+// The level target's input limit (tests/fuzz/level.options' -max_len): a
+// longer seed would be cut short, its commands lost.
+constexpr std::size_t kLevelSeedMax = 4352;
+
+// The hurt seed: spikes (actor type 18) under the start of map 0's window,
+// the player standing on them with no command until the death after the
+// last health and the level's restart (some 210 frames at health 4).
+constexpr int kHurtSeedMap = 0;
+constexpr u16 kHurtSeedActorType = 18;  // spikes
+constexpr std::size_t kHurtSeedFrames = 240;
+
 // The level target's input: the map entry, the commands, the count of the
-// commands. Only the entry's first 4096 bytes (the header, the objects and
-// the first cells) are kept, so the seed fits the target's input limit
-// (tests/fuzz/level.options), which would otherwise cut off the commands.
-bool WriteLevelSeed(const std::filesystem::path& root, const GroupEntrySource& map, std::string* error) {
-  constexpr std::size_t kLevelSeedEntryBytes = 4096;
-  std::vector<u8> seed(map.bytes.begin(), map.bytes.begin() + std::min(map.bytes.size(), kLevelSeedEntryBytes));
-  seed.insert(seed.end(), std::begin(kLevelSeedCommands), std::end(kLevelSeedCommands));
-  seed.push_back(static_cast<u8>(std::size(kLevelSeedCommands)));
+// commands. The map index the target plays is the input's size mod 30, so
+// zero bytes after the cells (more empty cells) make it the entry's own.
+std::vector<u8> LevelSeed(const std::vector<u8>& mapEntry, const std::vector<u8>& commands, int index) {
+  std::vector<u8> seed = mapEntry;
+  const std::size_t size = seed.size() + commands.size() + 1;
+  seed.resize(seed.size() + (static_cast<std::size_t>(index) + kLevelSeedModulus - size % kLevelSeedModulus) %
+                                kLevelSeedModulus);
+  seed.insert(seed.end(), commands.begin(), commands.end());
+  seed.push_back(static_cast<u8>(commands.size()));
+  return seed;
+}
+
+// The window of a map entry around its player start (false when it has no
+// start or its width is no map width), as an entry cut after its last row.
+bool CutAroundStart(const std::vector<u8>& entry, const std::vector<MapObject>& extra, std::vector<u8>* cut) {
+  MapHeader header;
+  if (!DecodeMapHeader(entry, &header) || header.width < 32 || header.width > 2048) return false;
+  const MapObject* start = nullptr;
+  for (const MapObject& o : header.objects)
+    if (o.code == kObjectPlayerStart) start = &o;
+  if (start == nullptr) return false;
+  std::vector<MapObject> objects = header.objects;
+  objects.insert(objects.end(), extra.begin(), extra.end());
+
+  const int width = header.width, rows = kMapCells / width;
+  LevelMap map;
+  map.flags = DecodeMapFlags(header.flags);
+  map.width = static_cast<u16>(std::min(kSeedMapWidth, width));
+  const int fit = static_cast<int>((kSeedEntryMax - 6 - 6 * objects.size()) / (2 * map.width));
+  const int above = std::min(kSeedRowsAbove, std::min(kSeedMapRows, fit) - kSeedRowsBelow - 1);
+  const int x0 = std::clamp(start->x - kSeedColumnsWest, 0, width - map.width);
+  const int y0 = std::max(0, start->y - above);
+  const int keptRows = std::min({kSeedMapRows, fit, rows - y0});
+  for (int y = 0; y < keptRows; ++y) {
+    for (int x = 0; x < map.width; ++x) {
+      const std::size_t at = header.cellsOffset + 2 * (static_cast<std::size_t>(y0 + y) * width + x0 + x);
+      if (at + 1 < entry.size()) map.Cell(x, y) = static_cast<u16>(entry[at] | entry[at + 1] << 8);
+    }
+  }
+  for (const MapObject& o : objects) {
+    const bool inside = o.x >= x0 && o.x < x0 + map.width && o.y >= y0 && o.y < y0 + keptRows;
+    if (!inside && (o.code == kObjectFirstActor + kActorEndLineType ||
+                    o.code == kObjectFirstActor + kActorEpisodeEndLineType)) {
+      continue;
+    }
+    const int x = inside ? o.x - x0 : ((o.x - x0) % map.width + map.width) % map.width;
+    const int y = inside ? o.y - y0 : start->y - y0;
+    map.objects.push_back({o.code, static_cast<u16>(x), static_cast<u16>(y)});
+  }
+  *cut = EncodeMap(map);
+  cut->resize(6 + 6 * map.objects.size() + 2 * static_cast<std::size_t>(map.width) * keptRows);
+  return true;
+}
+
+bool WriteLevelSeedFile(const std::filesystem::path& folder, const std::string& name, const std::vector<u8>& bytes,
+                        std::string* error) {
+  if (bytes.size() > kLevelSeedMax) {
+    *error = "level seed " + name + " is longer than the level target's input limit";
+    return false;
+  }
   std::error_code ec;
-  std::filesystem::create_directories(root / "level", ec);
-  const std::string path = (root / "level" / map.name).string();
-  if (ec || !WriteFile(path, seed)) {
+  std::filesystem::create_directories(folder, ec);
+  const std::string path = (folder / name).string();
+  if (ec || !WriteFile(path, bytes)) {
     *error = "cannot write " + path;
     return false;
   }
   return true;
+}
+
+// The level seeds of a map entry: its window, played under the map's own
+// index; for map 0 also the hurt seed.
+bool WriteLevelSeeds(const std::filesystem::path& root, const GroupEntrySource& map, std::string* error) {
+  const std::vector<std::string> names = MapNames(kEpisode);
+  const int index = static_cast<int>(std::find(names.begin(), names.end(), map.name) - names.begin());
+  std::vector<u8> cut;
+  if (!CutAroundStart(map.bytes, {}, &cut)) {
+    *error = "map " + map.name + " has no player start to cut a level seed around";
+    return false;
+  }
+  const std::vector<u8> commands(std::begin(kLevelSeedCommands), std::end(kLevelSeedCommands));
+  if (!WriteLevelSeedFile(root / "level", map.name, LevelSeed(cut, commands, index), error)) return false;
+  if (index != kHurtSeedMap) return true;
+
+  MapHeader header;
+  DecodeMapHeader(map.bytes, &header);
+  std::vector<MapObject> spikes;
+  for (const MapObject& o : header.objects) {
+    if (o.code == kObjectPlayerStart) spikes.push_back({kObjectFirstActor + kHurtSeedActorType, o.x, o.y});
+  }
+  if (!CutAroundStart(map.bytes, spikes, &cut)) return false;
+  const std::vector<u8> standStill(kHurtSeedFrames, 0);
+  return WriteLevelSeedFile(root / "level", map.name + ".hurts", LevelSeed(cut, standStill, index), error);
 }
 
 }  // namespace
@@ -76,7 +184,7 @@ bool WriteFuzzSeeds(const std::string& dir, std::string* error) {
         *error = "cannot write " + path;
         return false;
       }
-      if (reader == "map" && !WriteLevelSeed(root, entry, error)) return false;
+      if (reader == "map" && !WriteLevelSeeds(root, entry, error)) return false;
     }
     for (GroupEntrySource& entry : entries) {
       if (entry.bytes.size() > kGroupSeedBody) entry.bytes.resize(kGroupSeedBody);

@@ -9,7 +9,10 @@ namespace mkepisode {
 // Writes dir/<reader>/<entry name> for every entry of episode three that a
 // fuzz target reads: map, sound, music, sprite (the info tables), font,
 // picture, demo; dir/level/<map name> for every map, in the level target's
-// input form (the entry, the command bytes, their count in one byte); and
+// input form (the entry, the command bytes, their count in one byte): the
+// map cut around its player start, sized to play under its own map index,
+// and dir/level/<map 0's name>.hurts, its cut with spikes under the start
+// played until the restart after a death by lost health; and
 // dir/group/ with both group files' directories over
 // short entry bodies, in the group target's input form (a 16-bit
 // little-endian STN length, the STN file, the VOL file). False (with
