@@ -360,7 +360,7 @@ const char* JoinPath(const char* folder, const char* file)
 
     const std::size_t folderLength = std::strlen(folder);
     const std::size_t fileLength = std::strlen(file);
-    // Folder, separator, file and the terminator must fit the 80-byte buffer.
+    // Folder, separator, file and the terminator must fit the buffer.
     if (folderLength + 1 + fileLength + 1 > sizeof joinPathBuffer) {
         if (!hasReportedLongPath) {
             std::fprintf(stderr, "velto: save folder %s is too long (at most %d characters with a file name)\n",

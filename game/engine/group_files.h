@@ -39,7 +39,9 @@ inline constexpr int GROUP_DIR_ENTRY_SIZE = 20;
 inline constexpr int GROUP_DIR_SIZE = GROUP_DIR_SLOTS * GROUP_DIR_ENTRY_SIZE;  // 960
 inline constexpr int GROUP_NAME_SIZE = 12;
 inline constexpr int GROUP_NAME_COMPARE = 11;
-inline constexpr int JOIN_PATH_SIZE = 80;
+// A joined save path: folder, separator, file name and NUL, as long as the
+// host's own paths.
+inline constexpr int JOIN_PATH_SIZE = 1024;
 
 // One directory slot as stored in the file (20 bytes, little-endian numbers).
 struct GroupDirEntry {
@@ -87,8 +89,8 @@ int ReadGroupEntryWord(FILE* fp);
 // folder + separator + file in joinPathBuffer; the file argument itself when
 // the folder is empty. The separator is the host's ('/' here, a backslash on
 // DOS-style hosts); a folder that already ends in one gets a second. A join
-// that would not fit 79 characters is refused: the result is "" (every open
-// of it fails) and one "velto: " line says so.
+// that would not fit JOIN_PATH_SIZE - 1 characters is refused: the result is
+// "" (every open of it fails) and one "velto: " line says so, once a run.
 const char* JoinPath(const char* folder, const char* file);
 
 // Serves entries from group files held in memory instead of the working

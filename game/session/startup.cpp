@@ -173,7 +173,13 @@ void Startup() {
 
 void ExitClean() {
     // The configuration first: a quit after a damaged saved game keeps it too.
-    SaveConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
+    const char* configPath = JoinPath(writePath, CONFIG_FILE_NAME);
+    if (configPath[0] == '\0') {
+        std::fprintf(stderr, "velto: cannot write %s in %s: the folder's path is too long\n", CONFIG_FILE_NAME,
+                     writePath);
+    } else {
+        SaveConfigurationData(configPath);
+    }
     disable();
     setvect(9, savedInt9);
     enable();
