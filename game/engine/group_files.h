@@ -93,6 +93,35 @@ int ReadGroupEntryWord(FILE* fp);
 // "" (every open of it fails) and one "velto: " line says so, once a run.
 const char* JoinPath(const char* folder, const char* file);
 
+// ---- The start-up check's view of the group files ----------------------------
+// What the lookup would serve, judged without opening an entry stream, a log
+// line or any change to the lookup's state (lastGroupEntryLength, the
+// missing-name table). Any thread, before the game thread runs; the memory
+// group files when they are set, else the working folder's.
+
+// The first damage in the two group files, the STN file first: a file
+// shorter than its 960-byte directory, or a directory slot whose data lies
+// past the file's end. False when there is none. A group file that cannot be
+// opened is not judged (the host has checked that both are there).
+struct GroupFileDamage {
+    const char* file;                  // the group file's name
+    bool isShortDirectory;             // true: too short; false: slot `entry` lies past the end
+    char entry[GROUP_NAME_SIZE + 1];   // that slot's name, non-printable bytes as '?'
+    u64 size;                          // the file's size in bytes
+};
+bool FindGroupFileDamage(GroupFileDamage& damage);
+
+// Where the lookup finds `name`, with the entry's first bytes.
+inline constexpr int GROUP_ENTRY_HEAD_SIZE = 4;
+struct GroupEntryPlace {
+    const char* file;                  // the group file's name; null: the loose file of that name
+    u32 length;                        // what lastGroupEntryLength would be
+    u8 head[GROUP_ENTRY_HEAD_SIZE];    // the entry's first bytes, zeros past its end
+};
+// False when the name is found nowhere (neither group file nor, on disk, a
+// loose file).
+bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place);
+
 // Serves entries from group files held in memory instead of the working
 // folder's (tests and fuzzing): the same directory rules, STN before VOL; the
 // stream of an entry covers its bytes only; no loose-file fallback. A null

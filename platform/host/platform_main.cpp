@@ -374,6 +374,14 @@ void platform_exit(int status) {
     _exit(status);
 }
 
+// A start that cannot go on: the text on standard error and in a message
+// box, then status 1.
+[[noreturn]] static void end_before_window(const char* text) {
+    std::fprintf(stderr, "velto: %s\n", text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, text, nullptr);
+    platform_exit(1);
+}
+
 int main(int argc, char* argv[]) {
     const bool debug_line_wanted = std::getenv("VELTO_DEBUG") != nullptr;
     argc_saved = argc;
@@ -388,6 +396,9 @@ int main(int argc, char* argv[]) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, text, nullptr);
         platform_exit(1);
     }
+    // The entries the game's start-up loads must be there and whole.
+    char episode_problem[512];
+    if (!game_check_episode(episode_problem, sizeof episode_problem)) end_before_window(episode_problem);
     redirect_log();
     hardware_init();
     interrupts_init();  // the hardware lock exists from here on, before the game thread
