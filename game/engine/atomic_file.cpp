@@ -41,12 +41,18 @@ bool WriteFileReplacing(const char* path, bool (*writeContents)(std::FILE* fp)) 
         std::fprintf(stderr, "velto: cannot create %s (%s)\n", temporary, std::strerror(errno));
         return false;
     }
+    // The first call that fails gives the reason (errno right after it).
+    errno = 0;
+    int error = 0;
     bool ok = writeContents(fp);
-    ok = ok && std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
-    ok = std::fclose(fp) == 0 && ok;
+    if (!ok) error = errno;
+    if (ok && std::fflush(fp) != 0) ok = false, error = errno;
+    if (ok && fsync(fileno(fp)) != 0) ok = false, error = errno;
+    if (std::fclose(fp) != 0 && ok) ok = false, error = errno;
     if (!ok) {
         // Only the incomplete new file goes; the old one is never touched.
-        std::fprintf(stderr, "velto: cannot write %s\n", temporary);
+        std::fprintf(stderr, "velto: cannot write %s (%s)\n", temporary,
+                     error != 0 ? std::strerror(error) : "the write was cut short");
         std::remove(temporary);
         return false;
     }

@@ -10,7 +10,8 @@
 
 // Calls writeContents on the temporary file (opened "wb"); it returns false
 // when a write failed. True once the new file stands at `path`. Otherwise one
-// "velto: " line on standard error and false, the old file untouched: a
+// "velto: " line on standard error, with the system's reason for the call
+// that failed, and false, the old file untouched: a
 // temporary file that could not be made or written completely is removed;
 // when only the rename fails, the complete temporary file stays beside the
 // old one. The path with ".tmp" must fit 1023 characters.

@@ -252,6 +252,116 @@ void ClearGroupFilesInMemory()
     useMemoryGroupFiles = false;
 }
 
+// ---- The start-up check's view -------------------------------------------------
+
+// One group file's directory bytes and size, from memory or from disk.
+struct GroupDirectory {
+    const char* name;
+    u64 size;
+    std::size_t got;  // directory bytes present (at most 960)
+    u8 bytes[GROUP_DIR_SIZE];
+};
+
+// False when the group file is absent (memory) or cannot be opened (disk).
+static bool ReadGroupDirectory(int which, GroupDirectory& dir)
+{
+    dir.name = which == 0 ? stnGroupFilename : volGroupFilename;
+    std::memset(dir.bytes, 0, sizeof dir.bytes);
+    if (useMemoryGroupFiles) {
+        const MemoryGroupFile& file = memoryGroupFiles[which];
+        if (file.data == nullptr) return false;
+        dir.size = file.size;
+        dir.got = file.size < GROUP_DIR_SIZE ? file.size : GROUP_DIR_SIZE;
+        std::memcpy(dir.bytes, file.data, dir.got);
+        return true;
+    }
+    FILE* fp = std::fopen(dir.name, "rb");
+    if (fp == nullptr) return false;
+    dir.got = std::fread(dir.bytes, 1, sizeof dir.bytes, fp);
+    const long size = FileSize(fp);
+    std::fclose(fp);
+    if (size < 0) return false;
+    dir.size = static_cast<u64>(size);
+    return true;
+}
+
+// Up to GROUP_ENTRY_HEAD_SIZE bytes at `offset` of a group file (or of the
+// loose file `name` when file < 0), the rest zeros.
+static void ReadEntryHead(int file, const char* name, u64 offset, u32 length, u8 head[GROUP_ENTRY_HEAD_SIZE])
+{
+    std::memset(head, 0, GROUP_ENTRY_HEAD_SIZE);
+    const std::size_t want = length < GROUP_ENTRY_HEAD_SIZE ? length : GROUP_ENTRY_HEAD_SIZE;
+    if (want == 0) return;
+    if (useMemoryGroupFiles) {
+        std::memcpy(head, memoryGroupFiles[file].data + offset, want);
+        return;
+    }
+    FILE* fp = std::fopen(file < 0 ? name : file == 0 ? stnGroupFilename : volGroupFilename, "rb");
+    if (fp == nullptr) return;
+    if (std::fseek(fp, static_cast<long>(offset), SEEK_SET) == 0) {
+        if (std::fread(head, 1, want, fp) != want) std::memset(head, 0, GROUP_ENTRY_HEAD_SIZE);
+    }
+    std::fclose(fp);
+}
+
+bool FindGroupFileDamage(GroupFileDamage& damage)
+{
+    GroupDirectory dir;
+    for (int which = 0; which < 2; which++) {
+        if (!ReadGroupDirectory(which, dir)) continue;
+        damage = GroupFileDamage{dir.name, false, {}, dir.size};
+        if (dir.size < static_cast<u64>(GROUP_DIR_SIZE)) {
+            damage.isShortDirectory = true;
+            return true;
+        }
+        for (int slot = 0; slot < GROUP_DIR_SLOTS; slot++) {
+            const u8* record = dir.bytes + slot * GROUP_DIR_ENTRY_SIZE;
+            if (record[0] == '\0') break;
+            const u64 end = static_cast<u64>(ReadLittleU32(record + 12)) + ReadLittleU32(record + 16);
+            if (end <= dir.size) continue;
+            for (int i = 0; i < GROUP_NAME_SIZE && record[i] != '\0'; i++) {
+                damage.entry[i] = record[i] >= 0x20 && record[i] <= 0x7E ? static_cast<char>(record[i]) : '?';
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
+{
+    // The name as the lookup compares it.
+    char upperName[LOOKUP_NAME_SIZE];
+    std::strncpy(upperName, name, LOOKUP_NAME_SIZE - 1);
+    upperName[LOOKUP_NAME_SIZE - 1] = '\0';
+    for (char* c = upperName; *c != '\0'; c++) {
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    }
+
+    GroupDirectory dir;
+    for (int which = 0; which < 2; which++) {
+        if (!ReadGroupDirectory(which, dir)) continue;
+        u32 offset = 0;
+        u32 length = 0;
+        if (!FindGroupSlot(dir.bytes, dir.got, dir.size, upperName, offset, length)) continue;
+        place = GroupEntryPlace{dir.name, length, {}};
+        ReadEntryHead(which, name, offset, length, place.head);
+        return true;
+    }
+    if (useMemoryGroupFiles) return false;
+
+    // The loose file, as the lookup takes it: one that opens and reads.
+    FILE* fp = std::fopen(name, "rb");
+    if (fp == nullptr) return false;
+    const bool readable = std::fgetc(fp) != EOF || !std::ferror(fp);
+    const long size = FileSize(fp);
+    std::fclose(fp);
+    if (!readable || size < 0 || static_cast<u64>(size) > 0xFFFFFFFFu) return false;
+    place = GroupEntryPlace{nullptr, static_cast<u32>(size), {}};
+    ReadEntryHead(-1, name, 0, place.length, place.head);
+    return true;
+}
+
 static void ReportMissingEntry(const char* name)
 {
     for (int i = 0; i < missingNameCount; i++) {
@@ -360,7 +470,7 @@ const char* JoinPath(const char* folder, const char* file)
 
     const std::size_t folderLength = std::strlen(folder);
     const std::size_t fileLength = std::strlen(file);
-    // Folder, separator, file and the terminator must fit the 80-byte buffer.
+    // Folder, separator, file and the terminator must fit the buffer.
     if (folderLength + 1 + fileLength + 1 > sizeof joinPathBuffer) {
         if (!hasReportedLongPath) {
             std::fprintf(stderr, "velto: save folder %s is too long (at most %d characters with a file name)\n",

@@ -39,7 +39,9 @@ inline constexpr int GROUP_DIR_ENTRY_SIZE = 20;
 inline constexpr int GROUP_DIR_SIZE = GROUP_DIR_SLOTS * GROUP_DIR_ENTRY_SIZE;  // 960
 inline constexpr int GROUP_NAME_SIZE = 12;
 inline constexpr int GROUP_NAME_COMPARE = 11;
-inline constexpr int JOIN_PATH_SIZE = 80;
+// A joined save path: folder, separator, file name and NUL, as long as the
+// host's own paths.
+inline constexpr int JOIN_PATH_SIZE = 1024;
 
 // One directory slot as stored in the file (20 bytes, little-endian numbers).
 struct GroupDirEntry {
@@ -87,9 +89,38 @@ int ReadGroupEntryWord(FILE* fp);
 // folder + separator + file in joinPathBuffer; the file argument itself when
 // the folder is empty. The separator is the host's ('/' here, a backslash on
 // DOS-style hosts); a folder that already ends in one gets a second. A join
-// that would not fit 79 characters is refused: the result is "" (every open
-// of it fails) and one "velto: " line says so.
+// that would not fit JOIN_PATH_SIZE - 1 characters is refused: the result is
+// "" (every open of it fails) and one "velto: " line says so, once a run.
 const char* JoinPath(const char* folder, const char* file);
+
+// ---- The start-up check's view of the group files ----------------------------
+// What the lookup would serve, judged without opening an entry stream, a log
+// line or any change to the lookup's state (lastGroupEntryLength, the
+// missing-name table). Any thread, before the game thread runs; the memory
+// group files when they are set, else the working folder's.
+
+// The first damage in the two group files, the STN file first: a file
+// shorter than its 960-byte directory, or a directory slot whose data lies
+// past the file's end. False when there is none. A group file that cannot be
+// opened is not judged (the host has checked that both are there).
+struct GroupFileDamage {
+    const char* file;                  // the group file's name
+    bool isShortDirectory;             // true: too short; false: slot `entry` lies past the end
+    char entry[GROUP_NAME_SIZE + 1];   // that slot's name, non-printable bytes as '?'
+    u64 size;                          // the file's size in bytes
+};
+bool FindGroupFileDamage(GroupFileDamage& damage);
+
+// Where the lookup finds `name`, with the entry's first bytes.
+inline constexpr int GROUP_ENTRY_HEAD_SIZE = 4;
+struct GroupEntryPlace {
+    const char* file;                  // the group file's name; null: the loose file of that name
+    u32 length;                        // what lastGroupEntryLength would be
+    u8 head[GROUP_ENTRY_HEAD_SIZE];    // the entry's first bytes, zeros past its end
+};
+// False when the name is found nowhere (neither group file nor, on disk, a
+// loose file).
+bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place);
 
 // Serves entries from group files held in memory instead of the working
 // folder's (tests and fuzzing): the same directory rules, STN before VOL; the

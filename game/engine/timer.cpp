@@ -25,8 +25,6 @@ static constexpr int PORT_ADLIB_INDEX = 0x388;
 static constexpr int PORT_ADLIB_DATA = 0x389;
 
 static constexpr u16 SOUND_END = 0xFFFF;
-static constexpr u32 SOUND_BANK_TABLE = 16;  // entry k at 16 + 16k
-static constexpr u32 SOUND_ENTRY_SIZE = 16;
 static constexpr u32 MUSIC_EVENT_SIZE = 4;
 static constexpr u32 PIT_CHAIN_PERIOD = 0x10000;  // input clocks per old-handler call
 
@@ -251,7 +249,7 @@ void LoadSoundData(const char* name, u8* bank, u16 first) {
         // A table cut short, or an offset outside the bank, gives an empty sound.
         u32 offset = got;
         u8 priority = 0;
-        if (entry + 4 <= got) {
+        if (entry + SOUND_ENTRY_READ <= got) {
             offset = ReadWord(bank + entry) & 0xFFFEu;
             priority = bank[entry + 2];
             if (offset > got) offset = got;

@@ -22,6 +22,13 @@ inline constexpr u16 PIT_DIVISOR_DOS = 0;        // 65536: the standard 18.2 Hz
 // Sound numbers run 1..69: three banks of 23.
 inline constexpr u16 SOUND_COUNT = 69;
 inline constexpr u16 SOUNDS_PER_BANK = 23;
+// A sound bank: a 16-byte header, then entry k (16 bytes) at 16 + 16k, of
+// which LoadSoundData reads the data offset and the priority words.
+inline constexpr u32 SOUND_BANK_TABLE = 16;
+inline constexpr u32 SOUND_ENTRY_SIZE = 16;
+inline constexpr u32 SOUND_ENTRY_READ = 4;
+// The bytes of a bank's table LoadSoundData reads: up to the last entry's priority.
+inline constexpr u32 SOUND_BANK_TABLE_BYTES = SOUND_BANK_TABLE + SOUND_ENTRY_SIZE * (SOUNDS_PER_BANK - 1) + SOUND_ENTRY_READ;
 
 // The game clock: +1 per speaker step, about 140 a second in every mode.
 extern std::atomic<u16> gameTickCount;

@@ -17,7 +17,7 @@
 
 u16 isInGame = 0;
 
-// Zero until the configuration is read: what a short file cannot fill stays so.
+// Zero until the configuration is read, which fills every entry.
 u32 highScoreValues[HIGH_SCORE_COUNT] = {};
 char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE] = {};
 
@@ -32,19 +32,23 @@ static constexpr DefaultHighScore defaultHighScores[HIGH_SCORE_COUNT] = {
     {200000, "PHOTON"}, {0, ""},
 };
 
-static void SetDefaultConfiguration() {
-    SetDefaultKeyCodes();
-    isMusicEnabled = 1;
-    isSoundEnabled = 1;
+static void SetDefaultHighScores() {
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
         highScoreValues[i] = defaultHighScores[i].score;
         std::snprintf(highScoreNames[i], HIGH_SCORE_NAME_SIZE, "%s", defaultHighScores[i].name);
     }
 }
 
+static void SetDefaultConfiguration() {
+    SetDefaultKeyCodes();
+    isMusicEnabled = 1;
+    isSoundEnabled = 1;
+    SetDefaultHighScores();
+}
+
 // A key code is usable when it lies inside the key-name table, which the
 // key display and the key redefinition index with it. Codes past the table
-// (a damaged file, the 0xFF of a read past the end) fall back to the key's
+// (a damaged file) fall back to the key's
 // default. Codes inside the table whose names are empty (85, 86, 89) are real
 // keys and stay: they draw as an empty name.
 static u8 ValidKeyCode(int code, u8 fallback) {
@@ -52,12 +56,18 @@ static u8 ValidKeyCode(int code, u8 fallback) {
     return static_cast<u8>(code);
 }
 
+static constexpr int CONFIG_HEADER_SIZE = 8;  // six key codes, two switches
+
 static bool IsNameCharacter(int c) { return c >= 0x20 && c <= 0x7E; }
+
+// A switch byte is on unless it is 0: a damaged byte leaves the switch on.
+static u16 SwitchValue(int byte) { return byte == 0 ? 0 : 1; }
 
 // Reads one table line: the score in decimal, one separator character, the
 // name up to the end of the line. Whitespace (blank lines too) before the
-// score is skipped. What cannot be read keeps its value: no digits keep the
-// score and the name, nothing after the separator keeps the name. Only the
+// score is skipped. A line without digits keeps the entry as it was; a line
+// with a score sets the score and the name, which is empty when nothing
+// follows the separator (an erased table reads back erased). Only the
 // line itself is consumed, so a long or broken line never shifts the entries
 // after it; a name keeps its first 15 printable characters (a name is text
 // only: a byte such as 0xFB would start a drawing escape).
@@ -80,10 +90,10 @@ static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
         return;
     }
     *score = static_cast<u32>(value);
-    if (c == '\n' || c == EOF) return;  // no separator: the name stays
+    name[0] = '\0';
+    if (c == '\n' || c == EOF) return;  // no separator: no name
 
     c = std::fgetc(fp);
-    if (c == '\n' || c == EOF) return;  // nothing after the separator
     int length = 0;
     for (; c != '\n' && c != EOF; c = std::fgetc(fp)) {
         if (IsNameCharacter(c) && length < HIGH_SCORE_NAME_SIZE - 1) name[length++] = static_cast<char>(c);
@@ -102,19 +112,29 @@ void LoadConfigurationFrom(FILE* fp) {
         SetDefaultConfiguration();
         return;
     }
-    scancodeNorth = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_NORTH);
-    scancodeSouth = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_SOUTH);
-    scancodeWest = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_WEST);
-    scancodeEast = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_EAST);
-    scancodeJump = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_JUMP);
-    scancodeBomb = ValidKeyCode(std::fgetc(fp), DEFAULT_SCANCODE_BOMB);
-    isMusicEnabled = static_cast<u16>(std::fgetc(fp));  // past the end: 0xFFFF
-    isSoundEnabled = static_cast<u16>(std::fgetc(fp));
+    // A file too short for the eight bytes is no configuration: it reads as
+    // a missing one (a naive read gave key codes 0xFF, switches 0xFFFF and an
+    // all-zero table).
+    u8 header[CONFIG_HEADER_SIZE];
+    if (std::fread(header, 1, sizeof header, fp) != sizeof header) {
+        SetDefaultConfiguration();
+        return;
+    }
+    scancodeNorth = ValidKeyCode(header[0], DEFAULT_SCANCODE_NORTH);
+    scancodeSouth = ValidKeyCode(header[1], DEFAULT_SCANCODE_SOUTH);
+    scancodeWest = ValidKeyCode(header[2], DEFAULT_SCANCODE_WEST);
+    scancodeEast = ValidKeyCode(header[3], DEFAULT_SCANCODE_EAST);
+    scancodeJump = ValidKeyCode(header[4], DEFAULT_SCANCODE_JUMP);
+    scancodeBomb = ValidKeyCode(header[5], DEFAULT_SCANCODE_BOMB);
+    isMusicEnabled = SwitchValue(header[6]);
+    isSoundEnabled = SwitchValue(header[7]);
+    // Entries the file does not hold, or holds damaged, keep the default table's.
+    SetDefaultHighScores();
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) ReadHighScoreLine(fp, &highScoreValues[i], highScoreNames[i]);
 }
 
 static bool WriteConfiguration(FILE* fp) {
-    const u8 header[8] = {
+    const u8 header[CONFIG_HEADER_SIZE] = {
         scancodeNorth, scancodeSouth, scancodeWest, scancodeEast, scancodeJump, scancodeBomb,
         static_cast<u8>(isMusicEnabled), static_cast<u8>(isSoundEnabled.load()),
     };

@@ -32,11 +32,15 @@ extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 // only outside a game. The session driver sets it and resets it.
 extern u16 isInGame;
 
-// Reads the file at `path`; when it cannot be opened, every key, switch and
-// high score takes its default. A key code of 90 or more, past the key-name
-// table (also the 0xFF of a read past the end), falls back to that key's
-// default; codes below 90 stay, also those whose names are empty. Name bytes
-// outside printable ASCII are dropped and a name keeps at most 15 of them.
+// Reads the file at `path`; when it cannot be opened, or is too short to
+// hold its eight bytes, every key, switch and high score takes its default.
+// A key code of 90 or more, past the key-name table, falls back to that
+// key's default; codes below 90 stay, also those whose names are empty. A
+// switch byte other than 0 reads as 1. The table starts from the default
+// one: a line with a score takes that score and the name after the
+// separator (empty when there is none); a line that cannot be read, or is
+// not there, keeps the default entry. Name bytes outside printable ASCII are
+// dropped and a name keeps at most 15 of them.
 void LoadConfigurationData(const char* path);
 // The same from an open stream (null: every default), read from where it
 // stands; the caller closes it.

@@ -81,7 +81,7 @@ void Trace(u16 step) {
 
 // The level starts again from its start state.
 void RestartLevel() {
-    LoadGameState('T');
+    LoadGameState(LEVEL_START_SLOT);
     InitializeLevel(levelNum);
 }
 

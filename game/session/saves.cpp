@@ -5,8 +5,10 @@
 // - a save goes through WriteFileReplacing: an open, write, close or rename
 //   that fails keeps the old file and is reported, and the dialog says so
 //   instead of "Game Saved.";
-// - the level-start record is kept in memory too; after its write failed,
-//   a restart reads that copy instead of the previous level's file;
+// - the level-start record this copy wrote is kept in memory, and every
+//   load of it (a restart, the warp, the help menu's save) takes that copy:
+//   another copy of the game on the same save folder rewrites the file at
+//   its own level starts, and a failed write leaves the previous level's;
 // - a record naming a level past the level list is refused like one that
 //   fails its checksum, and a refused record changes no live value;
 // - the help menu's save puts back the cheat flag and the stars at full
@@ -51,10 +53,10 @@ struct SaveRecord {
     u16 checksum;
 };
 
-// The level-start record as last written (or attempted), and whether the
-// file on disk is older than it because that write failed.
+// The level-start record as this copy last wrote (or attempted) it, and
+// whether it has written one yet (until then loads read the file).
 u8 levelStartRecord[SAVE_RECORD_SIZE];
-bool isLevelStartOnlyInMemory = false;
+bool hasLevelStartRecord = false;
 // What WriteRecord writes (WriteFileReplacing's writer takes no argument).
 u8 recordToWrite[SAVE_RECORD_SIZE];
 
@@ -118,11 +120,19 @@ bool WriteRecord(std::FILE* fp) {
 
 // The slot's file in the save folder (JoinPath: the bare name when it is the
 // working folder, "" when the folder's path is too long to join).
-const char* SaveFilePath(char slot) {
-    if (slot == LEVEL_START_SLOT) return JoinPath(writePath, LEVEL_START_SAVE_NAME);
-    static char name[NAME_SIZE];
-    std::snprintf(name, sizeof name, "%s", SAVE_NAME_TEMPLATE);
+// The slot's bare file name ("VELTO3.SV1", "VELTO3.SVT").
+void SaveFileName(char slot, char name[NAME_SIZE]) {
+    if (slot == LEVEL_START_SLOT) {
+        std::snprintf(name, NAME_SIZE, "%s", LEVEL_START_SAVE_NAME);
+        return;
+    }
+    std::snprintf(name, NAME_SIZE, "%s", SAVE_NAME_TEMPLATE);
     name[SAVE_NAME_SLOT_INDEX] = slot;
+}
+
+const char* SaveFilePath(char slot) {
+    static char name[NAME_SIZE];
+    SaveFileName(slot, name);
     return JoinPath(writePath, name);
 }
 
@@ -148,16 +158,16 @@ bool SaveGameState(char slot) {
     const bool isLevelStart = slot == LEVEL_START_SLOT;
     if (isLevelStart) std::memcpy(levelStartRecord, recordToWrite, SAVE_RECORD_SIZE);
 
+    if (isLevelStart) hasLevelStartRecord = true;
+
     const char* path = SaveFilePath(slot);
-    bool written;
     if (path[0] == '\0') {
-        std::fprintf(stderr, "velto: game %c not saved: the save folder's path is too long\n", slot);
-        written = false;
-    } else {
-        written = WriteFileReplacing(path, WriteRecord);
+        char name[NAME_SIZE];
+        SaveFileName(slot, name);
+        std::fprintf(stderr, "velto: cannot write %s in %s: the folder's path is too long\n", name, writePath);
+        return false;
     }
-    if (isLevelStart) isLevelStartOnlyInMemory = !written;
-    return written;
+    return WriteFileReplacing(path, WriteRecord);
 }
 
 bool ApplySaveRecord(const u8* bytes, std::size_t size) {
@@ -176,7 +186,7 @@ bool ApplySaveRecord(const u8* bytes, std::size_t size) {
 u8 LoadGameState(char slot) {
     u8 bytes[SAVE_RECORD_SIZE];
     std::size_t size = SAVE_RECORD_SIZE;
-    if (slot == LEVEL_START_SLOT && isLevelStartOnlyInMemory) {
+    if (slot == LEVEL_START_SLOT && hasLevelStartRecord) {
         std::memcpy(bytes, levelStartRecord, SAVE_RECORD_SIZE);
     } else {
         const char* path = SaveFilePath(slot);
@@ -247,6 +257,6 @@ void ResetSavesGlobals() {
     saveGameStateTrace = nullptr;
     usedCheatCode = 0;  // the in-game keys' flag, which the records carry
     std::memset(levelStartRecord, 0, sizeof levelStartRecord);
-    isLevelStartOnlyInMemory = false;
+    hasLevelStartRecord = false;
     std::memset(recordToWrite, 0, sizeof recordToWrite);
 }

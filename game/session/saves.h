@@ -31,13 +31,15 @@ inline constexpr const char* LEVEL_START_SAVE_NAME = episode::settings.levelStar
 
 // Writes the record of the live state to slot `slot` ('1'-'9' or 'T'),
 // replacing the old file only by a complete new one (atomic_file.h). True
-// once written; otherwise one "velto: " line on standard error, the old file
-// kept, and false. The 'T' record is kept in memory as well: after a failed
-// 'T' write, loads of 'T' take that copy, not the older file.
+// once written; otherwise one "velto: " line on standard error naming the
+// file, the old file kept, and false. The 'T' record is kept in memory as
+// well, written or not: from then on loads of 'T' take this copy's record,
+// never a file that another copy of the game (or an older level) left.
 bool SaveGameState(char slot);
 
 // Reads slot `slot` into the live state and answers 1; 0 when it has no
-// file, nothing changed. Missing words of a short file read as 0xFFFF. A
+// file, nothing changed. 'T' reads the record kept by SaveGameState once
+// this copy has written one, else the file. Missing words of a short file read as 0xFFFF. A
 // record that fails its checksum, or names a level past the level list,
 // changes nothing: it shows the "Altered file error!!" box and ends the
 // program through ExitClean.

@@ -176,8 +176,19 @@ void ShowSectionBox(const char* title) {
 void (*sessionTrace)(const char*) = nullptr;
 u16 isNewGame = 0;
 
+const char* SaveFolderOfArguments(int argc, char* const argv[]) {
+    if (argc == 2) return argv[1];
+    if (argc > 2) {
+        std::fprintf(stderr,
+                     "velto: %d arguments given, the game takes one (the save folder; quote a folder with "
+                     "spaces); all are ignored and the data folder keeps the saves\n",
+                     argc - 1);
+    }
+    return "";
+}
+
 int InnerMain(int argc, char* argv[]) {
-    writePath = argc == 2 ? argv[1] : "";
+    writePath = SaveFolderOfArguments(argc, argv);
     Startup();
     u16 wanted = 0;
     if (StartLevelWanted(wanted)) {

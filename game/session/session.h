@@ -24,6 +24,11 @@ enum class GameKind : u8 {
 // not seen.
 void InitializeEpisode();
 
+// The save folder the command line names: the one argument after the
+// program's name, else "" (the working folder). More than one argument are
+// all ignored, with one "velto: " line on standard error saying so.
+const char* SaveFolderOfArguments(int argc, char* const argv[]);
+
 // The title picture with its idle cycle (the credits picture after 600
 // polls of the keyboard port, a playback after 1200), the wait for the
 // key's release, and the main menu; loops until a game is chosen or the

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
@@ -13,13 +15,28 @@
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
+#include "game/session/saves.h"
 #include "platform/pc/dos_compat.h"
+#include "platform/pc/game_entry.h"
 #include "platform/pc/host_services.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 
 u32 totalMemFreeBefore = 0;
 u32 totalMemFreeAfter = 0;
+
+// Every file the game keeps in the save folder, with the writer's ".tmp",
+// joins to a path that fits when the folder is as long as the host lets it be.
+static constexpr std::size_t LongestSaveFileName() {
+    std::size_t longest = 0;
+    for (std::string_view name : {std::string_view(CONFIG_FILE_NAME), std::string_view(SAVE_NAME_TEMPLATE),
+                                  std::string_view(LEVEL_START_SAVE_NAME)}) {
+        if (name.size() > longest) longest = name.size();
+    }
+    return longest;
+}
+static_assert(SAVE_FOLDER_MAX_LENGTH + 1 + LongestSaveFileName() + 4 <= JOIN_PATH_SIZE - 1,
+              "the longest save folder the host accepts must join with every save file name");
 
 static constexpr u32 ACTOR_TILE_BLOCK_SIZE = 65535;
 static constexpr u16 STATUS_TILE_BYTES = 7296;     // 228 tiles of 32 bytes
@@ -49,21 +66,33 @@ static void UploadSolidTiles(const u8* data, u16 vramOffset, u16 offsets) {
     outport(0x3C4, 0x0F02);
 }
 
+// The entries start-up loads by name (the pre-title picture is the first
+// of fullscreenImageNames).
+static const char* const soundBankNames[3] = {"SOUNDS.MNI", "SOUNDS2.MNI", "SOUNDS3.MNI"};
+static constexpr const char* PLAYER_TILES_NAME = "PLAYERS.MNI";
+static constexpr const char* ACTOR_TILES_NAME = "ACTORS.MNI";
+static constexpr const char* STATUS_TILES_NAME = "STATUS.MNI";
+static constexpr const char* SOLID_TILES_NAME = "TILES.MNI";
+static constexpr const char* ACTOR_INFO_NAME = "ACTRINFO.MNI";
+static constexpr const char* PLAYER_INFO_NAME = "PLYRINFO.MNI";
+static constexpr const char* CARTOON_INFO_NAME = "CARTINFO.MNI";
+static constexpr const char* FONT_NAME = "FONTS.MNI";
+static constexpr const char* TILE_ATTRIBUTES_NAME = "TILEATTR.MNI";
+
 static void LoadSoundBanks() {
-    static const char* const names[3] = {"SOUNDS.MNI", "SOUNDS2.MNI", "SOUNDS3.MNI"};
     u8** const banks[3] = {&soundData1, &soundData2, &soundData3};
     for (int i = 0; i < 3; i++) {
-        soundDataSize[i] = static_cast<u16>(GroupEntryLength(names[i]));
+        soundDataSize[i] = static_cast<u16>(GroupEntryLength(soundBankNames[i]));
         *banks[i] = AllocateBuffer(soundDataSize[i]);
     }
-    for (int i = 0; i < 3; i++) LoadSoundData(names[i], *banks[i], static_cast<u16>(i * SOUNDS_PER_BANK));
+    for (int i = 0; i < 3; i++) LoadSoundData(soundBankNames[i], *banks[i], static_cast<u16>(i * SOUNDS_PER_BANK));
 }
 
 static void LoadActorTiles() {
-    FILE* fp = GroupEntryFp("ACTORS.MNI");
+    FILE* fp = GroupEntryFp(ACTOR_TILES_NAME);
     ReadGroupEntry(fp, actorTileData[0], ACTOR_TILE_BLOCK_SIZE);
     ReadGroupEntry(fp, actorTileData[1], ACTOR_TILE_BLOCK_SIZE);
-    GroupEntryLength("ACTORS.MNI");  // lastGroupEntryLength is the entry's again
+    GroupEntryLength(ACTOR_TILES_NAME);  // lastGroupEntryLength is the entry's again
     ReadGroupEntry(fp, actorTileData[2], actorTileDataSize[2]);
     if (fp != nullptr) std::fclose(fp);
 }
@@ -73,6 +102,93 @@ static u8* LoadInfoTable(const char* name, u32* size) {
     u8* table = AllocateBuffer(*size);
     LoadGroupEntryData(name, table, static_cast<u16>(*size));
     return table;
+}
+
+// ---- The episode check -------------------------------------------------------
+
+namespace {
+
+// How a start-up reader takes its entry, and so what the entry must hold.
+enum class EntryRead {
+    Fixed,      // `bytes` bytes read as a fixed size
+    Low16,      // read by the low 16 bits of its length, which must reach `bytes` (a sound bank's table)
+    InfoTable,  // a sprite information table, taken by the low 16 bits of its length
+};
+
+struct StartupEntry {
+    const char* name;
+    EntryRead read;
+    u32 bytes;
+};
+
+// The bytes an information table needs: its first word (the word index of
+// the first frame list, so the count of list words before it) and those
+// list words.
+u32 InfoTableBytes(const GroupEntryPlace& place) {
+    const u32 firstList = static_cast<u32>(place.head[0] | (place.head[1] << 8));
+    return firstList * 2 > 2 ? firstList * 2 : 2;
+}
+
+void Describe(char* message, std::size_t size, const char* detail) {
+    std::snprintf(message, size, "The episode data is damaged.\n\n%s", detail);
+}
+
+}  // namespace
+
+bool game_check_episode(char* message, std::size_t size) {
+    char detail[256];
+    GroupFileDamage damage;
+    if (FindGroupFileDamage(damage)) {
+        if (damage.isShortDirectory) {
+            std::snprintf(detail, sizeof detail, "%s holds %llu bytes, less than its %d-byte directory.",
+                          damage.file, static_cast<unsigned long long>(damage.size), GROUP_DIR_SIZE);
+        } else {
+            std::snprintf(detail, sizeof detail, "In %s the data of the entry %s lies past the end of the file.",
+                          damage.file, damage.entry);
+        }
+        Describe(message, size, detail);
+        return false;
+    }
+
+    // What Startup loads, in its order. Tile attributes are read here with an
+    // AdLib and at every level start without one: 7000 bytes either way.
+    const StartupEntry entries[] = {
+        {fullscreenImageNames[0], EntryRead::Fixed, FULLSCREEN_IMAGE_SIZE},
+        {soundBankNames[0], EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
+        {soundBankNames[1], EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
+        {soundBankNames[2], EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
+        {PLAYER_TILES_NAME, EntryRead::Low16, 0},
+        {ACTOR_TILES_NAME, EntryRead::Fixed, 2 * ACTOR_TILE_BLOCK_SIZE},
+        {STATUS_TILES_NAME, EntryRead::Fixed, STATUS_TILE_BYTES},
+        {SOLID_TILES_NAME, EntryRead::Fixed, SOLID_TILE_BYTES},
+        {ACTOR_INFO_NAME, EntryRead::InfoTable, 0},
+        {PLAYER_INFO_NAME, EntryRead::InfoTable, 0},
+        {CARTOON_INFO_NAME, EntryRead::InfoTable, 0},
+        {FONT_NAME, EntryRead::Fixed, FONT_TILE_DATA_SIZE},
+        {TILE_ATTRIBUTES_NAME, EntryRead::Fixed, TILE_ATTRIBUTE_DATA_SIZE},
+    };
+    for (const StartupEntry& entry : entries) {
+        GroupEntryPlace place;
+        if (!FindGroupEntryPlace(entry.name, place)) {
+            std::snprintf(detail, sizeof detail, "The entry %s is in neither %s nor %s.", entry.name,
+                          stnGroupFilename, volGroupFilename);
+            Describe(message, size, detail);
+            return false;
+        }
+        const u32 length = entry.read == EntryRead::Fixed ? place.length : static_cast<u16>(place.length);
+        const u32 needed = entry.read == EntryRead::InfoTable ? InfoTableBytes(place) : entry.bytes;
+        if (length >= needed) continue;
+        if (place.file != nullptr) {
+            std::snprintf(detail, sizeof detail, "In %s the entry %s holds %u bytes; the game needs %u.",
+                          place.file, entry.name, static_cast<unsigned>(length), static_cast<unsigned>(needed));
+        } else {
+            std::snprintf(detail, sizeof detail, "The file %s holds %u bytes; the game needs %u.", entry.name,
+                          static_cast<unsigned>(length), static_cast<unsigned>(needed));
+        }
+        Describe(message, size, detail);
+        return false;
+    }
+    return true;
 }
 
 void Startup() {
@@ -126,7 +242,7 @@ void Startup() {
     maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
     LoadSoundBanks();
 
-    playerTileDataSize = static_cast<u16>(GroupEntryLength("PLAYERS.MNI"));
+    playerTileDataSize = static_cast<u16>(GroupEntryLength(PLAYER_TILES_NAME));
     playerTileData = AllocateBuffer(playerTileDataSize);
 
     mapData = new u16[(MAP_DATA_SIZE + 1) / 2]();
@@ -137,32 +253,32 @@ void Startup() {
     // The third block holds what lies beyond the first two, measured in 32
     // bits: the 16-bit "length + 2" of the original sizing wraps for entries
     // outside 131072..196607 bytes.
-    u32 actorsLength = GroupEntryLength("ACTORS.MNI");
+    u32 actorsLength = GroupEntryLength(ACTOR_TILES_NAME);
     actorTileDataSize[2] = actorsLength > 2 * ACTOR_TILE_BLOCK_SIZE ? actorsLength - 2 * ACTOR_TILE_BLOCK_SIZE : 0;
     actorTileData[2] = AllocateBuffer(actorTileDataSize[2]);
 
     // actorTileData[0] stages the status-bar and solid tiles on their way to video memory.
-    LoadGroupEntryData("STATUS.MNI", actorTileData[0], STATUS_TILE_BYTES);
+    LoadGroupEntryData(STATUS_TILES_NAME, actorTileData[0], STATUS_TILE_BYTES);
     UploadSolidTiles(actorTileData[0], STATUS_TILE_VRAM, STATUS_TILE_BYTES / 4);
-    LoadGroupEntryData("TILES.MNI", actorTileData[0], SOLID_TILE_BYTES);
+    LoadGroupEntryData(SOLID_TILES_NAME, actorTileData[0], SOLID_TILE_BYTES);
     UploadSolidTiles(actorTileData[0], SOLID_TILE_VRAM, SOLID_TILE_BYTES / 4);
 
     LoadActorTiles();
-    LoadGroupEntryData("PLAYERS.MNI", playerTileData, static_cast<u16>(playerTileDataSize));
+    LoadGroupEntryData(PLAYER_TILES_NAME, playerTileData, static_cast<u16>(playerTileDataSize));
 
-    actorInfoData = LoadInfoTable("ACTRINFO.MNI", &actorInfoDataSize);
-    playerInfoData = LoadInfoTable("PLYRINFO.MNI", &playerInfoDataSize);
-    cartoonInfoData = LoadInfoTable("CARTINFO.MNI", &cartoonInfoDataSize);
+    actorInfoData = LoadInfoTable(ACTOR_INFO_NAME, &actorInfoDataSize);
+    playerInfoData = LoadInfoTable(PLAYER_INFO_NAME, &playerInfoDataSize);
+    cartoonInfoData = LoadInfoTable(CARTOON_INFO_NAME, &cartoonInfoDataSize);
 
     // The font is stored with inverted masks (1 = opaque): flip them once so
     // the glyphs draw as ordinary masked tiles.
     fontTileData = AllocateBuffer(FONT_TILE_DATA_SIZE);
-    LoadGroupEntryData("FONTS.MNI", fontTileData, FONT_TILE_DATA_SIZE);
+    LoadGroupEntryData(FONT_NAME, fontTileData, FONT_TILE_DATA_SIZE);
     for (u32 i = 0; i < FONT_TILE_DATA_SIZE; i += 5) fontTileData[i] = static_cast<u8>(~fontTileData[i]);
 
     if (isAdLibPresent) {
         AllocateTileAttributeData();
-        LoadGroupEntryData("TILEATTR.MNI", tileAttributeData, TILE_ATTRIBUTE_DATA_SIZE);
+        LoadGroupEntryData(TILE_ATTRIBUTES_NAME, tileAttributeData, TILE_ATTRIBUTE_DATA_SIZE);
     }
 
     totalMemFreeAfter = coreleft();
@@ -173,7 +289,13 @@ void Startup() {
 
 void ExitClean() {
     // The configuration first: a quit after a damaged saved game keeps it too.
-    SaveConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
+    const char* configPath = JoinPath(writePath, CONFIG_FILE_NAME);
+    if (configPath[0] == '\0') {
+        std::fprintf(stderr, "velto: cannot write %s in %s: the folder's path is too long\n", CONFIG_FILE_NAME,
+                     writePath);
+    } else {
+        SaveConfigurationData(configPath);
+    }
     disable();
     setvect(9, savedInt9);
     enable();

@@ -442,10 +442,11 @@ int main(int argc, char* argv[]) {
     if (!paths_init(own.stn, own.vol)) {
         char text[512];
         std::snprintf(text, sizeof text, NO_EPISODE_FORMAT, own.stn, own.vol);
-        std::fprintf(stderr, "velto: %s\n", text);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, text, nullptr);
-        platform_exit(1);
+        fail_at_start(text);
     }
+    // The entries the game's start-up loads must be there and whole.
+    char episode_problem[512];
+    if (!game_check_episode(episode_problem, sizeof episode_problem)) fail_at_start(episode_problem);
     redirect_log();
     hardware_init();
     interrupts_init();  // the hardware lock exists from here on, before the game thread

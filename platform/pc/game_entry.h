@@ -1,8 +1,11 @@
 // What the host calls on the game's side: its entry, the names of its group
-// files and the values the once-a-second status line shows. The game
+// files, the check of the episode and the values the once-a-second status
+// line shows. The game
 // (game/session) defines these; the
 // host's own test program defines a stand-in of its own.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/pc/types.h"
 
@@ -26,6 +29,16 @@ episode_files game_episode_files();
 // writer adds ".tmp" to that name: 1023 - 1 - 10 - 4. The host refuses a
 // longer folder at start-up.
 inline constexpr int SAVE_FOLDER_MAX_LENGTH = 1023 - 1 - 10 - 4;
+
+// Checks the episode before the game runs: neither group file is cut short
+// (shorter than its directory, or an entry whose data lies past its end),
+// and every entry the game's start-up loads is there (in a group file, or as
+// the loose file the lookup falls back to) and holds what its reader needs.
+// True when all is well; otherwise false with `message` filled with the
+// text for the player, which names the file and the entry. Main thread,
+// after the data folder became the working folder and before the game
+// thread exists; leaves no state behind.
+bool game_check_episode(char* message, std::size_t size);
 
 // The game globals the status line reads (atomic loads, main thread).
 struct game_status {

@@ -55,8 +55,32 @@ def long_folder(root, length):
     return path
 
 
+# A second run restores slot 3 from the main menu (the restored map 1 runs
+# from about 15 s) and saves it into slot 4: slot 4 holds map 1 only when the
+# restore read slot 3 from the same folder (a new game starts on map 0).
+RESTORE_SCRIPT = ("9000 tap r\n10500 tap r\n14500 tap 3\n21000 tap f1\n23000 tap s\n25000 tap 4\n"
+                  "27500 tap space\n" + harness.quit_lines(29000))
+# A relative save folder of 200 characters, in components any file system takes.
+LONG_RELATIVE = "/".join(["q" * 48] * 4) + "/ssss"
+
+
+def saved_level(path):
+    """The level of a saved game, after checking its checksum."""
+    with open(path, "rb") as f:
+        words = struct.unpack("<12H", f.read())
+    health, _, _, stars, level, bombs, cells = words[:7]
+    assert words[11] == (level + health + bombs + cells + stars) & 0xFFFF, words
+    return level
+
+
 class RelativePathsTest(unittest.TestCase):
     def test_a_relative_save_folder_and_relative_host_paths_mean_the_start_folder(self):
+        self.assertEqual(len(LONG_RELATIVE), 200)
+        for relative in ("saves/game", LONG_RELATIVE):
+            with self.subTest(relative[:20]):
+                self.check_relative_paths(relative)
+
+    def check_relative_paths(self, relative):
         folder = harness.RunFolder(copy_episodes=True)
         self.addCleanup(folder.cleanup)
         folder.write("script.txt", SAVE_SCRIPT)
@@ -66,27 +90,36 @@ class RelativePathsTest(unittest.TestCase):
                                    VELTO_AUDIO_WAV="out/capture.wav", VELTO_FRAME_HASH="out/frames.txt",
                                    VELTO_LEVEL="1")
         data_before = sorted(os.listdir(folder.data))
-        # Started from folder.root, which is where "saves/game" is to be.
-        result = harness.run(folder, [VELTO3, "saves/game"], env, timeout=150)
+        # Started from folder.root, which is where the save folder is to be.
+        result = harness.run(folder, [VELTO3, relative], env, timeout=150)
         log_text = folder.read_log(folder.path("out", "run.log"))
         harness.check_sanitizers(result.err, log_text)
         self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
 
-        save = folder.path("saves", "game")
+        save = folder.path(*relative.split("/"))
         self.assertTrue(os.path.isdir(save), os.listdir(folder.root))
         names = os.listdir(save)
         self.assertIn("VELTO3.CFG", names)
-        self.assertIn("VELTO3.SV3", names)
-        with open(os.path.join(save, "VELTO3.SV3"), "rb") as f:
-            words = struct.unpack("<12H", f.read())
-        health, _, _, stars, level, bombs, cells = words[:7]
-        self.assertEqual(level, 1)
-        self.assertEqual(words[11], (level + health + bombs + cells + stars) & 0xFFFF)
+        self.assertEqual(saved_level(os.path.join(save, "VELTO3.SV3")), 1)
 
         for name in ("shot-%dms.png" % SHOT_MS, "capture.wav", "frames.txt"):
             self.assertTrue(os.path.exists(folder.path("out", name)), (name, os.listdir(folder.path("out"))))
         self.assertGreater(os.path.getsize(folder.path("out", "frames.txt")), 0)
         # Nothing of it in the data folder, which is the working folder.
+        self.assertEqual(sorted(os.listdir(folder.data)), data_before)
+
+        # The next run restores from that folder and keeps its configuration there.
+        with open(os.path.join(save, "VELTO3.CFG"), "rb") as f:
+            first_configuration = f.read()
+        folder.write("script.txt", RESTORE_SCRIPT)
+        env = harness.headless_env(folder, VELTO_DATA_DIR="data", VELTO_LOG="out/run2.log", VELTO_SCRIPT="script.txt")
+        result = harness.run(folder, [VELTO3, relative], env, timeout=150)
+        log_text = folder.read_log(folder.path("out", "run2.log"))
+        harness.check_sanitizers(result.err, log_text)
+        self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
+        self.assertEqual(saved_level(os.path.join(save, "VELTO3.SV4")), 1, log_text[-3000:])
+        with open(os.path.join(save, "VELTO3.CFG"), "rb") as f:
+            self.assertEqual(f.read()[:8], first_configuration[:8])
         self.assertEqual(sorted(os.listdir(folder.data)), data_before)
 
 
@@ -122,7 +155,8 @@ class SaveFolderCheckTest(unittest.TestCase):
                 # Before the log is opened, so before the window.
                 self.assertFalse(os.path.exists(folder.log))
                 self.assertFalse(os.path.exists(too_long))
-        self.assertEqual(open(folder.path("plain")).read(), "not a folder")
+        with open(folder.path("plain")) as f:
+            self.assertEqual(f.read(), "not a folder")
 
     def test_the_longest_usable_folder_is_created_with_its_parents(self):
         folder = harness.RunFolder(copy_episodes=True)

@@ -3,6 +3,7 @@ screenshot shows the credits box drawn in the episode's font, a scripted Esc
 on the title and Y to the quit question end the program with exit code 0, and the configuration file appears in the
 save folder named on the command line."""
 import os
+import random
 import shutil
 import unittest
 
@@ -110,6 +111,52 @@ class OwnEpisodeTest(unittest.TestCase):
                 own = ("VELTO%d.STN" % episode, "VELTO%d.VOL" % episode)
                 self.assertIn(NO_EPISODE % own, result.err)
                 self.assertEqual(sorted(os.listdir(folder.data)), sorted(present))
+
+
+DAMAGED = "velto: The episode data is damaged.\n\n"
+
+
+class DamagedEpisodeTest(unittest.TestCase):
+    """A copy of the generated episode with one group file damaged: velto3
+    ends at start, before the title, with status 1 and a message naming the
+    file (the same text goes to a message box)."""
+
+    def run_damaged(self, name, damage):
+        folder = harness.RunFolder(copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.data, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            f.write(damage(data))
+        # Should the program start after all, the script ends it with status 0.
+        env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT))
+        result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=90)
+        log_text = folder.read_log()
+        harness.check_sanitizers(result.err, log_text)
+        self.assertEqual(result.rc, 1, result.err + log_text)
+        self.assertEqual(result.err.count(DAMAGED), 1, result.err)
+        message = result.err[result.err.index(DAMAGED) + len(DAMAGED):]
+        self.assertIn(name, message.split("\n")[0])
+        self.assertFalse(os.path.exists(os.path.join(folder.home, "VELTO3.CFG")), "the game never ran")
+        return message
+
+    def test_an_empty_cut_or_random_stn_and_a_cut_vol_end_at_start(self):
+        noise = random.Random(7)
+        cases = (
+            ("VELTO3.STN", "empty", lambda data: b"",
+             "VELTO3.STN holds 0 bytes, less than its 960-byte directory."),
+            ("VELTO3.STN", "cut inside its directory", lambda data: data[:500],
+             "VELTO3.STN holds 500 bytes, less than its 960-byte directory."),
+            ("VELTO3.STN", "cut in half", lambda data: data[:len(data) // 2], "In VELTO3.STN the data of the entry "),
+            ("VELTO3.STN", "random", lambda data: bytes(noise.getrandbits(8) for _ in range(len(data))), None),
+            ("VELTO3.VOL", "cut in half", lambda data: data[:len(data) // 2], "In VELTO3.VOL the data of the entry "),
+        )
+        for name, label, damage, start in cases:
+            with self.subTest(file=name, damage=label):
+                message = self.run_damaged(name, damage)
+                if start is not None:
+                    self.assertTrue(message.startswith(start), message)
 
 
 if __name__ == "__main__":

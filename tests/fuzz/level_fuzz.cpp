@@ -77,7 +77,7 @@ std::vector<u8> tileAttributes, maskedTiles;
 fuzz::MemoryGroup group;
 // A save folder too long for any save name: the level-start save is refused
 // (and kept in memory) instead of written to disk for every input.
-const std::string unwritableFolder(200, 'x');
+const std::string unwritableFolder(JOIN_PATH_SIZE, 'x');
 bool gameWon = false;
 bool tracePlay = false;
 

@@ -45,7 +45,7 @@ std::vector<u8> actorInfo;
 fuzz::MemoryGroup group;
 // A save folder too long for any save name: the level-start save is refused
 // (and kept in memory) instead of written to disk for every input.
-const std::string unwritableFolder(200, 'x');
+const std::string unwritableFolder(JOIN_PATH_SIZE, 'x');
 
 // Everything the load touches, but the remembered backdrop: video memory
 // still holds it (the emulated PC is set up once), so a later input with the

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +98,20 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileAndRemovesOnlyTheTemporaryFile)
     EXPECT_EQ(ReadFile(folder_.path() / "OLD.DAT"), "old bytes");
     EXPECT_FALSE(fs::exists(folder_.path() / "OLD.DAT.tmp"));
     EXPECT_EQ(Lines(err_), 1) << err_;
+}
+
+// A full disk: the temporary file is a link to /dev/full, so the write
+// fails when the data is flushed. The line gives the system's reason.
+TEST_F(AtomicFileTest, FailedWriteNamesTheSystemsReason) {
+    ASSERT_TRUE(fs::exists("/dev/full")) << "this host has no /dev/full";
+    WriteFile(folder_.path() / "FULL.DAT", "old bytes");
+    fs::create_symlink("/dev/full", folder_.path() / "FULL.DAT.tmp");
+    EXPECT_FALSE(Write("FULL.DAT", WriteNew));
+    EXPECT_EQ(ReadFile(folder_.path() / "FULL.DAT"), "old bytes");
+    EXPECT_EQ(Lines(err_), 1) << err_;
+    EXPECT_EQ(err_.rfind("velto: cannot write ", 0), 0u) << err_;
+    EXPECT_NE(err_.find("FULL.DAT.tmp (" + std::string(std::strerror(ENOSPC)) + ")"), std::string::npos) << err_;
+    EXPECT_TRUE(fs::exists("/dev/full")) << "only the link is removed";
 }
 
 TEST_F(AtomicFileTest, UnusableNamesFailWithOneLine) {

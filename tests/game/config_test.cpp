@@ -65,6 +65,11 @@ void SetTable(const std::vector<Entry>& table) {
     }
 }
 
+std::vector<Entry> DefaultTable() {
+    return {{1000000, "NOVA"}, {900000, "QUASAR"}, {800000, "COMET"}, {700000, "ORBIT"}, {600000, "NEBULA"},
+            {500000, "PULSAR"}, {400000, "ZENITH"}, {300000, "METEOR"}, {200000, "PHOTON"}, {0, ""}};
+}
+
 std::vector<Entry> EmptyTable() { return std::vector<Entry>(HIGH_SCORE_COUNT, Entry{0, ""}); }
 
 std::string Keys() {
@@ -155,7 +160,7 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         size_t size;
         std::string keys;
         u16 music, sound;
-        std::vector<Entry> expectFirst;  // the first entries; the rest are 0 and empty
+        std::vector<Entry> expectFirst;  // the first entries; the rest are the default table's
     };
     const std::string header = DEFAULT_KEYS + std::string("\x01\x00", 2);
     const std::string notNumber = header + "1000 A\nxyz B\n500 C\n";
@@ -166,14 +171,20 @@ TEST_F(ConfigFileTest, DamagedFiles) {
     const std::string badKeys = std::string("\x48\xFF\x5A\x55\x00\x38", 6) + std::string("\x00\x01", 2) + "7 X\n";
     const std::string shortFile = "\x11\x1F\x1E\x20\x1D";
     const std::string emptyName = header + "1000 \n2000 B";
+    const std::string sevenBytes = "\x11\x1F\x1E\x20\x1D\x2A\x00";
+    const std::string headerOnly = "\x11\x1F\x1E\x20\x1D\x2A" + std::string("\x00\x00", 2);
+    const std::string badSwitches = DEFAULT_KEYS + "\x02\xFF" + "5 E\n";
+    const std::string erasedLines = header + "0 \n0 \n0\n";
     const Case cases[] = {
-        {"missing", nullptr, 0, DEFAULT_KEYS, 1, 1,
-         {{1000000, "NOVA"}, {900000, "QUASAR"}, {800000, "COMET"}, {700000, "ORBIT"}, {600000, "NEBULA"},
-          {500000, "PULSAR"}, {400000, "ZENITH"}, {300000, "METEOR"}, {200000, "PHOTON"}, {0, ""}}},
-        {"empty", "", 0, DEFAULT_KEYS, 0xFFFF, 0xFFFF, {}},
-        {"five bytes", shortFile.data(), 5, "\x11\x1F\x1E\x20\x1D\x38", 0xFFFF, 0xFFFF, {}},
+        {"missing", nullptr, 0, DEFAULT_KEYS, 1, 1, {}},
+        {"empty", "", 0, DEFAULT_KEYS, 1, 1, {}},
+        {"five bytes", shortFile.data(), 5, DEFAULT_KEYS, 1, 1, {}},
+        {"seven bytes", sevenBytes.data(), 7, DEFAULT_KEYS, 1, 1, {}},
+        {"the eight bytes alone", headerOnly.data(), 8, "\x11\x1F\x1E\x20\x1D\x2A", 0, 0, {}},
+        {"switch bytes other than 0 and 1", badSwitches.data(), badSwitches.size(), DEFAULT_KEYS, 1, 1, {{5, "E"}}},
+        {"erased lines", erasedLines.data(), erasedLines.size(), DEFAULT_KEYS, 1, 0, {{0, ""}, {0, ""}, {0, ""}}},
         {"score that is not a number", notNumber.data(), notNumber.size(), DEFAULT_KEYS, 1, 0,
-         {{1000, "A"}, {0, ""}, {500, "C"}}},
+         {{1000, "A"}, {900000, "QUASAR"}, {500, "C"}}},
         {"no separator", noSeparator.data(), noSeparator.size(), DEFAULT_KEYS, 1, 0, {{1000, ""}, {2000, "B"}}},
         {"name of 20 characters", longName.data(), longName.size(), DEFAULT_KEYS, 1, 0,
          {{1000, "ABCDEFGHIJKLMNO"}, {2000, "B"}}},
@@ -193,8 +204,8 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         EXPECT_EQ(Keys(), c.keys);
         EXPECT_EQ(isMusicEnabled, c.music);
         EXPECT_EQ(isSoundEnabled.load(), c.sound);
-        std::vector<Entry> expected = c.expectFirst;
-        expected.resize(HIGH_SCORE_COUNT, Entry{0, ""});
+        std::vector<Entry> expected = DefaultTable();
+        std::copy(c.expectFirst.begin(), c.expectFirst.end(), expected.begin());
         EXPECT_EQ(Table(), expected);
     }
 }

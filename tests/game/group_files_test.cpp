@@ -272,14 +272,16 @@ TEST(JoinPathTest, JoinsWithTheHostSeparatorOrRefusesWhatDoesNotFit) {
     const char* file = "VELTO3.CFG";
     EXPECT_EQ(JoinPath("", file), file);  // the argument itself, no copy
 
-    const std::string fits(79 - 11, 'a');  // 68 + '/' + 10 = 79 characters
+    // A folder as long as the host's paths joins: 1012 + '/' + 10 = 1023 characters.
+    const std::string fits(JOIN_PATH_SIZE - 1 - 11, 'a');
     const JoinCase cases[] = {
         {"saves", "VELTO3.CFG", "saves/VELTO3.CFG"},
         {"saves/", "VELTO3.SV1", "saves//VELTO3.SV1"},
         {"saves\\", "VELTO3.SV1", "saves\\/VELTO3.SV1"},
         {fits, "VELTO3.CFG", fits + "/VELTO3.CFG"},
         {fits + "a", "VELTO3.CFG", ""},
-        {std::string(200, 'b'), "VELTO3.SVT", ""},
+        {std::string(200, 'b'), "VELTO3.SVT", std::string(200, 'b') + "/VELTO3.SVT"},
+        {std::string(2000, 'c'), "VELTO3.SVT", ""},
     };
     ::testing::internal::CaptureStderr();
     for (const JoinCase& c : cases) {

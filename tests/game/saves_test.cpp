@@ -455,7 +455,10 @@ TEST_F(SavesTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     const std::string old = Record(1, 2, 3, 4, 5, 6, 0, 1, 2, 1, 19);
     const std::string plainFile = (folder_.path() / "plain").string();
     WriteFile(plainFile, "a file, not a folder");
-    const std::string longFolder = (folder_.path() / std::string(JOIN_PATH_SIZE, 'f')).string();
+    // A folder longer than any join (in parts a folder name can have).
+    fs::path longPath = folder_.path();
+    while (longPath.string().size() < JOIN_PATH_SIZE) longPath /= std::string(200, 'f');
+    const std::string longFolder = longPath.string();
     fs::create_directories(longFolder);
     JoinPath(longFolder.c_str(), CONFIG_FILE_NAME);  // start-up's configuration load reports the folder once
 
@@ -481,6 +484,11 @@ TEST_F(SavesTest, FailedSaveKeepsTheOldFileAndSaysSo) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(VeltoLines(errors), 1) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(SaveName('1')), std::string::npos) << "the line names the file: " << errors;
+        if (failure == LONG_FOLDER) {
+            EXPECT_EQ(errors, "velto: cannot write " + SaveName('1') + " in " + longFolder +
+                                  ": the folder's path is too long\n");
+        }
         EXPECT_EQ(ReadFile(SavePath('1')), old) << "the old file is untouched";
         EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{SaveName('1')}) << "no temporary file stays";
         EXPECT_TRUE(fs::is_empty(longFolder));
@@ -526,12 +534,52 @@ TEST_F(SavesTest, FailedLevelStartWriteIsKeptInMemory) {
     ASSERT_TRUE(SaveGameState('9'));
     EXPECT_EQ(ReadFile(SavePath('2')), ReadFile(SavePath('9')));
 
-    // The next level start writes again, and its file is read from then on.
+    // The next level start writes again; its record is the one loaded.
     SetLive(levelThree);
     ASSERT_TRUE(SaveGameState(LEVEL_START_SLOT));
-    WriteFile(SavePath(LEVEL_START_SLOT), Record(6, 7, 0, 8, 0, 1, 0, 0, 0, 0, 15));
+    EXPECT_EQ(ReadFile(SavePath(LEVEL_START_SLOT)), levelThreeFile);
+    SetLive(POISON);
     ASSERT_EQ(LoadGameState(LEVEL_START_SLOT), 1);
-    EXPECT_EQ(GetLive(), (Live{6, 7, 0, 8, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(GetLive(), levelThree);
+}
+
+// A second copy of the game on the same save folder rewrites the level-start
+// file at its own level starts. This copy's restart (and warp) and its help
+// menu save take the record this copy wrote, never the other's; the file
+// itself is still written at each level start and left alone by the loads.
+TEST_F(SavesTest, AnotherCopysLevelStartFileNeverBecomesThisCopysGame) {
+    // Before this copy has written a level start, the file is what there is.
+    const std::string theirs = Record(6, 7, 0, 8, 0, 1, 0, 0, 0, 0, 15);
+    const Live theirsLive = {6, 7, 0, 8, 0, 1, 0, 0, 0, 0};
+    WriteFile(SavePath(LEVEL_START_SLOT), theirs);
+    SetLive(POISON);
+    ASSERT_EQ(LoadGameState(LEVEL_START_SLOT), 1);
+    EXPECT_EQ(GetLive(), theirsLive);
+
+    const Live mine = {3, 1000, 2, 0, 1, 3, 0, 1, 2, 1};
+    const std::string mineRecord = Record(3, 1000, 2, 0, 1, 3, 0, 1, 2, 1, 9);
+    SetLive(mine);
+    ASSERT_TRUE(SaveGameState(LEVEL_START_SLOT));
+    EXPECT_EQ(ReadFile(SavePath(LEVEL_START_SLOT)), mineRecord) << "the level start is still written";
+    WriteFile(SavePath(LEVEL_START_SLOT), theirs);  // the other copy starts its level
+
+    // The restart after a death.
+    SetLive(POISON);
+    ASSERT_EQ(LoadGameState(LEVEL_START_SLOT), 1);
+    EXPECT_EQ(GetLive(), mine);
+
+    // The help menu's save into slot 5, halfway through the level.
+    const Live live = {2, 5000, 9, 0, 4, 3, 0, 1, 2, 1};
+    SetLive(live);
+    {
+        InterruptPump pump(8, 0);
+        SpinnerTyper typer({{31, 11, static_cast<u8>(SCANCODE_1 + 4)}, {28, 9, SCANCODE_SPACE}});
+        ShowSaveGameDialog();
+        typer.Finish();
+    }
+    EXPECT_EQ(ReadFile(SavePath('5')), mineRecord);
+    EXPECT_EQ(GetLive(), live);
+    EXPECT_EQ(ReadFile(SavePath(LEVEL_START_SLOT)), theirs) << "loads never write the file";
 }
 
 // ---- The restore prompt -------------------------------------------------------------

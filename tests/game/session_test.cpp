@@ -46,6 +46,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// ---- The command line ------------------------------------------------------------
+
+// One argument is the save folder; none is the working folder; more are all
+// ignored with one line (an unquoted folder with a space is two arguments).
+TEST(SaveFolderArguments, OneArgumentIsTheFolderMoreAreIgnoredWithOneLine) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* folder;
+        int lines;
+    };
+    const Case cases[] = {
+        {{"velto3"}, "", 0},
+        {{"velto3", "saves"}, "saves", 0},
+        {{"velto3", "my", "saves"}, "", 1},
+        {{"velto3", "a", "b", "c"}, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStderr();
+        const std::string folder = SaveFolderOfArguments(static_cast<int>(c.args.size()), argv.data());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.lines) << log;
+        if (c.lines != 0) {
+            EXPECT_EQ(log.rfind("velto: ", 0), 0u) << log;
+            EXPECT_NE(log.find("ignored"), std::string::npos) << log;
+        }
+    }
+}
+
 // ---- The level order ---------------------------------------------------------------
 
 TEST(LevelOrder, FollowsPairsBonusMapsAndTheDemoRoute) {

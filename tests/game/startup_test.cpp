@@ -287,7 +287,7 @@ TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EXPECT_EQ(isSoundEnabled.load(), 0);
     EXPECT_EQ(highScoreValues[0], 1234u);
     EXPECT_STREQ(highScoreNames[0], "SAVED");
-    EXPECT_EQ(highScoreValues[1], 0u);
+    EXPECT_EQ(highScoreValues[1], 900000u) << "the entries the file does not hold keep the default table's";
     ResetStartupGlobals();
 }
 
@@ -352,6 +352,25 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / (std::string(CONFIG_FILE_NAME) + ".tmp")));
+}
+
+// A save folder too long to join: the exit's line names the file it meant.
+TEST(ExitCleanTest, ConfigurationThatCannotBeNamedIsSaidByItsName) {
+    EpisodeFolder folder("exit-long");
+    if (!folder.HasEpisode()) GTEST_FAIL() << "no generated episode in " VELTO_TEST_EPISODE_DIR;
+    ResetGame();
+    const std::string longFolder = "saves/" + std::string(JOIN_PATH_SIZE, 'x');
+    writePath = longFolder.c_str();
+    LoadConfigurationData("absent.cfg");
+    EXPECT_EXIT(
+        {
+            StartAdLib();
+            InterruptPump pump(8, 0);
+            ExitClean();
+        },
+        ::testing::ExitedWithCode(0),
+        std::string("velto: cannot write ") + CONFIG_FILE_NAME + " in saves/x+: the folder's path is too long\n");
+    EXPECT_FALSE(fs::exists(folder.dir() / "saves"));
 }
 
 // ExitClean's order, seen from the timer and from the exit itself. The fade

@@ -65,5 +65,7 @@ int InnerMain(int, char*[]) {
 
 // The probe stands in for episode one: the host looks for that pair.
 episode_files game_episode_files() { return {"VELTO1.STN", "VELTO1.VOL"}; }
+// Its placeholder files hold nothing to check: every episode passes.
+bool game_check_episode(char*, std::size_t) { return true; }
 
 game_status game_status_read() { return game_status{}; }
