@@ -69,7 +69,7 @@ class WatchListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 void InstallWaitWatch() {
-    cpuHaltTrace.store(OnHalt);
+    cpu_halt_trace.store(OnHalt);
     ::testing::UnitTest::GetInstance()->listeners().Append(new WatchListener);
 }
 

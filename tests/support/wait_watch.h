@@ -1,6 +1,6 @@
 // The game's halts as the tests see them, and the watchdog over them.
 //
-// Every halt names the wait it stands in (cpuHaltTrace). The watch keeps the
+// Every halt names the wait it stands in (cpu_halt_trace). The watch keeps the
 // latest halt and a running count of them, so a thread that types keys can
 // wait until the game stands in the wait it types into before it changes a
 // key: a handshake, not a guess at the time. The watchdog fails a test whose
