@@ -133,11 +133,11 @@ u8 WaitSpinner(u16 x, u16 y) {
     // First the release of a key still held from before, then a new press.
     while (((code = lastScancode.load(relaxed)) & 0x80) == 0) {
         SpinnerStep(x, y);
-        cpu_halt();
+        cpu_halt("WaitSpinner");
     }
     while (((code = lastScancode.load(relaxed)) & 0x80) != 0) {
         SpinnerStep(x, y);
-        cpu_halt();
+        cpu_halt("WaitSpinner");
     }
     // The keyboard service may still be running on the host thread (it sets
     // the key's entry after lastScancode): clearing with delivery masked

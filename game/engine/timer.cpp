@@ -265,7 +265,7 @@ void WaitHard(u16 ticks) {
     gameTickCount = 0;
     // After the reset: a test's trace may stand in for the ticks as well.
     if (waitHardTrace != nullptr) waitHardTrace(ticks);
-    while (gameTickCount < ticks) cpu_halt();
+    while (gameTickCount < ticks) cpu_halt("WaitHard");
 }
 
 int WaitSoft(u16 ticks) {
@@ -274,7 +274,7 @@ int WaitSoft(u16 ticks) {
     while (gameTickCount < ticks) {
         last = inportb(PORT_KEYBOARD_DATA);
         if (!(last & 0x80)) break;  // a make code: a key is down
-        cpu_halt();
+        cpu_halt("WaitSoft");
     }
     return last;
 }

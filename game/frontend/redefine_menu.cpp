@@ -122,7 +122,7 @@ bool ButtonDown() {
 }
 
 void WaitForButtonsUp() {
-    while (ButtonDown()) cpu_halt();
+    while (ButtonDown()) cpu_halt("WaitForButtonsUp");
 }
 
 // Polls stick 1 until a button is down, animating the spinner at
@@ -135,7 +135,7 @@ bool PollCorner(u16 spinnerRow, JoystickAxisCounts& counts) {
         SpinnerStep(JOYSTICK_SPINNER_COLUMN, spinnerRow);
         if (KeyPressed()) return false;
         if (button) break;
-        cpu_halt();
+        cpu_halt("PollCorner");
     }
     // The spinner left write mode 1 with all planes, as the tile needs.
     DrawUiTile(UI_TILE_INTERIOR, JOYSTICK_SPINNER_COLUMN, spinnerRow);
@@ -153,7 +153,7 @@ i32 Sixth(u16 low, u16 high) {
 void CalibrateJoystick() {
     UnfoldTextFrame(3, 16, 30, "Joystick Config.", "Press ANY key.");
     // The key that chose this must be up, and both buttons.
-    while (KeyPressed()) cpu_halt();
+    while (KeyPressed()) cpu_halt("CalibrateJoystick");
     WaitForButtonsUp();
 
     DrawTextLine(6, 6, " Hold the joystick in the");

@@ -45,7 +45,7 @@ bool AllHeld(const u8 (&codes)[N]) {
 
 // Waits, halted, until the key is (or is no longer) held.
 void WaitForKeyState(u8 code, bool held) {
-    while (Held(code) != held) cpu_halt();
+    while (Held(code) != held) cpu_halt("WaitForKeyState");
 }
 
 // The value of the leading decimal digits of text; none give 0.

@@ -175,7 +175,10 @@ void interrupts_shutdown() {
     halt_wake_all();
 }
 
-void cpu_halt() {
+std::atomic<void (*)(const char* wait)> cpu_halt_trace{nullptr};
+
+void cpu_halt(const char* wait) {
+    if (auto trace = cpu_halt_trace.load(std::memory_order_relaxed)) trace(wait);
     // The count this thread has seen: its previous halt's, so what was
     // delivered while the caller looked at its condition ends this halt at once.
     thread_local u64 seen = 0;

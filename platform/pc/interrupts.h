@@ -2,6 +2,8 @@
 // the masking routines the game brackets its critical sections with.
 #pragma once
 
+#include <atomic>
+
 #include "platform/pc/types.h"
 
 using interrupt_handler = void (*)();
@@ -44,8 +46,13 @@ void interrupts_shutdown();
 // 10 ms. Every game-thread loop that waits for something only an interrupt
 // changes (tick counts, key state, the keyboard port) calls it in its body;
 // none spins or yields. When the host has asked the game to quit and a quit
-// handler is set, the first halt after that runs the handler (once).
-void cpu_halt();
+// handler is set, the first halt after that runs the handler (once). `wait`
+// names the wait the loop stands for (null: none), for cpu_halt_trace.
+void cpu_halt(const char* wait = nullptr);
+// Tests only: when set, every halt calls it first, on the halting thread,
+// with the halt's `wait`, before it looks at the wake-ups (null in the game).
+// A trace may throw to end the wait: the halt holds no lock then.
+extern std::atomic<void (*)(const char* wait)> cpu_halt_trace;
 // For a handler (main thread, inside its delivery): this delivery changed
 // nothing a halted loop waits for, so it ends no halt. The timer handler's
 // music-only ticks use it: the game's clock and keys stay as they were.

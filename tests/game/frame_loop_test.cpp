@@ -35,6 +35,7 @@
 #include "tests/support/ega_decode.h"
 #include "tests/support/gameplay/gameplay_kit.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/wait_watch.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/formats.h"
 #include "tools/mkepisode/group_writer.h"
@@ -268,15 +269,13 @@ TEST_F(FrameLoopTest, FramesAreThirteenTicksApart) {
         return frameStarts->size() < 3 ? 0 : 1;  // the third frame ends the game
     };
     // Ticks come one at a time, each once the loop is waiting for it.
-    std::atomic<bool> done{false};
-    std::thread clock([&] {
-        while (!done.load()) {
-            if (interrupts_wait_for_halt(5) && !done.load()) interrupt_deliver(8);
+    TestThread clock([](const std::atomic<bool>& running) {
+        while (running.load()) {
+            if (interrupts_wait_for_halt(5) && running.load()) interrupt_deliver(8);
         }
     });
     RunFrameLoop();
-    done = true;
-    clock.join();
+    clock.Stop();
     frameStarts = nullptr;
     EXPECT_EQ(starts, (std::vector<int>{13, 26, 39}));
 }

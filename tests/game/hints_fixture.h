@@ -46,7 +46,8 @@ inline std::vector<std::string> Page(int page) { return ega_screen_text(ega_deco
 // Closes the key waits in turn: each once its spinner turns at (x, y) on
 // `page`, noting the screen as the wait shows it. A key still held (Space
 // for the hurry) is released first; the press is made again until the wait
-// takes it (a wait that has not yet seen the release takes no press).
+// takes it (a wait that has not yet seen the release takes no press), each
+// once the game stands in WaitSpinner.
 class SpinnerKeys {
 public:
     struct Step {
@@ -61,7 +62,7 @@ public:
                   for (;;) {
                       screen = Page(s.page);
                       char c = screen[s.y][s.x];
-                      if ((c >= 1 && c <= 4) || std::chrono::steady_clock::now() > until) break;
+                      if ((c >= 1 && c <= 4) || std::chrono::steady_clock::now() > until || !running_.load()) break;
                       std::this_thread::sleep_for(std::chrono::microseconds(200));
                   }
                   const char at = screen[s.y][s.x];
@@ -82,15 +83,17 @@ public:
                   }
                   for (int tries = 0; tries < 50; ++tries) {
                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                      if (PressUntilTaken(s.key, std::chrono::milliseconds(40))) break;
+                      if (PressUntilTaken(s.key, std::chrono::milliseconds(40), &running_) || !running_.load()) break;
                   }
               }
           }) {}
     ~SpinnerKeys() { Finish(); }
     SpinnerKeys(const SpinnerKeys&) = delete;
     SpinnerKeys& operator=(const SpinnerKeys&) = delete;
-    // The screens the waits showed, once every key was typed.
+    // The screens the waits showed; called once the game has returned, so a
+    // wait it never reached is left out.
     const std::vector<std::vector<std::string>>& Finish() {
+        running_.store(false);
         if (thread_.joinable()) thread_.join();
         return screens_;
     }
@@ -102,6 +105,7 @@ public:
     }
 
 private:
+    std::atomic<bool> running_{true};
     int spinnersSeen_ = 0;
     std::vector<std::vector<std::string>> screens_;
     std::thread thread_;

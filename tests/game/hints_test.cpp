@@ -17,6 +17,7 @@
 
 #include "tests/game/hints_fixture.h"
 #include "tests/game/text_lint.h"
+#include "tests/support/wait_watch.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
     isKeyDown[SCANCODE_ENTER] = 1;
     lastScancode = SCANCODE_ENTER;
     std::atomic<bool> released{false}, spinnerSeen{false};
-    std::thread player([&] {
+    TestThread player([&](const std::atomic<bool>&) {
         // Held until the spinner turns (the pause is over) and a while after.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         // Seen once is enough: a second read may catch the next glyph half drawn.
@@ -126,7 +127,7 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
     });
     ShowBombHint();
     const bool releasedBeforeReturn = released.load();
-    player.join();
+    player.Stop();
     EXPECT_TRUE(spinnerSeen);
     EXPECT_TRUE(releasedBeforeReturn);
     EXPECT_EQ(isKeyDown[SCANCODE_ENTER].load(), 0);  // the wait took the new press

@@ -236,16 +236,17 @@ TEST_F(InGameKeysTest, FreezeHoldsUntilTheKeyIsReleasedPressedAndReleased) {
     InterruptPump pump(8, 0);
     Hold({DEV_KEY, DEV_FREEZE_KEY});
     std::atomic<int> phase{0};
-    std::thread player([&] {
+    // Each change once the game stands in its key wait, having seen the one before.
+    TestThread player([&](const std::atomic<bool>& running) {
         for (int step = 1; step <= 3; ++step) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (!AwaitGameIn("WaitForKeyState", running)) return;
             phase = step;
             isKeyDown[DEV_FREEZE_KEY] = step == 2 ? 1 : 0;
         }
     });
     EXPECT_EQ(ProcessInGameKeys(), 0);
     EXPECT_EQ(phase.load(), 3) << "the frame goes on only after the second release";
-    player.join();
+    player.Stop();
     ReleaseAll();
     EXPECT_EQ(sounds, (std::vector<std::string>{"sound 41"}));
 }

@@ -1,5 +1,7 @@
 // Types keys for tests whose game code waits with WaitSpinner, from a thread.
 //
+// Each press waits first until the game stands in WaitSpinner (the halt's
+// handshake, tests/support/wait_watch.h), however slow the machine is.
 // A press stores what the keyboard service would (isKeyDown first, then
 // lastScancode), so the wait cannot clear the entry before it is set: a
 // cleared entry then means exactly that the game took the key. A key the game
@@ -17,6 +19,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/types.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/wait_watch.h"
 
 // Lets go of `key` after a press the game has not been seen to take: the
 // release goes to lastScancode first, so a wait that has not read the press
@@ -34,11 +37,13 @@ inline bool LetGoUnlessTaken(u8 key, const std::atomic<bool>* running = nullptr)
     return isKeyDown[key].exchange(0) == 0;
 }
 
-// One press of `key`: held until the game takes it (clears isKeyDown) or
-// `patience` runs out or `running` (when given) drops, then released. True
-// if taken.
+// One press of `key`: with `running`, made once the game stands in
+// WaitSpinner (false, nothing pressed, when `running` drops first); held
+// until the game takes it (clears isKeyDown) or `patience` runs out or
+// `running` drops, then released. True if taken.
 inline bool PressUntilTaken(u8 key, std::chrono::milliseconds patience,
                             const std::atomic<bool>* running = nullptr) {
+    if (running && !AwaitGameIn("WaitSpinner", *running)) return false;
     isKeyDown[key].store(1);
     lastScancode.store(key);
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -97,8 +102,18 @@ int ShowWithKeyHeldFromPlay(u8 key, const std::atomic<int>& waitsBegun, void (*s
         auto typer = makeTyper();
         while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    show();
-    done = true;
-    player.join();
+    // Joined also when the watchdog ends `show` with its exception.
+    struct Join {
+        std::atomic<bool>& done;
+        std::thread& player;
+        ~Join() {
+            done = true;
+            player.join();
+        }
+    };
+    {
+        Join join{done, player};
+        show();
+    }
     return waitsAtRelease.load();
 }

@@ -120,10 +120,10 @@ bool Eventually(F done, std::chrono::milliseconds limit = std::chrono::milliseco
     return true;
 }
 
-// Types each key once the spinner turns at its cell (the wait for it is
-// running there), first noting the screen as that wait shows it. A spinner
-// that does not appear where expected is noted as missed, and the key is
-// pressed anyway so that the game goes on.
+// Types each key once the game stands in WaitSpinner with the spinner at the
+// key's cell (the handshake of tests/support/wait_watch.h), first noting the
+// screen as that wait shows it. A spinner that is not where expected is noted
+// as missed, and the key is pressed anyway so that the game goes on.
 class SpinnerTyper {
 public:
     struct Step {
@@ -138,41 +138,44 @@ public:
     explicit SpinnerTyper(std::vector<Step> steps)
         : thread_([this, steps] {
               for (const Step& s : steps) {
+                  if (!AwaitGameIn("WaitSpinner", running_)) return;
                   Shot shot;
-                  shot.spinnerSeen = Eventually([&] { return SpinnerAt(s.col, s.row); });
+                  // The wait turns its spinner before each halt.
+                  shot.spinnerSeen = Eventually([&] { return SpinnerAt(s.col, s.row); }, std::chrono::milliseconds(500));
                   shot.screen = Screen();
                   shots_.push_back(shot);
                   // A wait that has not yet seen the previous key's release
                   // takes this press for that key still held: such a press
                   // is released and made again until the wait takes it.
                   bool taken = false;
-                  for (int tries = 0; !taken && tries < 25; ++tries) {
+                  while (!taken && running_.load()) {
                       isKeyDown[s.key].store(1);
                       lastScancode.store(s.key);
                       // Taken: the entry cleared, or the wait over (its cell blanked).
                       auto took = [&] { return isKeyDown[s.key].load() == 0 || !SpinnerAt(s.col, s.row); };
                       taken = Eventually(took, std::chrono::milliseconds(300));
                       if (taken) lastScancode.store(static_cast<u8>(s.key | 0x80));
-                      else taken = LetGoUnlessTaken(s.key) || !SpinnerAt(s.col, s.row);
-                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                      else taken = LetGoUnlessTaken(s.key, &running_) || !SpinnerAt(s.col, s.row);
+                      if (!taken && !AwaitGameIn("WaitSpinner", running_)) return;
                   }
-                  Eventually([&] { return !SpinnerAt(s.col, s.row); });  // the wait blanked its cell
+                  Eventually([&] { return !running_.load() || !SpinnerAt(s.col, s.row); });  // the wait blanked its cell
               }
           }) {}
-    ~SpinnerTyper() {
-        if (thread_.joinable()) thread_.join();
-    }
+    ~SpinnerTyper() { Finish(); }
     SpinnerTyper(const SpinnerTyper&) = delete;
     SpinnerTyper& operator=(const SpinnerTyper&) = delete;
 
-    // The screens of the waits, once every key was typed.
+    // The screens of the waits the game reached; called once the game has
+    // returned, so a step it never waited for is left out.
     const std::vector<Shot>& Finish() {
+        running_.store(false);
         if (thread_.joinable()) thread_.join();
         return shots_;
     }
 
 private:
     std::vector<Shot> shots_;
+    std::atomic<bool> running_{true};
     std::thread thread_;
 };
 

@@ -40,6 +40,7 @@
 #include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/wait_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -354,7 +355,7 @@ TEST_F(SessionTest, AKeyHeldFromBeforeGoesToTheMenuAtOnceAndWaitsForItsRelease) 
     Press(SCANCODE_RIGHT);
     std::thread game([] {
         InterruptPump pump(8, 0, &typerHolds);
-        EXPECT_STREQ(Name(RunTitleAndMenu()), "NewGame");
+        CatchWaitTimeout([] { EXPECT_STREQ(Name(RunTitleAndMenu()), "NewGame"); });
     });
     ASSERT_TRUE(Eventually([] { return lastScancode.load() == 0; })) << "the menu entry waits for the release";
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -549,12 +550,12 @@ TEST_F(SessionTest, InGameKeysFlipDeveloperModeAndOpenTheHelpMenuSave) {
     lastScancode = SCANCODE_F1;
     {
         SessionTyper typer({{"", 0, SCANCODE_X, false}, {"", 0, SCANCODE_S, false}, {"", 0, SCANCODE_ESC, false}});
-        std::thread release([] {
+        TestThread release([](const std::atomic<bool>&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             isKeyDown[SCANCODE_F1] = 0;
         });
         EXPECT_EQ(ProcessInGameKeys(), 0);
-        release.join();
+        release.Stop();
         EXPECT_EQ(typer.missed(), 0);
     }
     const std::vector<std::string> screen = Screen();

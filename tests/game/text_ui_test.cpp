@@ -24,6 +24,7 @@
 #include "platform/pc/ports.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/wait_watch.h"
 
 namespace {
 
@@ -518,14 +519,14 @@ TEST_F(TextUiTest, WaitSpinnerWaitsForReleaseThenPressAndAnimates) {
 
     InterruptPump pump(8, 50);
     std::atomic<bool> sawSecondFrame{false}, sawThirdFrame{false};
-    std::thread keys([&] {
+    TestThread keys([&](const std::atomic<bool>&) {
         sawSecondFrame = Eventually([&] { return Label(30, 12) == 'b'; });
         Press(SCANCODE_A | 0x80);
         sawThirdFrame = Eventually([&] { return Label(30, 12) == 'c'; }) && SpinnerRedrawnTwice(12, 30, 30);
         Press(SCANCODE_B);
     });
     u8 code = WaitSpinner(30, 12);
-    keys.join();
+    keys.Stop();
 
     EXPECT_TRUE(sawSecondFrame) << "the spinner turned while the old key was held";
     EXPECT_TRUE(sawThirdFrame) << "the spinner turned after the release";
@@ -541,12 +542,12 @@ TEST_F(TextUiTest, SpinnerFrameCarriesOverBetweenWaits) {
     frameoff = 16;  // left by an earlier wait; no tick arrives during this one
     lastScancode = SCANCODE_ENTER | 0x80;
     std::atomic<char> shown{'?'};
-    std::thread keys([&] {
+    TestThread keys([&](const std::atomic<bool>&) {
         if (SpinnerRedrawnTwice(12, 30, 30)) shown = Label(30, 12);
         Press(SCANCODE_ENTER);
     });
     EXPECT_EQ(WaitSpinner(30, 12), SCANCODE_ENTER);
-    keys.join();
+    keys.Stop();
     EXPECT_EQ(shown, 'c');
     EXPECT_EQ(frameoff, 16);
 }
@@ -577,7 +578,7 @@ TEST_F(TextUiTest, ReadAndEchoTextKeySequences) {
         char buffer[16];
         std::memset(buffer, 'x', sizeof buffer);
         std::atomic<bool> allConsumed{true};
-        std::thread typist([&] {
+        TestThread typist([&](const std::atomic<bool>&) {
             for (u8 k : c.keys) {
                 if (!SpinnerRedrawnTwice(10, 6, 6 + c.maxLength)) allConsumed = false;
                 Press(k);
@@ -587,7 +588,7 @@ TEST_F(TextUiTest, ReadAndEchoTextKeySequences) {
         });
         outport(0x3CE, 0x0105);
         ReadAndEchoText(5, 10, buffer, c.maxLength);
-        typist.join();
+        typist.Stop();
         EXPECT_TRUE(allConsumed);
         EXPECT_STREQ(buffer, c.expected);
         EXPECT_EQ(ega_get_registers().gc_mode & 3, 0) << "the line ends in write mode 0";
