@@ -19,8 +19,11 @@
 
 #include "platform/pc/types.h"
 
+// A named wait ends within seconds in every test; a whole test may run long
+// in the sanitizer builds on a loaded two-core machine, and still ends well
+// before ctest's 600-second limit.
 inline constexpr std::chrono::seconds WAIT_LIMIT{20};
-inline constexpr std::chrono::seconds TEST_LIMIT{150};
+inline constexpr std::chrono::seconds TEST_LIMIT{300};
 
 struct WaitTimedOut : std::runtime_error {
     using std::runtime_error::runtime_error;
