@@ -1,6 +1,7 @@
 """Golden tours: scripted runs of velto3 and velto1 on the generated episode,
-headless and in lockstep, whose every page flip and every OPL2 register
-write is compared with a record checked in beside the script.
+headless and in lockstep, whose every page flip, every OPL2 register write
+and every write that drives the PC speaker is compared with a record checked
+in beside the script.
 
 A tour is TOUR.script in this folder: an input script (VELTO_SCRIPT) whose
 leading '#' lines may hold settings, one a line:
@@ -11,12 +12,15 @@ leading '#' lines may hold settings, one a line:
 It must end the program itself (quit_lines in tests/e2e/harness.py shows how).
 Its record, TOUR.golden, has one line per page flip, and one per present
 that found the shown page changed without a flip (a text screen, a fade):
-    <ms> flip|shown <page hash> <writes> <writes digest>
-the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), and
-the OPL writes made since the line before: their number and the FNV-1a 64
-of their register and value bytes ("0 -" for none); a last line
-"end <writes> <digest>" holds the writes after the last line, and
-"status <code>" the exit status (or the timeout that killed the run).
+    <ms> flip|shown <page hash> <writes> <digest> <speaker writes> <digest>
+the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), the
+OPL writes made since the line before: their number and the FNV-1a 64 of
+their register and value bytes ("0 -" for none), and the speaker's writes
+since the line before (to port 0x42, to 0x43 selecting channel 2, to 0x61):
+their number and the FNV-1a 64 of their port's low byte and value bytes; a
+last line "end <writes> <digest> <speaker writes> <digest>" holds the writes
+after the last line, and "status <code>" the exit status (or the timeout
+that killed the run).
 
     python3 golden.py check TOUR       compare a run with the record
     python3 golden.py update [TOUR...] rewrite the records (all without names)
@@ -35,7 +39,8 @@ import harness  # noqa: E402
 
 FNV_BASIS, FNV_PRIME, MASK = 0xCBF29CE484222325, 0x100000001B3, (1 << 64) - 1
 OPL_LINE = re.compile(r"^opl ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
-HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+)( shown)?$")
+SPEAKER_LINE = re.compile(r"^spk ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
+HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+) (\d+)( shown)?$")
 SHOT_SPAN, SHOT_COUNT = 1500, 16  # the host takes at most 16 shots
 TIMEOUT = int(os.environ.get("GOLDEN_TIMEOUT", "240"))  # wall seconds; a tour that does not end by itself fails
 
@@ -67,6 +72,19 @@ def writes_field(part):
     return "%d %016x" % (len(part) // 2, fnv(part)) if part else "0 -"
 
 
+def split_writes(log, pattern, counts, what):
+    """The writes of the log matching pattern cut at the running totals in
+    counts; yields each line's share as bytes, then the rest."""
+    writes = [bytes((int(a, 16), int(b, 16))) for a, b in pattern.findall(log)]
+    done = 0
+    for n, upto in enumerate(counts, 1):
+        if not done <= upto <= len(writes):
+            raise RuntimeError("flip %d: %d %s writes counted, %d logged" % (n, upto, what, len(writes)))
+        yield b"".join(writes[done:upto])
+        done = upto
+    yield b"".join(writes[done:])
+
+
 def run_tour(tour, folder, shots=()):
     """Runs the tour in folder; (record lines, log text). Raises on a run
     that could not be made or read."""
@@ -80,7 +98,7 @@ def run_tour(tour, folder, shots=()):
             raise RuntimeError("velto-mkepisode: " + made.stderr)
     hashes = folder.path("hashes.txt")
     extra = dict(VELTO_SCRIPT=folder.write("script.txt", script), VELTO_FRAME_HASH=hashes,
-                 VELTO_FRAME_HASH_CLOCK="1", VELTO_OPL_LOG="1")
+                 VELTO_FRAME_HASH_CLOCK="1", VELTO_OPL_LOG="1", VELTO_SPEAKER_LOG="1")
     if "level" in options:
         extra["VELTO_LEVEL"] = options["level"]
     if shots:
@@ -99,24 +117,22 @@ def run_tour(tour, folder, shots=()):
         status, err = "timeout (%d s)" % TIMEOUT, ""
     log = folder.read_log()
     harness.check_sanitizers(err, log)
-    writes = [bytes((int(r, 16), int(v, 16))) for r, v in OPL_LINE.findall(log)]
-    lines, done = [], 0
     try:
         with open(hashes) as f:
             flips = f.read().splitlines()
     except OSError:
         flips = []
+    found = []
     for n, text in enumerate(flips, 1):
         m = HASH_LINE.match(text)
         if not m:
             raise RuntimeError("flip %d: unreadable hash line %r" % (n, text))
-        upto = int(m.group(3))
-        if not done <= upto <= len(writes):
-            raise RuntimeError("flip %d: %d OPL writes counted, %d logged" % (n, upto, len(writes)))
-        part = b"".join(writes[done:upto])
-        lines.append("%s %s %s %s" % (m.group(2), "shown" if m.group(4) else "flip", m.group(1), writes_field(part)))
-        done = upto
-    lines.append("end " + writes_field(b"".join(writes[done:])))
+        found.append(m)
+    opl = list(split_writes(log, OPL_LINE, [int(m.group(3)) for m in found], "OPL"))
+    speaker = list(split_writes(log, SPEAKER_LINE, [int(m.group(4)) for m in found], "speaker"))
+    lines = ["%s %s %s %s %s" % (m.group(2), "shown" if m.group(5) else "flip", m.group(1), writes_field(o),
+                                 writes_field(k)) for m, o, k in zip(found, opl, speaker)]
+    lines.append("end %s %s" % (writes_field(opl[-1]), writes_field(speaker[-1])))
     lines.append("status " + status)
     return lines, log
 
@@ -125,10 +141,13 @@ def record_path(tour):
     return os.path.join(HERE, tour + ".golden")
 
 
+FIELDS = 7  # the fields of a flip or shown line
+
+
 def describe(line):
     parts = line.split()
-    if len(parts) == 5:
-        return "at %s ms: %s, page %s, %s OPL writes (digest %s)" % tuple(parts)
+    if len(parts) == FIELDS:
+        return "at %s ms: %s, page %s, %s OPL writes (digest %s), %s speaker writes (digest %s)" % tuple(parts)
     return line
 
 
@@ -140,7 +159,7 @@ def first_difference(tour, want, got):
         if a == b:
             continue
         wa, gb = a.split(), b.split()
-        if len(wa) == 5 and len(gb) == 5:
+        if len(wa) == FIELDS and len(gb) == FIELDS:
             what = []
             if wa[0] != gb[0]:
                 what.append("the time")
@@ -148,16 +167,19 @@ def first_difference(tour, want, got):
                 what.append("flip or shown")
             if wa[2] != gb[2]:
                 what.append("the page")
-            if wa[3:] != gb[3:]:
-                first_write = sum(int(x.split()[3]) for x in want[:i] if len(x.split()) == 5)
+            if wa[3:5] != gb[3:5]:
+                first_write = sum(int(x.split()[3]) for x in want[:i] if len(x.split()) == FIELDS)
                 what.append("the OPL writes from write %d on" % first_write)
-            flips = sum(1 for x in want[:i + 1] if len(x.split()) == 5 and x.split()[1] == "flip")
+            if wa[5:] != gb[5:]:
+                first_write = sum(int(x.split()[5]) for x in want[:i] if len(x.split()) == FIELDS)
+                what.append("the speaker writes from write %d on" % first_write)
+            flips = sum(1 for x in want[:i + 1] if len(x.split()) == FIELDS and x.split()[1] == "flip")
             kind = "record line %d, flip %d (%s differ)" % (i + 1, flips, ", ".join(what))
         else:
             kind = "record line %d" % (i + 1)
-        ms = next((x.split()[0] for x in (a, b) if len(x.split()) == 5), None)
+        ms = next((x.split()[0] for x in (a, b) if len(x.split()) == FIELDS), None)
         if ms is None:  # past the last line: its time
-            ms = next((x.split()[0] for x in reversed(want[:i]) if len(x.split()) == 5), "0")
+            ms = next((x.split()[0] for x in reversed(want[:i]) if len(x.split()) == FIELDS), "0")
         rerun = "python3 %s shots %s %s" % (os.path.join(HERE, "golden.py"), tour, ms)
         return ("golden tour %s: first difference at %s, script time %s ms\n  record: %s\n  now:    %s\n"
                 "see it: VELTO_BUILD_DIR=%s %s" % (tour, kind, ms, describe(a), describe(b),
@@ -165,8 +187,8 @@ def first_difference(tour, want, got):
     return None
 
 
-def without_opl(log):
-    return re.sub(r"\n+", "\n", OPL_LINE.sub("", log))
+def without_writes(log):
+    return re.sub(r"\n+", "\n", SPEAKER_LINE.sub("", OPL_LINE.sub("", log)))
 
 
 def check(tour):
@@ -181,7 +203,7 @@ def check(tour):
     failure = first_difference(tour, want, got)
     if failure:
         print(failure)
-        print("log tail:\n" + without_opl(log)[-1500:])
+        print("log tail:\n" + without_writes(log)[-1500:])
         return 1
     print("golden tour %s: %d lines as recorded" % (tour, len(got)))
     return 0
@@ -193,7 +215,7 @@ def update(names):
             lines, log = run_tour(tour, folder)
         if lines[-1] != "status 0":
             print("golden tour %s: the program ended with %s; record not written\n%s"
-                  % (tour, lines[-1], without_opl(log)[-1500:]))
+                  % (tour, lines[-1], without_writes(log)[-1500:]))
             return 1
         with open(record_path(tour), "w") as f:
             f.write("\n".join(lines) + "\n")
