@@ -19,8 +19,12 @@ their register and value bytes ("0 -" for none), and the speaker's writes
 since the line before (to port 0x42, to 0x43 selecting channel 2, to 0x61):
 their number and the FNV-1a 64 of their port's low byte and value bytes; a
 last line "end <writes> <digest> <speaker writes> <digest>" holds the writes
-after the last line, and "status <code>" the exit status (or the timeout
-that killed the run).
+after the last line, and "status <code>" the exit status.
+
+A run that stalls fails fast: when no record line has come for STALL wall
+seconds (GOLDEN_STALL, default 5), or the script time has gone past the
+script's last key by SCRIPT_OVERRUN ms, the program is killed and the check
+names the tour, the last line reached and its script time.
 
     python3 golden.py check TOUR       compare a run with the record
     python3 golden.py update [TOUR...] rewrite the records (all without names)
@@ -32,6 +36,8 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -43,6 +49,11 @@ SPEAKER_LINE = re.compile(r"^spk ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
 HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+) (\d+)( shown)?$")
 SHOT_SPAN, SHOT_COUNT = 1500, 16  # the host takes at most 16 shots
 TIMEOUT = int(os.environ.get("GOLDEN_TIMEOUT", "240"))  # wall seconds; a tour that does not end by itself fails
+# Wall seconds without a record line: the longest wait for a line in any tour
+# is 0.3 s with two busy loops on the two cores the tours run on.
+STALL = float(os.environ.get("GOLDEN_STALL", "5"))
+SCRIPT_OVERRUN = 30000  # script ms past the last key; every tour ends within a few seconds of it
+POLL = 0.1  # wall seconds between looks at the record
 
 
 def tours():
@@ -72,6 +83,74 @@ def writes_field(part):
     return "%d %016x" % (len(part) // 2, fnv(part)) if part else "0 -"
 
 
+class Stalled(Exception):
+    """The run stopped making progress and was killed."""
+
+
+def last_key_ms(script):
+    """The time of the script's last key event."""
+    times = [int(line.split()[0]) for line in script.splitlines()
+             if line.strip() and not line.startswith("#") and line.split()[0].isdigit()]
+    return max(times, default=0)
+
+
+def watch(argv, env, cwd, hashes, script_end):
+    """Runs argv until it ends; (exit code, standard error). Raises Stalled
+    when no new line reaches the hash file for STALL wall seconds, or the
+    script time of the lines goes SCRIPT_OVERRUN ms past script_end (the
+    program did not end itself), and on the TIMEOUT. With GOLDEN_GAPS set
+    it reports the longest wall-time wait for a line on standard error."""
+    with tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                cwd=cwd)
+        started = time.monotonic()
+        seen, count, last_line, last_ms, gap = 0, 0, "none", 0, 0.0
+        since = started
+        stalled = None
+        try:
+            while proc.poll() is None:
+                time.sleep(POLL)
+                now = time.monotonic()
+                try:
+                    with open(hashes, "rb") as f:
+                        f.seek(seen)
+                        more = f.read()
+                except OSError:
+                    more = b""
+                whole = more[:more.rfind(b"\n") + 1]
+                if whole:
+                    seen += len(whole)
+                    texts = whole.decode(errors="replace").splitlines()
+                    count += len(texts)
+                    m = HASH_LINE.match(texts[-1])
+                    if m:
+                        last_ms = int(m.group(2))
+                        last_line = "line %d, at %s ms: %s, page %s" % (count, m.group(2),
+                                                                        "shown" if m.group(5) else "flip", m.group(1))
+                    gap = max(gap, now - since)
+                    since = now
+                if now - since > STALL:
+                    stalled = "no record line for %.0f s of wall time" % (now - since)
+                elif last_ms > script_end + SCRIPT_OVERRUN:
+                    stalled = "the script time is %d ms past the script's last key and the program runs on" % (
+                        last_ms - script_end)
+                elif now - started > TIMEOUT:
+                    stalled = "not ended after %d s of wall time" % TIMEOUT
+                if stalled:
+                    break
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        if os.environ.get("GOLDEN_GAPS"):
+            sys.stderr.write("longest wait for a line: %.2f s (%.1f s in all)\n"
+                             % (max(gap, time.monotonic() - since), time.monotonic() - started))
+        if stalled:
+            raise Stalled("%s; the last record line reached: %s (script time %d ms)" % (stalled, last_line, last_ms))
+        err.seek(0)
+        return proc.returncode, err.read().decode(errors="replace")
+
+
 def split_writes(log, pattern, counts, what):
     """The writes of the log matching pattern cut at the running totals in
     counts; yields each line's share as bytes, then the rest."""
@@ -86,8 +165,9 @@ def split_writes(log, pattern, counts, what):
 
 
 def run_tour(tour, folder, shots=()):
-    """Runs the tour in folder; (record lines, log text). Raises on a run
-    that could not be made or read."""
+    """Runs the tour in folder; (record lines, log text). Raises Stalled on a
+    run that stopped making progress, RuntimeError on one that could not be
+    made or read."""
     with open(os.path.join(HERE, tour + ".script")) as f:
         script = f.read()
     options = settings(script)
@@ -110,11 +190,8 @@ def run_tour(tour, folder, shots=()):
         name, data = options["save-file"].split()
         with open(os.path.join(save, name), "wb") as f:
             f.write(bytes.fromhex(data))
-    try:
-        result = harness.run(folder, [os.path.join(harness.BUILD, options["program"]), save], env, timeout=TIMEOUT)
-        status, err = str(result.rc), result.err
-    except subprocess.TimeoutExpired:  # killed: the record's status line tells it
-        status, err = "timeout (%d s)" % TIMEOUT, ""
+    rc, err = watch([os.path.join(harness.BUILD, options["program"]), save], env, folder.root, hashes,
+                    last_key_ms(script))
     log = folder.read_log()
     harness.check_sanitizers(err, log)
     try:
@@ -133,7 +210,7 @@ def run_tour(tour, folder, shots=()):
     lines = ["%s %s %s %s %s" % (m.group(2), "shown" if m.group(5) else "flip", m.group(1), writes_field(o),
                                  writes_field(k)) for m, o, k in zip(found, opl, speaker)]
     lines.append("end %s %s" % (writes_field(opl[-1]), writes_field(speaker[-1])))
-    lines.append("status " + status)
+    lines.append("status " + str(rc))
     return lines, log
 
 
@@ -191,6 +268,23 @@ def without_writes(log):
     return re.sub(r"\n+", "\n", SPEAKER_LINE.sub("", OPL_LINE.sub("", log)))
 
 
+def departure(want, hashes):
+    """Where a stalled run's lines (time, flip or shown, page) first left
+    the record's, as text."""
+    try:
+        with open(hashes) as f:
+            got = [HASH_LINE.match(text) for text in f.read().splitlines()]
+    except OSError:
+        got = []
+    for i, m in enumerate(got):
+        a = want[i].split()[:3] if i < len(want) else None
+        b = [m.group(2), "shown" if m.group(5) else "flip", m.group(1)] if m else None
+        if a != b:
+            return "  it left the record at line %d: record %s, now %s" % (
+                i + 1, " ".join(a) if a else "(no line)", " ".join(b) if b else "(unreadable)")
+    return "  its %d lines agree with the record's first ones" % len(got)
+
+
 def check(tour):
     path = record_path(tour)
     if not os.path.exists(path):
@@ -199,7 +293,13 @@ def check(tour):
     with open(path) as f:
         want = f.read().splitlines()
     with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
-        got, log = run_tour(tour, folder)
+        try:
+            got, log = run_tour(tour, folder)
+        except Stalled as stall:
+            print("golden tour %s: stalled, killed: %s\n%s\nlog tail:\n%s"
+                  % (tour, stall, departure(want, folder.path("hashes.txt")),
+                     without_writes(folder.read_log())[-1500:]))
+            return 1
     failure = first_difference(tour, want, got)
     if failure:
         print(failure)
@@ -212,7 +312,11 @@ def check(tour):
 def update(names):
     for tour in names or tours():
         with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
-            lines, log = run_tour(tour, folder)
+            try:
+                lines, log = run_tour(tour, folder)
+            except Stalled as stall:
+                print("golden tour %s: stalled, killed: %s; record not written" % (tour, stall))
+                return 1
         if lines[-1] != "status 0":
             print("golden tour %s: the program ended with %s; record not written\n%s"
                   % (tour, lines[-1], without_writes(log)[-1500:]))
