@@ -333,7 +333,10 @@ def shots(tour, ms):
     step = 2 * SHOT_SPAN // (SHOT_COUNT - 1)
     times = [max(0, ms - SHOT_SPAN + step * k) for k in range(SHOT_COUNT)]
     with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
-        run_tour(tour, folder, shots=times)
+        try:
+            run_tour(tour, folder, shots=times)
+        except Stalled as stall:  # the shots taken before it still tell
+            print("golden tour %s: stalled, killed: %s" % (tour, stall))
         for name in sorted(os.listdir(folder.root)):
             if name.startswith("shot-") and name.endswith(".png"):
                 os.replace(folder.path(name), os.path.join(out, name))
