@@ -22,7 +22,7 @@ last line "end <writes> <digest> <speaker writes> <digest>" holds the writes
 after the last line, and "status <code>" the exit status.
 
 A run that stalls fails fast: when no record line has come for STALL wall
-seconds (GOLDEN_STALL, default 5), or the script time has gone past the
+seconds (GOLDEN_STALL, default 30), or the script time has gone past the
 script's last key by SCRIPT_OVERRUN ms, the program is killed and the check
 names the tour, the last line reached and its script time.
 
@@ -49,9 +49,11 @@ SPEAKER_LINE = re.compile(r"^spk ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
 HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+) (\d+)( shown)?$")
 SHOT_SPAN, SHOT_COUNT = 1500, 16  # the host takes at most 16 shots
 TIMEOUT = int(os.environ.get("GOLDEN_TIMEOUT", "240"))  # wall seconds; a tour that does not end by itself fails
-# Wall seconds without a record line: the longest wait for a line in any tour
-# is 0.3 s with two busy loops on the two cores the tours run on.
-STALL = float(os.environ.get("GOLDEN_STALL", "5"))
+# Wall seconds without a record line. With two busy loops on the two cores
+# three tours run on at a time, the longest wait for a line is 0.3 s in the
+# optimised build and 8.8 s in the AddressSanitizer build (attract, after its
+# line at 8.25 s of script time); 30 s leaves room above that.
+STALL = float(os.environ.get("GOLDEN_STALL", "30"))
 SCRIPT_OVERRUN = 30000  # script ms past the last key; every tour ends within a few seconds of it
 POLL = 0.1  # wall seconds between looks at the record
 
