@@ -175,8 +175,8 @@ void ProfileCPUService() {
     outportb(PORT_PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
-void PCSpeakerService() {
-    gameTickCount.fetch_add(1);
+// The effect's next word to the speaker.
+static void StepSpeaker() {
     if (isNewSound) {
         isNewSound = 0;
         soundCursor = 0;
@@ -210,6 +210,13 @@ void PCSpeakerService() {
         outportb(PORT_SPEAKER, inportb(PORT_SPEAKER) & ~SPEAKER_GATE_AND_DATA);
     }
     soundCursor = static_cast<u16>(soundCursor + 1);
+}
+
+void PCSpeakerService() {
+    StepSpeaker();
+    // Counted after the step: a game thread that goes on at this tick (a
+    // halt ends at its bound too) finds the tick's speaker writes made.
+    gameTickCount.fetch_add(1);
 }
 
 void StartSound(u16 n) {

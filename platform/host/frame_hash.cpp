@@ -23,8 +23,8 @@ std::atomic<u64> last_hash{0};  // the last line's, with the clock on
 std::atomic<bool> any_line{false};
 
 void write_clocked(u64 hash, const char* tail) {
-    std::fprintf(hash_file, "%016" PRIx64 " %" PRIu32 " %" PRIu32 "%s\n", hash,
-                 clock_ms.load(std::memory_order_relaxed), adlib_write_count(), tail);
+    std::fprintf(hash_file, "%016" PRIx64 " %" PRIu32 " %" PRIu32 " %" PRIu32 "%s\n", hash,
+                 clock_ms.load(std::memory_order_relaxed), adlib_write_count(), speaker_write_count(), tail);
     std::fflush(hash_file);
     last_hash.store(hash, std::memory_order_relaxed);
     any_line.store(true, std::memory_order_relaxed);

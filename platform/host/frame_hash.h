@@ -2,9 +2,10 @@
 // flip appends one line, the 64-bit FNV-1a hash of the page just shown (the
 // four planes of the displayed page, then the 16 palette registers) as 16
 // lower-case hex digits. With the clock on, each line goes on with the host
-// loop's clock in ms (the time scripts and screenshots count in) and the
-// number of OPL register writes so far, separated by single spaces, so a
-// difference can be placed in a script and the writes told apart by flip;
+// loop's clock in ms (the time scripts and screenshots count in), the
+// number of OPL register writes so far and that of the speaker's writes
+// (speaker_write_count), separated by single spaces, so a difference can be
+// placed in a script and the writes told apart by flip;
 // and a present that finds the shown page changed since the last line (a
 // screen drawn without a flip, a palette fade) writes such a line too, with
 // " shown" at its end.
@@ -17,7 +18,7 @@
 // Host start-up, before the game thread starts. nullptr or "" keeps the
 // hashes off; a file that cannot be created is reported on standard error
 // and the hashes stay off. The file is truncated. with_clock adds the clock
-// and the OPL write count to every line.
+// and the OPL and speaker write counts to every line.
 void frame_hash_open(const char* path, bool with_clock = false);
 
 // Host loop (main thread), at each present (in lockstep once the game has

@@ -44,6 +44,7 @@ std::atomic<u32> speaker_snapshot{0};
 std::atomic<u8> adlib_register_index{0};
 std::atomic<u8> adlib_registers[256];
 std::atomic<u32> adlib_writes{0};
+std::atomic<u32> speaker_writes{0};
 opl_timer_shadow opl;
 std::atomic<bool> adlib_card{true};
 
@@ -132,6 +133,14 @@ u8 opl_status() {
     return 0x00;
 }
 
+// A write that drives the speaker: channel 2's data port, a control word
+// that selects channel 2, the gate port 0x61 (the keyboard acknowledge
+// writes it too). Counted, and logged when asked, as the OPL writes are.
+void speaker_write_seen(u8 port, u8 value) {
+    speaker_writes.fetch_add(1, relaxed);
+    if (std::getenv("VELTO_SPEAKER_LOG")) std::fprintf(stderr, "spk %02X=%02X\n", port, value);
+}
+
 int sign_extended(u8 value) { return static_cast<i8>(value); }
 
 }  // namespace
@@ -155,9 +164,16 @@ void outportb(int port, int value) {
     case 0x42:
         pit_data_byte(pit2, v);
         rebuild_speaker_snapshot();
+        speaker_write_seen(0x42, v);
         break;
-    case 0x43: pit_control(v); break;
-    case 0x61: port61_write(v); break;
+    case 0x43:
+        pit_control(v);
+        if ((v >> 6) == 2) speaker_write_seen(0x43, v);
+        break;
+    case 0x61:
+        port61_write(v);
+        speaker_write_seen(0x61, v);
+        break;
     case 0x388: adlib_register_index.store(v, relaxed); break;
     case 0x389: opl_data_write(v); break;
     case 0x3C4:
@@ -227,3 +243,5 @@ void PlatformDelayMicroseconds(unsigned microseconds) {
 }
 
 u32 adlib_write_count() { return adlib_writes.load(relaxed); }
+
+u32 speaker_write_count() { return speaker_writes.load(relaxed); }

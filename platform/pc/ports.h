@@ -15,7 +15,7 @@ int inportb(int port);
 void outportb(int port, int value);
 void outport(int port, int word);  // low byte to port, then high byte to port + 1
 
-// Resets every port state and the OPL2 chip (not the data-write count). Main
+// Resets every port state and the OPL2 chip (not the write counts). Main
 // thread, at start-up, before the game thread exists.
 void hardware_init();
 
@@ -49,5 +49,11 @@ void PlatformDelayMicroseconds(unsigned microseconds);
 // Data writes to port 0x389 since the process started (the status line shows
 // it). Any thread.
 u32 adlib_write_count();
+
+// Writes that drive the speaker since the process started: to port 0x42,
+// to port 0x43 selecting channel 2, to port 0x61. With VELTO_SPEAKER_LOG
+// set, each also writes "spk PP=VV" (port, value) on standard error. Any
+// thread.
+u32 speaker_write_count();
 
 inline constexpr double PIT_INPUT_HZ = 1193181.8181818;

@@ -1,6 +1,7 @@
 """Golden tours: scripted runs of velto3 and velto1 on the generated episode,
-headless and in lockstep, whose every page flip and every OPL2 register
-write is compared with a record checked in beside the script.
+headless and in lockstep, whose every page flip, every OPL2 register write
+and every write that drives the PC speaker is compared with a record checked
+in beside the script.
 
 A tour is TOUR.script in this folder: an input script (VELTO_SCRIPT) whose
 leading '#' lines may hold settings, one a line:
@@ -11,12 +12,19 @@ leading '#' lines may hold settings, one a line:
 It must end the program itself (quit_lines in tests/e2e/harness.py shows how).
 Its record, TOUR.golden, has one line per page flip, and one per present
 that found the shown page changed without a flip (a text screen, a fade):
-    <ms> flip|shown <page hash> <writes> <writes digest>
-the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), and
-the OPL writes made since the line before: their number and the FNV-1a 64
-of their register and value bytes ("0 -" for none); a last line
-"end <writes> <digest>" holds the writes after the last line, and
-"status <code>" the exit status (or the timeout that killed the run).
+    <ms> flip|shown <page hash> <writes> <digest> <speaker writes> <digest>
+the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), the
+OPL writes made since the line before: their number and the FNV-1a 64 of
+their register and value bytes ("0 -" for none), and the speaker's writes
+since the line before (to port 0x42, to 0x43 selecting channel 2, to 0x61):
+their number and the FNV-1a 64 of their port's low byte and value bytes; a
+last line "end <writes> <digest> <speaker writes> <digest>" holds the writes
+after the last line, and "status <code>" the exit status.
+
+A run that stalls fails fast: when no record line has come for STALL wall
+seconds (GOLDEN_STALL, default 30), or the script time has gone past the
+script's last key by SCRIPT_OVERRUN ms, the program is killed and the check
+names the tour, the last line reached and its script time.
 
     python3 golden.py check TOUR       compare a run with the record
     python3 golden.py update [TOUR...] rewrite the records (all without names)
@@ -28,6 +36,8 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -35,9 +45,17 @@ import harness  # noqa: E402
 
 FNV_BASIS, FNV_PRIME, MASK = 0xCBF29CE484222325, 0x100000001B3, (1 << 64) - 1
 OPL_LINE = re.compile(r"^opl ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
-HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+)( shown)?$")
+SPEAKER_LINE = re.compile(r"^spk ([0-9A-F]{2})=([0-9A-F]{2})$", re.M)
+HASH_LINE = re.compile(r"^([0-9a-f]{16}) (\d+) (\d+) (\d+)( shown)?$")
 SHOT_SPAN, SHOT_COUNT = 1500, 16  # the host takes at most 16 shots
 TIMEOUT = int(os.environ.get("GOLDEN_TIMEOUT", "240"))  # wall seconds; a tour that does not end by itself fails
+# Wall seconds without a record line. With two busy loops on the two cores
+# three tours run on at a time, the longest wait for a line is 0.3 s in the
+# optimised build and 8.8 s in the AddressSanitizer build (attract, after its
+# line at 8.25 s of script time); 30 s leaves room above that.
+STALL = float(os.environ.get("GOLDEN_STALL", "30"))
+SCRIPT_OVERRUN = 30000  # script ms past the last key; every tour ends within a few seconds of it
+POLL = 0.1  # wall seconds between looks at the record
 
 
 def tours():
@@ -67,9 +85,91 @@ def writes_field(part):
     return "%d %016x" % (len(part) // 2, fnv(part)) if part else "0 -"
 
 
+class Stalled(Exception):
+    """The run stopped making progress and was killed."""
+
+
+def last_key_ms(script):
+    """The time of the script's last key event."""
+    times = [int(line.split()[0]) for line in script.splitlines()
+             if line.strip() and not line.startswith("#") and line.split()[0].isdigit()]
+    return max(times, default=0)
+
+
+def watch(argv, env, cwd, hashes, script_end):
+    """Runs argv until it ends; (exit code, standard error). Raises Stalled
+    when no new line reaches the hash file for STALL wall seconds, or the
+    script time of the lines goes SCRIPT_OVERRUN ms past script_end (the
+    program did not end itself), and on the TIMEOUT. With GOLDEN_GAPS set
+    it reports the longest wall-time wait for a line on standard error."""
+    with tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                cwd=cwd)
+        started = time.monotonic()
+        seen, count, last_line, last_ms, gap = 0, 0, "none", 0, 0.0
+        since = started
+        stalled = None
+        try:
+            while proc.poll() is None:
+                time.sleep(POLL)
+                now = time.monotonic()
+                try:
+                    with open(hashes, "rb") as f:
+                        f.seek(seen)
+                        more = f.read()
+                except OSError:
+                    more = b""
+                whole = more[:more.rfind(b"\n") + 1]
+                if whole:
+                    seen += len(whole)
+                    texts = whole.decode(errors="replace").splitlines()
+                    count += len(texts)
+                    m = HASH_LINE.match(texts[-1])
+                    if m:
+                        last_ms = int(m.group(2))
+                        last_line = "line %d, at %s ms: %s, page %s" % (count, m.group(2),
+                                                                        "shown" if m.group(5) else "flip", m.group(1))
+                    gap = max(gap, now - since)
+                    since = now
+                if now - since > STALL:
+                    stalled = "no record line for %.0f s of wall time" % (now - since)
+                elif last_ms > script_end + SCRIPT_OVERRUN:
+                    stalled = "the script time is %d ms past the script's last key and the program runs on" % (
+                        last_ms - script_end)
+                elif now - started > TIMEOUT:
+                    stalled = "not ended after %d s of wall time" % TIMEOUT
+                if stalled:
+                    break
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        if os.environ.get("GOLDEN_GAPS"):
+            sys.stderr.write("longest wait for a line: %.2f s (%.1f s in all)\n"
+                             % (max(gap, time.monotonic() - since), time.monotonic() - started))
+        if stalled:
+            raise Stalled("%s; the last record line reached: %s (script time %d ms)" % (stalled, last_line, last_ms))
+        err.seek(0)
+        return proc.returncode, err.read().decode(errors="replace")
+
+
+def split_writes(log, pattern, counts, what):
+    """The writes of the log matching pattern cut at the running totals in
+    counts; yields each line's share as bytes, then the rest."""
+    writes = [bytes((int(a, 16), int(b, 16))) for a, b in pattern.findall(log)]
+    done = 0
+    for n, upto in enumerate(counts, 1):
+        if not done <= upto <= len(writes):
+            raise RuntimeError("flip %d: %d %s writes counted, %d logged" % (n, upto, what, len(writes)))
+        yield b"".join(writes[done:upto])
+        done = upto
+    yield b"".join(writes[done:])
+
+
 def run_tour(tour, folder, shots=()):
-    """Runs the tour in folder; (record lines, log text). Raises on a run
-    that could not be made or read."""
+    """Runs the tour in folder; (record lines, log text). Raises Stalled on a
+    run that stopped making progress, RuntimeError on one that could not be
+    made or read."""
     with open(os.path.join(HERE, tour + ".script")) as f:
         script = f.read()
     options = settings(script)
@@ -80,7 +180,7 @@ def run_tour(tour, folder, shots=()):
             raise RuntimeError("velto-mkepisode: " + made.stderr)
     hashes = folder.path("hashes.txt")
     extra = dict(VELTO_SCRIPT=folder.write("script.txt", script), VELTO_FRAME_HASH=hashes,
-                 VELTO_FRAME_HASH_CLOCK="1", VELTO_OPL_LOG="1")
+                 VELTO_FRAME_HASH_CLOCK="1", VELTO_OPL_LOG="1", VELTO_SPEAKER_LOG="1")
     if "level" in options:
         extra["VELTO_LEVEL"] = options["level"]
     if shots:
@@ -92,32 +192,27 @@ def run_tour(tour, folder, shots=()):
         name, data = options["save-file"].split()
         with open(os.path.join(save, name), "wb") as f:
             f.write(bytes.fromhex(data))
-    try:
-        result = harness.run(folder, [os.path.join(harness.BUILD, options["program"]), save], env, timeout=TIMEOUT)
-        status, err = str(result.rc), result.err
-    except subprocess.TimeoutExpired:  # killed: the record's status line tells it
-        status, err = "timeout (%d s)" % TIMEOUT, ""
+    rc, err = watch([os.path.join(harness.BUILD, options["program"]), save], env, folder.root, hashes,
+                    last_key_ms(script))
     log = folder.read_log()
     harness.check_sanitizers(err, log)
-    writes = [bytes((int(r, 16), int(v, 16))) for r, v in OPL_LINE.findall(log)]
-    lines, done = [], 0
     try:
         with open(hashes) as f:
             flips = f.read().splitlines()
     except OSError:
         flips = []
+    found = []
     for n, text in enumerate(flips, 1):
         m = HASH_LINE.match(text)
         if not m:
             raise RuntimeError("flip %d: unreadable hash line %r" % (n, text))
-        upto = int(m.group(3))
-        if not done <= upto <= len(writes):
-            raise RuntimeError("flip %d: %d OPL writes counted, %d logged" % (n, upto, len(writes)))
-        part = b"".join(writes[done:upto])
-        lines.append("%s %s %s %s" % (m.group(2), "shown" if m.group(4) else "flip", m.group(1), writes_field(part)))
-        done = upto
-    lines.append("end " + writes_field(b"".join(writes[done:])))
-    lines.append("status " + status)
+        found.append(m)
+    opl = list(split_writes(log, OPL_LINE, [int(m.group(3)) for m in found], "OPL"))
+    speaker = list(split_writes(log, SPEAKER_LINE, [int(m.group(4)) for m in found], "speaker"))
+    lines = ["%s %s %s %s %s" % (m.group(2), "shown" if m.group(5) else "flip", m.group(1), writes_field(o),
+                                 writes_field(k)) for m, o, k in zip(found, opl, speaker)]
+    lines.append("end %s %s" % (writes_field(opl[-1]), writes_field(speaker[-1])))
+    lines.append("status " + str(rc))
     return lines, log
 
 
@@ -125,10 +220,13 @@ def record_path(tour):
     return os.path.join(HERE, tour + ".golden")
 
 
+FIELDS = 7  # the fields of a flip or shown line
+
+
 def describe(line):
     parts = line.split()
-    if len(parts) == 5:
-        return "at %s ms: %s, page %s, %s OPL writes (digest %s)" % tuple(parts)
+    if len(parts) == FIELDS:
+        return "at %s ms: %s, page %s, %s OPL writes (digest %s), %s speaker writes (digest %s)" % tuple(parts)
     return line
 
 
@@ -140,7 +238,7 @@ def first_difference(tour, want, got):
         if a == b:
             continue
         wa, gb = a.split(), b.split()
-        if len(wa) == 5 and len(gb) == 5:
+        if len(wa) == FIELDS and len(gb) == FIELDS:
             what = []
             if wa[0] != gb[0]:
                 what.append("the time")
@@ -148,16 +246,19 @@ def first_difference(tour, want, got):
                 what.append("flip or shown")
             if wa[2] != gb[2]:
                 what.append("the page")
-            if wa[3:] != gb[3:]:
-                first_write = sum(int(x.split()[3]) for x in want[:i] if len(x.split()) == 5)
+            if wa[3:5] != gb[3:5]:
+                first_write = sum(int(x.split()[3]) for x in want[:i] if len(x.split()) == FIELDS)
                 what.append("the OPL writes from write %d on" % first_write)
-            flips = sum(1 for x in want[:i + 1] if len(x.split()) == 5 and x.split()[1] == "flip")
+            if wa[5:] != gb[5:]:
+                first_write = sum(int(x.split()[5]) for x in want[:i] if len(x.split()) == FIELDS)
+                what.append("the speaker writes from write %d on" % first_write)
+            flips = sum(1 for x in want[:i + 1] if len(x.split()) == FIELDS and x.split()[1] == "flip")
             kind = "record line %d, flip %d (%s differ)" % (i + 1, flips, ", ".join(what))
         else:
             kind = "record line %d" % (i + 1)
-        ms = next((x.split()[0] for x in (a, b) if len(x.split()) == 5), None)
+        ms = next((x.split()[0] for x in (a, b) if len(x.split()) == FIELDS), None)
         if ms is None:  # past the last line: its time
-            ms = next((x.split()[0] for x in reversed(want[:i]) if len(x.split()) == 5), "0")
+            ms = next((x.split()[0] for x in reversed(want[:i]) if len(x.split()) == FIELDS), "0")
         rerun = "python3 %s shots %s %s" % (os.path.join(HERE, "golden.py"), tour, ms)
         return ("golden tour %s: first difference at %s, script time %s ms\n  record: %s\n  now:    %s\n"
                 "see it: VELTO_BUILD_DIR=%s %s" % (tour, kind, ms, describe(a), describe(b),
@@ -165,8 +266,25 @@ def first_difference(tour, want, got):
     return None
 
 
-def without_opl(log):
-    return re.sub(r"\n+", "\n", OPL_LINE.sub("", log))
+def without_writes(log):
+    return re.sub(r"\n+", "\n", SPEAKER_LINE.sub("", OPL_LINE.sub("", log)))
+
+
+def departure(want, hashes):
+    """Where a stalled run's lines (time, flip or shown, page) first left
+    the record's, as text."""
+    try:
+        with open(hashes) as f:
+            got = [HASH_LINE.match(text) for text in f.read().splitlines()]
+    except OSError:
+        got = []
+    for i, m in enumerate(got):
+        a = want[i].split()[:3] if i < len(want) else None
+        b = [m.group(2), "shown" if m.group(5) else "flip", m.group(1)] if m else None
+        if a != b:
+            return "  it left the record at line %d: record %s, now %s" % (
+                i + 1, " ".join(a) if a else "(no line)", " ".join(b) if b else "(unreadable)")
+    return "  its %d lines agree with the record's first ones" % len(got)
 
 
 def check(tour):
@@ -177,11 +295,17 @@ def check(tour):
     with open(path) as f:
         want = f.read().splitlines()
     with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
-        got, log = run_tour(tour, folder)
+        try:
+            got, log = run_tour(tour, folder)
+        except Stalled as stall:
+            print("golden tour %s: stalled, killed: %s\n%s\nlog tail:\n%s"
+                  % (tour, stall, departure(want, folder.path("hashes.txt")),
+                     without_writes(folder.read_log())[-1500:]))
+            return 1
     failure = first_difference(tour, want, got)
     if failure:
         print(failure)
-        print("log tail:\n" + without_opl(log)[-1500:])
+        print("log tail:\n" + without_writes(log)[-1500:])
         return 1
     print("golden tour %s: %d lines as recorded" % (tour, len(got)))
     return 0
@@ -190,10 +314,14 @@ def check(tour):
 def update(names):
     for tour in names or tours():
         with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
-            lines, log = run_tour(tour, folder)
+            try:
+                lines, log = run_tour(tour, folder)
+            except Stalled as stall:
+                print("golden tour %s: stalled, killed: %s; record not written" % (tour, stall))
+                return 1
         if lines[-1] != "status 0":
             print("golden tour %s: the program ended with %s; record not written\n%s"
-                  % (tour, lines[-1], without_opl(log)[-1500:]))
+                  % (tour, lines[-1], without_writes(log)[-1500:]))
             return 1
         with open(record_path(tour), "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -207,7 +335,10 @@ def shots(tour, ms):
     step = 2 * SHOT_SPAN // (SHOT_COUNT - 1)
     times = [max(0, ms - SHOT_SPAN + step * k) for k in range(SHOT_COUNT)]
     with harness.RunFolder(prefix="velto-golden-", copy_episodes=True) as folder:
-        run_tour(tour, folder, shots=times)
+        try:
+            run_tour(tour, folder, shots=times)
+        except Stalled as stall:  # the shots taken before it still tell
+            print("golden tour %s: stalled, killed: %s" % (tour, stall))
         for name in sorted(os.listdir(folder.root)):
             if name.startswith("shot-") and name.endswith(".png"):
                 os.replace(folder.path(name), os.path.join(out, name))

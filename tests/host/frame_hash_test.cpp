@@ -88,14 +88,20 @@ TEST_F(FrameHashTest, AppendsOneLinePerFlip) {
     EXPECT_NE(lines[0], lines[1]);
 }
 
-TEST_F(FrameHashTest, WithTheClockALineCarriesTheTimeAndTheOplWritesSoFar) {
+TEST_F(FrameHashTest, WithTheClockALineCarriesTheTimeAndTheOplAndSpeakerWritesSoFar) {
     frame_hash_open(path_.c_str(), true);
     frame_hash_set_clock(1234);
     const u32 before = adlib_write_count();
+    const u32 speaker_before = speaker_write_count();
     frame_hash_page_flipped();
     outportb(0x388, 0x20);
     outportb(0x389, 0x01);
     outportb(0x389, 0x02);
+    outportb(0x43, 0xB6);  // channel 2: counts
+    outportb(0x43, 0x36);  // channel 0: does not
+    outportb(0x42, 0x34);
+    outportb(0x40, 0x12);  // channel 0's data: does not
+    outportb(0x61, 0x03);
     frame_hash_set_clock(4294967295u);
     frame_hash_page_flipped();
     const u64 hash = frame_hash_displayed_page();
@@ -103,10 +109,11 @@ TEST_F(FrameHashTest, WithTheClockALineCarriesTheTimeAndTheOplWritesSoFar) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     char expected[2][64];
-    std::snprintf(expected[0], sizeof expected[0], "%016llx 1234 %u", static_cast<unsigned long long>(hash),
-                  static_cast<unsigned>(before));
-    std::snprintf(expected[1], sizeof expected[1], "%016llx 4294967295 %u", static_cast<unsigned long long>(hash),
-                  static_cast<unsigned>(before + 2));
+    std::snprintf(expected[0], sizeof expected[0], "%016llx 1234 %u %u", static_cast<unsigned long long>(hash),
+                  static_cast<unsigned>(before), static_cast<unsigned>(speaker_before));
+    std::snprintf(expected[1], sizeof expected[1], "%016llx 4294967295 %u %u",
+                  static_cast<unsigned long long>(hash), static_cast<unsigned>(before + 2),
+                  static_cast<unsigned>(speaker_before + 3));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], expected[0]);
     EXPECT_EQ(lines[1], expected[1]);

@@ -161,4 +161,26 @@ TEST(Ports, OplLogLineWhenAsked) {
     EXPECT_EQ(err, "opl B0=20\n");
 }
 
+// The speaker's writes: channel 2's data, a control word for channel 2 and
+// the gate port count and log; channel 0's do not, nor reads.
+TEST(Ports, SpeakerWritesCountAndLogWhenAsked) {
+    hardware_init();
+    const u32 before = speaker_write_count();
+    setenv("VELTO_SPEAKER_LOG", "", 1);
+    testing::internal::CaptureStderr();
+    outportb(0x43, 0xB6);
+    outportb(0x43, 0x36);
+    outportb(0x40, 0x9B);
+    outportb(0x42, 0x34);
+    outportb(0x42, 0x12);
+    outportb(0x61, 0x03);
+    (void)inportb(0x61);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("VELTO_SPEAKER_LOG");
+    EXPECT_EQ(err, "spk 43=B6\nspk 42=34\nspk 42=12\nspk 61=03\n");
+    EXPECT_EQ(speaker_write_count() - before, 4u);
+    outportb(0x61, 0x00);  // without the log: counted, silent
+    EXPECT_EQ(speaker_write_count() - before, 5u);
+}
+
 }  // namespace
