@@ -252,6 +252,28 @@ void ClearGroupFilesInMemory()
     useMemoryGroupFiles = false;
 }
 
+// The name as the lookup compares it: upper case, cut to the lookup's size.
+static void LookupName(const char* name, char (&upperName)[LOOKUP_NAME_SIZE])
+{
+    std::strncpy(upperName, name, LOOKUP_NAME_SIZE - 1);
+    upperName[LOOKUP_NAME_SIZE - 1] = '\0';
+    for (char* c = upperName; *c != '\0'; c++) {
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    }
+}
+
+// The size of an opened loose file; false when it is no loose file. A folder
+// of that name opens on some hosts but cannot be read, and its "size" is
+// meaningless.
+static bool LooseFileSize(FILE* fp, u32& size)
+{
+    const bool readable = std::fgetc(fp) != EOF || !std::ferror(fp);
+    const long bytes = FileSize(fp);
+    if (!readable || bytes < 0 || static_cast<u64>(bytes) > 0xFFFFFFFFu) return false;
+    size = static_cast<u32>(bytes);
+    return true;
+}
+
 // ---- The start-up check's view -------------------------------------------------
 
 // One group file's directory bytes and size, from memory or from disk.
@@ -330,13 +352,8 @@ bool FindGroupFileDamage(GroupFileDamage& damage)
 
 bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
 {
-    // The name as the lookup compares it.
     char upperName[LOOKUP_NAME_SIZE];
-    std::strncpy(upperName, name, LOOKUP_NAME_SIZE - 1);
-    upperName[LOOKUP_NAME_SIZE - 1] = '\0';
-    for (char* c = upperName; *c != '\0'; c++) {
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    }
+    LookupName(name, upperName);
 
     GroupDirectory dir;
     for (int which = 0; which < 2; which++) {
@@ -353,11 +370,11 @@ bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
     // The loose file, as the lookup takes it: one that opens and reads.
     FILE* fp = std::fopen(name, "rb");
     if (fp == nullptr) return false;
-    const bool readable = std::fgetc(fp) != EOF || !std::ferror(fp);
-    const long size = FileSize(fp);
+    u32 size = 0;
+    const bool isLoose = LooseFileSize(fp, size);
     std::fclose(fp);
-    if (!readable || size < 0 || static_cast<u64>(size) > 0xFFFFFFFFu) return false;
-    place = GroupEntryPlace{nullptr, static_cast<u32>(size), {}};
+    if (!isLoose) return false;
+    place = GroupEntryPlace{nullptr, size, {}};
     ReadEntryHead(-1, name, 0, place.length, place.head);
     return true;
 }
@@ -376,11 +393,7 @@ static void ReportMissingEntry(const char* name)
 FILE* GroupEntryFp(const char* name)
 {
     char upperName[LOOKUP_NAME_SIZE];
-    std::strncpy(upperName, name, LOOKUP_NAME_SIZE - 1);
-    upperName[LOOKUP_NAME_SIZE - 1] = '\0';
-    for (char* c = upperName; *c != '\0'; c++) {
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    }
+    LookupName(name, upperName);
 
     if (useMemoryGroupFiles) {
         if (FILE* fp = MemoryGroupEntryFp(upperName)) return fp;
@@ -403,14 +416,11 @@ FILE* GroupEntryFp(const char* name)
     // The loose file, by the name exactly as given.
     FILE* fp = std::fopen(name, "rb");
     if (fp != nullptr) {
-        // A folder of that name opens on some hosts but cannot be read, and
-        // its "size" is meaningless: it is no loose file.
-        const bool readable = std::fgetc(fp) != EOF || !std::ferror(fp);
-        const long size = FileSize(fp);
-        if (readable && size >= 0 && static_cast<u64>(size) <= 0xFFFFFFFFu) {
+        u32 size = 0;
+        if (LooseFileSize(fp, size)) {
             std::rewind(fp);
-            lastGroupEntryLength = static_cast<u32>(size);
-            RememberEntryStream(fp, size);
+            lastGroupEntryLength = size;
+            RememberEntryStream(fp, static_cast<long>(size));
             return fp;
         }
         std::fclose(fp);
@@ -484,6 +494,11 @@ const char* JoinPath(const char* folder, const char* file)
     joinPathBuffer[folderLength] = PATH_SEPARATOR;
     std::memcpy(joinPathBuffer + folderLength + 1, file, fileLength + 1);
     return joinPathBuffer;
+}
+
+void ReportUnjoinablePath(const char* folder, const char* file)
+{
+    std::fprintf(stderr, "velto: cannot write %s in %s: the folder's path is too long\n", file, folder);
 }
 
 void ResetGroupFilesGlobals()

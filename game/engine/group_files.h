@@ -93,6 +93,11 @@ int ReadGroupEntryWord(FILE* fp);
 // "" (every open of it fails) and one "velto: " line says so, once a run.
 const char* JoinPath(const char* folder, const char* file);
 
+// The line for a file that could not be written because JoinPath refused
+// its folder: "velto: cannot write FILE in FOLDER: the folder's path is too
+// long".
+void ReportUnjoinablePath(const char* folder, const char* file);
+
 // ---- The start-up check's view of the group files ----------------------------
 // What the lookup would serve, judged without opening an entry stream, a log
 // line or any change to the lookup's state (lastGroupEntryLength, the

@@ -118,8 +118,6 @@ bool WriteRecord(std::FILE* fp) {
     return std::fwrite(recordToWrite, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
 }
 
-// The slot's file in the save folder (JoinPath: the bare name when it is the
-// working folder, "" when the folder's path is too long to join).
 // The slot's bare file name ("VELTO3.SV1", "VELTO3.SVT").
 void SaveFileName(char slot, char name[NAME_SIZE]) {
     if (slot == LEVEL_START_SLOT) {
@@ -130,6 +128,8 @@ void SaveFileName(char slot, char name[NAME_SIZE]) {
     name[SAVE_NAME_SLOT_INDEX] = slot;
 }
 
+// The slot's file in the save folder (JoinPath: the bare name when it is the
+// working folder, "" when the folder's path is too long to join).
 const char* SaveFilePath(char slot) {
     static char name[NAME_SIZE];
     SaveFileName(slot, name);
@@ -156,15 +156,16 @@ bool SaveGameState(char slot) {
     RecordToWords(LiveRecord(), words);
     WordsToBytes(words, recordToWrite);
     const bool isLevelStart = slot == LEVEL_START_SLOT;
-    if (isLevelStart) std::memcpy(levelStartRecord, recordToWrite, SAVE_RECORD_SIZE);
-
-    if (isLevelStart) hasLevelStartRecord = true;
+    if (isLevelStart) {
+        std::memcpy(levelStartRecord, recordToWrite, SAVE_RECORD_SIZE);
+        hasLevelStartRecord = true;
+    }
 
     const char* path = SaveFilePath(slot);
     if (path[0] == '\0') {
         char name[NAME_SIZE];
         SaveFileName(slot, name);
-        std::fprintf(stderr, "velto: cannot write %s in %s: the folder's path is too long\n", name, writePath);
+        ReportUnjoinablePath(writePath, name);
         return false;
     }
     return WriteFileReplacing(path, WriteRecord);

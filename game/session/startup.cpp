@@ -291,8 +291,7 @@ void ExitClean() {
     // The configuration first: a quit after a damaged saved game keeps it too.
     const char* configPath = JoinPath(writePath, CONFIG_FILE_NAME);
     if (configPath[0] == '\0') {
-        std::fprintf(stderr, "velto: cannot write %s in %s: the folder's path is too long\n", CONFIG_FILE_NAME,
-                     writePath);
+        ReportUnjoinablePath(writePath, CONFIG_FILE_NAME);
     } else {
         SaveConfigurationData(configPath);
     }
