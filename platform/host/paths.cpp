@@ -275,7 +275,8 @@ bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) 
     // The message when the pair is there but no folder takes it.
     auto nowhere = [&](const char* pref_clause, const std::string& pref_reason, const char* pref_path) {
         char start[kPathSize];
-        const char* shown = std::strcmp(found_in, ".") == 0 && getcwd(start, sizeof start) != nullptr ? start : found_in;
+        const bool here = std::strcmp(found_in, ".") == 0 && getcwd(start, sizeof start) != nullptr;
+        const char* shown = here ? start : found_in;  // the start folder by its name
         std::string text = "The game's files cannot be written anywhere.\n\nThe folder of ";
         text += std::string(own_stn) + " and " + own_vol + " cannot be written (" + found_reason + "): " + shown;
         text += std::string("\n\n") + pref_clause + " (" + pref_reason + ")";

@@ -81,8 +81,8 @@ class ScreenshotTest(unittest.TestCase):
         harness.check_sanitizers(p.err, log)
         self.assertIn("probe: drawn", log)
         lines = [l for l in (p.err + log).splitlines() if "screenshot" in l or "VELTO_SHOT_PATH" in l]
-        self.assertEqual(lines, ["velto: the path in VELTO_SHOT_PATH is not used (%s)" % os.strerror(errno.ENAMETOOLONG)],
-                         p.err + log)
+        refused = "velto: the path in VELTO_SHOT_PATH is not used (%s)" % os.strerror(errno.ENAMETOOLONG)
+        self.assertEqual(lines, [refused], p.err + log)
         self.assertEqual([f for f in os.listdir(self.folder.root) if f.endswith(".png")], [])
 
     def read_log(self):
