@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
     const char* part = argc > 1 ? argv[1] : "menu";
     ega_init();
     ega_set_video_mode(0x0D);
-    if (!video_init("velto present replay", 3)) return 1;
+    if (!video_init("velto present replay", 3)) {
+        std::fprintf(stderr, "present replay: %s\n", video_failure());
+        return 1;
+    }
     if (std::strcmp(part, "play") == 0) play();
     else menu();
     video_shutdown();

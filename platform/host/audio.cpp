@@ -107,7 +107,7 @@ bool wav_open() {
     wav_writing = special ? wav_path : wav_temporary_buffer;
     wav_file = std::fopen(wav_writing, "wb");
     if (!wav_file) {
-        std::fprintf(stderr, "velto: cannot open %s for audio capture\n", wav_writing);
+        std::fprintf(stderr, "velto: cannot open %s for audio capture (%s)\n", wav_writing, std::strerror(errno));
         return false;
     }
     // Unbuffered: every write reaches the file at once and reports exactly

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/pc/types.h"
 
@@ -81,15 +82,25 @@ std::size_t read_from(const char* path, const char* name, void* buffer, std::siz
 
 }  // namespace
 
-bool group_episode_present(const char* folder, int episode) {
-    for (const char* extension : kExtensions) {
+bool group_pair_present(const char* folder, const char* stn_name, const char* vol_name) {
+    for (const char* name : {stn_name, vol_name}) {
         char path[kPathSize];
-        if (!group_path(path, folder, episode, extension)) return false;
+        if (name == nullptr || name[0] == '\0') return false;
+        const int n = std::snprintf(path, sizeof path, "%s/%s", folder, name);
+        if (n <= 0 || n >= kPathSize) return false;
         std::FILE* fp = std::fopen(path, "rb");
         if (fp == nullptr) return false;
         std::fclose(fp);
     }
     return true;
+}
+
+bool group_episode_present(const char* folder, int episode) {
+    char stn[16];
+    char vol[16];
+    std::snprintf(stn, sizeof stn, "VELTO%d.%s", episode, kExtensions[0]);
+    std::snprintf(vol, sizeof vol, "VELTO%d.%s", episode, kExtensions[1]);
+    return group_pair_present(folder, stn, vol);
 }
 
 std::size_t group_read(const char* folder, int episode, const char* name, void* buffer,

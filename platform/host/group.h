@@ -5,8 +5,12 @@
 
 #include <cstddef>
 
-// True when both files of the episode open for reading in folder (STN first).
-// A path that would not fit 1024 characters counts as absent. Keeps no state.
+// The presence test of a pair of group files: true when both named files
+// (bare names, STN first) open for reading in folder. An empty name, or a
+// path that would not fit 1024 characters, counts as absent. Keeps no state.
+bool group_pair_present(const char* folder, const char* stn_name, const char* vol_name);
+
+// group_pair_present for episode n's pair, "VELTO<n>.STN" and "VELTO<n>.VOL".
 bool group_episode_present(const char* folder, int episode);
 
 // Reads the named entry into buffer: min(buffer_size, entry length) bytes;

@@ -9,6 +9,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <strings.h>
+
+#include <algorithm>
+#include <string>
 
 #include "platform/host/group.h"
 #include "platform/pc/dos_compat.h"
@@ -56,33 +59,40 @@ void strip_trailing_separators(char* path) {
     while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\')) path[--n] = '\0';
 }
 
-// True when both named files open for reading in folder.
-bool folder_holds(const char* folder, const char* stn_name, const char* vol_name) {
-    for (const char* name : {stn_name, vol_name}) {
-        char path[kPathSize];
-        if (name == nullptr || name[0] == '\0' || !format_path(path, "%s/%s", folder, name)) return false;
-        std::FILE* fp = std::fopen(path, "rb");
-        if (fp == nullptr) return false;
-        std::fclose(fp);
-    }
-    return true;
-}
+// How many names a probe tries before it gives up on a folder full of them.
+constexpr int kProbeAttempts = 100;
+// The last characters of a probe's name that are varied when the name is
+// taken, so that every try has the name's length.
+constexpr std::size_t kProbeVaried = 4;
 
-// True when the file probe_name can be created in folder (binary, through
-// SDL's file layer) and is removed again; when it cannot, errno holds the
-// system's reason where it gave one.
+// True when a new file can be created in folder (and is removed again). The
+// probe is created exclusively under probe_name or, when something of that
+// name is there already (the player's file, folder or link, another copy's
+// probe), under the same name with its last characters varied: nothing that
+// was there is opened, cut or removed. When it cannot, errno holds the
+// system's reason.
 bool probe_writable(const char* folder, const char* probe_name) {
     char probe[kPathSize];
     if (!format_path(probe, "%s/%s", folder, probe_name)) {
         errno = ENAMETOOLONG;
         return false;
     }
-    errno = 0;
-    SDL_IOStream* io = SDL_IOFromFile(probe, "wb");
-    if (io == nullptr) return false;
-    SDL_CloseIO(io);
-    SDL_RemovePath(probe);
-    return true;
+    const std::size_t end = std::strlen(probe);
+    const std::size_t varied = std::min(std::strlen(probe_name), kProbeVaried);
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        // Attempt k > 0 writes k in base 36 over the name's last characters.
+        for (std::size_t i = 0, k = static_cast<std::size_t>(attempt); attempt > 0 && i < varied; ++i, k /= 36) {
+            probe[end - 1 - i] = "0123456789abcdefghijklmnopqrstuvwxyz"[k % 36];
+        }
+        const int fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool folder_writable(const char* folder) { return probe_writable(folder, kWriteProbe); }
@@ -147,15 +157,26 @@ int make_folders(const char* folder) {
         *p = '\0';
         // An existing folder may answer EEXIST or, on a read-only file
         // system, another error: what is there counts, not the answer.
+        // A name that is there but leads nowhere (a dangling link, a link
+        // loop) has stat's reason, not mkdir's "File exists".
         if (mkdir(path, 0777) != 0) {
             const int error = errno;
-            if (stat(path, &st) != 0) return error;
+            if (stat(path, &st) != 0) return error == EEXIST ? errno : error;
         }
         *p = end;
         if (end == '\0') break;
     }
     if (stat(path, &st) != 0) return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Makes data_dir the working folder; when it cannot, the reason goes to
+// explain.
+template <typename Explain>
+bool enter_data_dir(Explain& explain) {
+    if (_chdir(data_dir) == 0) return true;
+    explain(std::string("The data folder cannot be entered (") + std::strerror(errno) + "): " + data_dir);
+    return false;
 }
 
 }  // namespace
@@ -171,10 +192,14 @@ int paths_resolve(const char* value, char (&out)[PATHS_BUFFER_SIZE]) {
     return format_path(out, "%s%s%s", start, separator, value) ? 0 : ENAMETOOLONG;
 }
 
-const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE]) {
+const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE], int room) {
     const char* value = std::getenv(name);
     if (value == nullptr) return nullptr;
-    const int error = paths_resolve(value, out);
+    int error = paths_resolve(value, out);
+    // The names built from it must fit a path buffer too.
+    if (error == 0 && std::strlen(out) + static_cast<std::size_t>(room) > static_cast<std::size_t>(kPathSize - 1)) {
+        error = ENAMETOOLONG;
+    }
     if (error != 0) {
         std::fprintf(stderr, "velto: the path in %s is not used (%s)\n", name, std::strerror(error));
         return nullptr;
@@ -189,7 +214,11 @@ int paths_prepare_folder(const char* folder) {
     return errno != 0 ? errno : EACCES;
 }
 
-bool paths_init(const char* own_stn, const char* own_vol) {
+bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) {
+    if (problem != nullptr) problem->clear();
+    auto explain = [problem](std::string text) {
+        if (problem != nullptr) *problem = std::move(text);
+    };
     char candidates[kMaxCandidates][kPathSize];
     int count = 0;
     auto add = [&](const char* format, const char* a, const char* b) {
@@ -199,8 +228,14 @@ bool paths_init(const char* own_stn, const char* own_vol) {
         }
     };
 
+    // A folder of VELTO_DATA_DIR must hold the names the search builds in it.
+    const std::size_t longest_name =
+        std::max({std::strlen(kWriteProbe), std::strlen(own_stn), std::strlen(own_vol)});
     char env_dir[kPathSize];
-    if (paths_resolve_env("VELTO_DATA_DIR", env_dir) != nullptr && env_dir[0] != '\0') add("%s%s", env_dir, "");
+    if (paths_resolve_env("VELTO_DATA_DIR", env_dir, static_cast<int>(1 + longest_name)) != nullptr &&
+        env_dir[0] != '\0') {
+        add("%s%s", env_dir, "");
+    }
     const char* base = SDL_GetBasePath();  // ends with a separator
     if (base != nullptr) {
         add("%s/%s", base, "../Resources");
@@ -213,41 +248,91 @@ bool paths_init(const char* own_stn, const char* own_vol) {
     // A folder holding the program's own pair is used in place when the
     // program may write there; never inside an application bundle. Only that
     // pair counts: a folder of another episode alone would be taken here and
-    // then lack the files the game opens.
+    // then lack the files the game opens. The first such folder and why it
+    // was passed over are kept for the message should no folder take the pair.
+    const char* found_in = nullptr;
+    std::string found_reason;
     for (int i = 0; i < count; ++i) {
         const char* candidate = candidates[i];
-        if (!folder_holds(candidate, own_stn, own_vol)) continue;
-        if (std::strstr(candidate, ".app/Contents/") != nullptr) continue;
-        if (!(writable_check != nullptr ? writable_check(candidate) : folder_writable(candidate))) continue;
-        std::strcpy(data_dir, candidate);
-        std::strcpy(write_dir, candidate);
-        return _chdir(data_dir) == 0;
+        if (!group_pair_present(candidate, own_stn, own_vol)) continue;
+        std::string reason;
+        if (std::strstr(candidate, ".app/Contents/") != nullptr) {
+            reason = "it is inside an application bundle";
+        } else {
+            errno = 0;
+            if (writable_check != nullptr ? writable_check(candidate) : folder_writable(candidate)) {
+                std::strcpy(data_dir, candidate);
+                std::strcpy(write_dir, candidate);
+                return enter_data_dir(explain);
+            }
+            reason = std::strerror(errno != 0 ? errno : EACCES);
+        }
+        if (found_in == nullptr) {
+            found_in = candidate;
+            found_reason = reason;
+        }
     }
+    // The message when the pair is there but no folder takes it.
+    auto nowhere = [&](const char* pref_clause, const std::string& pref_reason, const char* pref_path) {
+        char start[kPathSize];
+        const bool here = std::strcmp(found_in, ".") == 0 && getcwd(start, sizeof start) != nullptr;
+        const char* shown = here ? start : found_in;  // the start folder by its name
+        std::string text = "The game's files cannot be written anywhere.\n\nThe folder of ";
+        text += std::string(own_stn) + " and " + own_vol + " cannot be written (" + found_reason + "): " + shown;
+        text += std::string("\n\n") + pref_clause + " (" + pref_reason + ")";
+        text += pref_path != nullptr ? std::string(": ") + pref_path : std::string(".");
+        explain(std::move(text));
+    };
 
     // Otherwise the per-user folder, with every episode found copied into it.
+    // The XDG convention ignores a relative XDG_DATA_HOME, which SDL would
+    // take as it stands (from the working folder): dropped first, SDL then
+    // uses the default below the home folder.
+    const char* data_home = SDL_getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] != '/') {
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "XDG_DATA_HOME");
+    }
     char* pref = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication);
     if (pref == nullptr) {
         std::fprintf(stderr, "velto: no writable directory available (%s)\n", SDL_GetError());
+        if (found_in != nullptr) nowhere("The per-user folder cannot be made", SDL_GetError(), nullptr);
         return false;
     }
     const bool pref_fits = format_path(data_dir, "%s", pref);
-    SDL_free(pref);
     if (!pref_fits) {
+        if (found_in != nullptr) {
+            nowhere("The per-user folder cannot take a copy", std::strerror(ENAMETOOLONG), pref);
+        }
+        SDL_free(pref);
         std::strcpy(data_dir, ".");
         return false;
     }
+    SDL_free(pref);
     strip_trailing_separators(data_dir);
     std::strcpy(write_dir, data_dir);
 
+    int copy_error = 0;
     for (int i = 0; i < count; ++i) {
         for (int n = kFirstEpisode; n <= kLastEpisode; ++n) {
             if (group_episode_present(data_dir, n) || !group_episode_present(candidates[i], n)) continue;
-            copy_episode(candidates[i], data_dir, n);
+            errno = 0;
+            if (!copy_episode(candidates[i], data_dir, n) && copy_error == 0) copy_error = errno;
         }
     }
 
-    if (!folder_holds(data_dir, own_stn, own_vol)) return false;
-    return _chdir(data_dir) == 0;
+    if (!group_pair_present(data_dir, own_stn, own_vol)) {
+        if (found_in != nullptr) {
+            // The folder's own reason where a probe finds one, else the copy's.
+            errno = 0;
+            const bool writable =
+                writable_check != nullptr ? writable_check(data_dir) : folder_writable(data_dir);
+            const int error = !writable && errno != 0 ? errno : copy_error;
+            nowhere("The per-user folder cannot take a copy", error != 0 ? std::strerror(error) : "the copy failed",
+                    data_dir);
+        }
+        return false;
+    }
+    return enter_data_dir(explain);
 }
 
 void paths_set_writable_check(bool (*check)(const char* folder)) {

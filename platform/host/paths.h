@@ -3,6 +3,8 @@
 // prepares the paths the player gives.
 #pragma once
 
+#include <string>
+
 // Every host path lives in a buffer of this size (1023 characters and the
 // terminator); a longer one is refused, never cut short.
 inline constexpr int PATHS_BUFFER_SIZE = 1024;
@@ -16,11 +18,16 @@ inline constexpr int PATHS_BUFFER_SIZE = 1024;
 // be written is used in place; a folder holding only other episodes does not
 // count. Else the per-user preference folder, into which every episode (1 to
 // 4) found in the candidates is copied; it is used when the own pair is then
-// there. The chosen folder becomes the working directory. False (after a
-// "velto: " line where the cause is a host failure) when the own pair ends up
-// in no usable folder or the change of directory fails; the caller then
-// reports the missing data and exits.
-bool paths_init(const char* own_stn, const char* own_vol);
+// there. A relative XDG_DATA_HOME is ignored, as the XDG convention says (the
+// per-user folder is then the default one below the home folder). The chosen
+// folder becomes the working directory. False (after a "velto: " line where
+// the cause is a host failure) when the own pair ends up in no usable folder
+// or the change of directory fails. *problem (when given) then says why for
+// the player when the pair was found but no folder could take it (naming the
+// folder of the pair and the per-user folder, each with its reason), or when
+// the change of directory failed; it is left empty when the pair was found
+// nowhere, for which the caller has its no-episode message.
+bool paths_init(const char* own_stn, const char* own_vol, std::string* problem = nullptr);
 
 // Replaces the test that paths_init and paths_prepare_folder make of a
 // folder's writability (null: the real test, one probe file created and
@@ -39,17 +46,21 @@ void paths_set_writable_check(bool (*check)(const char* folder));
 int paths_resolve(const char* value, char (&out)[PATHS_BUFFER_SIZE]);
 
 // The environment variable `name` resolved by paths_resolve into out: null
-// when it is unset, out otherwise. A value that is refused gives the line
+// when it is unset, out otherwise. `room` is how many characters the longest
+// name built from the path adds to it; a path whose names would not fit a
+// path buffer is refused as too long. A value that is refused gives the line
 // "velto: the path in NAME is not used (reason)" on standard error and null.
-const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE]);
+const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE], int room = 0);
 
 // Makes folder ready for the game's files: creates it with its parents when
 // missing (as mkdir -p does), then checks that a file can be created and
 // removed in it (one probe, as paths_init tests a candidate, under a name
-// short enough for any folder the game can use). 0, or the errno of the step
-// that failed (ENOTDIR for a plain file in the way, ENOENT for an empty name,
-// EACCES when the probe fails without a reason of its own). Main thread, at
-// start-up.
+// short enough for any folder the game can use; a file, folder or link of
+// that name already there is left alone and another name of the same length
+// is probed). 0, or the errno of the step that failed (ENOTDIR for a plain
+// file in the way, ENOENT for an empty name or a dangling link, ELOOP for a
+// link loop, EACCES when the probe fails without a reason of its own). Main
+// thread, at start-up.
 int paths_prepare_folder(const char* folder);
 
 // The three folders; fixed after paths_init. data_dir == write_dir after a

@@ -25,8 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/host/audio.h"
+#include "platform/host/box_text.h"
 #include "platform/host/frame_hash.h"
 #include "platform/host/host_schedule.h"
 #include "platform/host/input.h"
@@ -46,8 +48,15 @@ constexpr const char* WINDOW_TITLE = "Velto's Starward Journey";
 constexpr const char* NO_EPISODE_FORMAT =
     "No episode data found.\n\n%s and %s must be beside the program, inside the "
     "application bundle, or in the folder it was started from.";
-// Names the save folder and the system's reason it cannot be used.
-constexpr const char* SAVE_FOLDER_FORMAT = "The save folder %s cannot be used: %s.";
+// The system's reason the save folder cannot be used, then the folder (in
+// the message box a long folder is shortened, so the reason comes first).
+constexpr const char* SAVE_FOLDER_FORMAT = "The save folder cannot be used (%s): %s";
+// The failing SDL call and its reason.
+constexpr const char* NO_WINDOW_FORMAT = "The game's window cannot be opened (%s).";
+constexpr const char* NO_THREAD_FORMAT = "The game cannot be started (SDL_CreateThread: %s).";
+// The longest text a scheduled screenshot's name adds to VELTO_SHOT_PATH:
+// "-%ums.png" with the largest time the schedule takes.
+constexpr int SHOT_NAME_ADDS = sizeof "-2147483647ms.png" - 1;
 
 // --- host-key translation: SDL scancode (USB HID usage) 4..231 -> XT make code
 constexpr int XT_FIRST = 4;
@@ -99,6 +108,9 @@ char* game_argv[3];
 char log_buffer[PATHS_BUFFER_SIZE], shot_buffer[PATHS_BUFFER_SIZE], script_buffer[PATHS_BUFFER_SIZE],
     wav_buffer[PATHS_BUFFER_SIZE], hash_buffer[PATHS_BUFFER_SIZE];
 const char* log_path;
+// The standard error the program was started with, once standard error has
+// been moved into the log; -1 before.
+int start_stderr = -1;
 std::atomic<int> game_running{0};
 std::atomic<int> frame_pending{0};
 SDL_Thread* game_thread_handle;
@@ -155,7 +167,13 @@ void redirect_log_to(const char* path) {
     std::fflush(stderr);
     if (dup2(fd, STDOUT_FILENO) >= 0) {
         std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-        if (dup2(fd, STDERR_FILENO) >= 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
+        const int kept = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (dup2(fd, STDERR_FILENO) >= 0) {
+            std::setvbuf(stderr, nullptr, _IONBF, 0);
+            start_stderr = kept;
+        } else if (kept >= 0) {
+            close(kept);
+        }
     }
     if (fd > STDERR_FILENO) close(fd);
 }
@@ -194,7 +212,7 @@ void take_f12_screenshot() {
 void take_scheduled_screenshots(u32 elapsed) {
     while (shot_next < shot_count && elapsed >= static_cast<u32>(shot_times[shot_next])) {
         unsigned at = static_cast<unsigned>(shot_times[shot_next]);
-        char name[512];
+        char name[PATHS_BUFFER_SIZE];
         int n = std::snprintf(name, sizeof name, "%s-%ums.png", shot_prefix, at);
         if (n < 0 || n >= static_cast<int>(sizeof name)) {
             std::fprintf(stderr, "velto: screenshot name for %u ms too long; skipped\n", at);
@@ -208,11 +226,14 @@ void take_scheduled_screenshots(u32 elapsed) {
 
 // --- start-up
 
-// A start-up failure: the text on standard error after "velto: ", the same
-// text in a message box, exit status 1.
+// A start-up failure: the text after "velto: " on standard error (the one
+// the program was started with, and the log when standard error went there),
+// the same text in a message box laid out to fit the screen, exit status 1.
 [[noreturn]] void fail_at_start(const char* text) {
     std::fprintf(stderr, "velto: %s\n", text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, text, nullptr);
+    if (start_stderr >= 0) dprintf(start_stderr, "velto: %s\n", text);
+    const std::string shown = box_text_layout(text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, shown.c_str(), nullptr);
     platform_exit(1);
 }
 
@@ -234,7 +255,7 @@ void prepare_save_folder(int argc, char* argv[]) {
     }
     if (error != 0) {
         char text[2 * PATHS_BUFFER_SIZE];
-        std::snprintf(text, sizeof text, SAVE_FOLDER_FORMAT, shown, std::strerror(error));
+        std::snprintf(text, sizeof text, SAVE_FOLDER_FORMAT, std::strerror(error), shown);
         fail_at_start(text);
     }
     game_argv[0] = argv[0];
@@ -431,7 +452,7 @@ int main(int argc, char* argv[]) {
     // Every path the player gives means what it meant where the program was
     // started: resolved before paths_init moves the working directory.
     log_path = paths_resolve_env("VELTO_LOG", log_buffer);
-    const char* shot_path = paths_resolve_env("VELTO_SHOT_PATH", shot_buffer);
+    const char* shot_path = paths_resolve_env("VELTO_SHOT_PATH", shot_buffer, SHOT_NAME_ADDS);
     const char* script_path = paths_resolve_env("VELTO_SCRIPT", script_buffer);
     const char* wav_path = paths_resolve_env("VELTO_AUDIO_WAV", wav_buffer);
     const char* hash_path = paths_resolve_env("VELTO_FRAME_HASH", hash_buffer);
@@ -439,15 +460,17 @@ int main(int argc, char* argv[]) {
 
     // The search takes only a folder holding this program's own pair.
     const episode_files own = game_episode_files();
-    if (!paths_init(own.stn, own.vol)) {
+    std::string paths_problem;
+    if (!paths_init(own.stn, own.vol, &paths_problem)) {
+        if (!paths_problem.empty()) fail_at_start(paths_problem.c_str());
         char text[512];
         std::snprintf(text, sizeof text, NO_EPISODE_FORMAT, own.stn, own.vol);
         fail_at_start(text);
     }
-    // The entries the game's start-up loads must be there and whole.
-    char episode_problem[512];
-    if (!game_check_episode(episode_problem, sizeof episode_problem)) fail_at_start(episode_problem);
     redirect_log();
+    // The entries the game's start-up loads must be there and whole.
+    char episode_problem[2 * PATHS_BUFFER_SIZE];
+    if (!game_check_episode(episode_problem, sizeof episode_problem)) fail_at_start(episode_problem);
     hardware_init();
     interrupts_init();  // the hardware lock exists from here on, before the game thread
     ega_init();
@@ -464,14 +487,19 @@ int main(int argc, char* argv[]) {
     audio_record_to(wav_path);
     const char* hash_clock = std::getenv("VELTO_FRAME_HASH_CLOCK");
     frame_hash_open(hash_path, hash_clock && *hash_clock && SDL_strcmp(hash_clock, "0") != 0);
-    if (!video_init(WINDOW_TITLE, 3)) platform_exit(1);
+    if (!video_init(WINDOW_TITLE, 3)) {
+        char text[1024];
+        std::snprintf(text, sizeof text, NO_WINDOW_FORMAT, video_failure());
+        fail_at_start(text);
+    }
     audio_init();
 
     game_running.store(1);
     game_thread_handle = SDL_CreateThread(game_thread, "velto-game", nullptr);
     if (!game_thread_handle) {
-        std::fprintf(stderr, "SDL_CreateThread: %s\n", SDL_GetError());
-        platform_exit(1);
+        char text[1024];
+        std::snprintf(text, sizeof text, NO_THREAD_FORMAT, SDL_GetError());
+        fail_at_start(text);
     }
 
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -47,6 +47,14 @@ int shown_width = 0, shown_height = 0;
 
 video_counts counts;
 
+// Why the last video_init failed: the failing call and SDL's reason.
+char failure[512];
+
+bool fail(const char* call) {
+    std::snprintf(failure, sizeof failure, "%s: %s", call, SDL_GetError());
+    return false;
+}
+
 // Plane byte -> its 8 pixels' bits as nibbles, leftmost pixel (bit 7) in the
 // lowest nibble: four lookups give the 8 colour indexes of a byte column.
 constexpr std::array<u32, 256> build_spread() {
@@ -171,10 +179,8 @@ int video_choose_scale(const char* scale_env, int default_scale, bool have_usabl
 }
 
 bool video_init(const char* title, int default_scale) {
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
-        std::fprintf(stderr, "velto: SDL_Init: %s\n", SDL_GetError());
-        return false;
-    }
+    failure[0] = '\0';
+    if (!SDL_Init(SDL_INIT_VIDEO)) return fail("SDL_Init");
 
     // The display is asked only when VELTO_SCALE does not settle the scale.
     const char* scale_env = SDL_getenv("VELTO_SCALE");
@@ -190,8 +196,7 @@ bool video_init(const char* title, int default_scale) {
 
     if (!SDL_CreateWindowAndRenderer(title, width, height, SDL_WINDOW_RESIZABLE, &window,
                                      &renderer)) {
-        std::fprintf(stderr, "velto: SDL_CreateWindowAndRenderer: %s\n", SDL_GetError());
-        return false;
+        return fail("SDL_CreateWindowAndRenderer");
     }
     // Logical size = the 4:3 window size: any window keeps the shape with bars.
     SDL_SetRenderLogicalPresentation(renderer, width, height, SDL_LOGICAL_PRESENTATION_LETTERBOX);
@@ -201,10 +206,7 @@ bool video_init(const char* title, int default_scale) {
     // then stretches without converting.
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 EGA_WIDTH, EGA_HEIGHT);
-    if (!texture) {
-        std::fprintf(stderr, "velto: SDL_CreateTexture: %s\n", SDL_GetError());
-        return false;
-    }
+    if (!texture) return fail("SDL_CreateTexture");
     SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST);
     const char* renderer_name = SDL_GetRendererName(renderer);
     backbuffer_kept = renderer_name && SDL_strcmp(renderer_name, SDL_SOFTWARE_RENDERER) == 0;
@@ -310,6 +312,8 @@ void video_shutdown() {
     window = nullptr;
     SDL_Quit();
 }
+
+const char* video_failure() { return failure; }
 
 SDL_Window* video_get_window() { return window; }
 

@@ -8,8 +8,12 @@ struct SDL_Window;
 // Starts SDL's video part and opens the window (title, size from
 // VELTO_SCALE or the automatic rule), the renderer and a 320 x 200 XRGB8888
 // streaming texture. A default scale of 0 or less means 3. Main thread, once.
-// False: a "velto: " line naming the failing SDL call was written.
+// False: video_failure says why; nothing is written (the caller reports it).
 bool video_init(const char* title, int default_scale);
+
+// Why the last video_init failed: "CALL: SDL's reason", naming the failing
+// SDL call; empty after a start that worked.
+const char* video_failure();
 
 // Converts the displayed EGA page into the texture and presents it over the
 // whole window (letterboxed). Main thread, 60 times a second. Only page

@@ -237,7 +237,8 @@ class HostSpine(unittest.TestCase):
         cases = (
             ({"VELTO_SHOT_MS": "400,150", "VELTO_SHOT_PATH": "run"}, ["run-400ms.png", "run-150ms.png"]),
             ({"VELTO_SHOT_MS": "100"}, []),
-            ({"VELTO_SHOT_MS": "100,oops", "VELTO_SHOT_PATH": "x" * 600}, []),
+            # Too long for the names built from it: refused at start.
+            ({"VELTO_SHOT_MS": "100,oops", "VELTO_SHOT_PATH": "x" * 1010}, []),
         )
         for env, shots in cases:
             with self.subTest(env=env.get("VELTO_SHOT_MS")):
@@ -248,8 +249,9 @@ class HostSpine(unittest.TestCase):
                 self.assertEqual(written, [os.path.join(run.start, shot) for shot in shots])
                 self.assertEqual([f for f in run.start_files if f.endswith(".png")], sorted(shots))
                 self.assertEqual([f for f in run.files if f.endswith(".png")], [])
-                if "VELTO_SHOT_PATH" in env and len(env["VELTO_SHOT_PATH"]) > 500:
-                    self.assertEqual(len(re.findall(r"^velto: screenshot name .* too long", run.log, re.M)), 1)
+                if "VELTO_SHOT_PATH" in env and len(env["VELTO_SHOT_PATH"]) > 1000:
+                    self.assertEqual(len(re.findall(r"^velto: the path in VELTO_SHOT_PATH is not used \(", run.err,
+                                                    re.M)), 1, run.err)
 
 
 if __name__ == "__main__":

@@ -6,11 +6,14 @@ that is not there yet and relative host paths (data, log, script,
 screenshots, audio capture, frame hashes): the save folder is created there,
 a game is saved with F1 and the orderly exit writes the configuration into
 it, and every other file lands beside it, none in the data folder. A plain
-file, a folder no user can write, a folder whose parent cannot be made and a
-folder too long for the game's paths each end the program before the log
-and the window, with the folder and the system's reason on standard error
-and exit status 1. velto3 finds its own pair of group files past a folder
-that holds only episode one's."""
+file, a folder no user can write, a folder whose parent cannot be made, a
+dangling link, a link loop and a folder too long for the game's paths each
+end the program before the log and the window, with the system's reason and
+the folder on standard error and exit status 1. velto3 finds its own pair of
+group files past a folder that holds only episode one's; found where the
+program may not write and with no per-user folder to copy it to, it says
+why. A relative XDG_DATA_HOME is ignored. A screenshot path is used when
+the names built from it fit, and refused when they cannot."""
 import errno
 import os
 import shutil
@@ -34,7 +37,7 @@ VELTO3 = os.path.join(harness.BUILD, "velto3")
 
 
 def refusal(folder, error):
-    return "velto: The save folder %s cannot be used: %s.\n" % (folder, os.strerror(error))
+    return "velto: The save folder cannot be used (%s): %s\n" % (os.strerror(error), folder)
 
 
 def start_folder(folder):
@@ -129,6 +132,8 @@ class SaveFolderCheckTest(unittest.TestCase):
         folder = harness.RunFolder(copy_episodes=True)
         self.addCleanup(folder.cleanup)
         folder.write("plain", "not a folder")
+        os.symlink(folder.path("nowhere"), folder.path("dangling"))
+        os.symlink(folder.path("loop"), folder.path("loop"))
         start = start_folder(folder)
         too_long = long_folder(start, SAVE_FOLDER_MAX_LENGTH + 1)
         # (label, argument, the folder named, the reasons: root and other
@@ -140,6 +145,8 @@ class SaveFolderCheckTest(unittest.TestCase):
             ("a parent that cannot be made", UNWRITABLE + "/velto/saves", UNWRITABLE + "/velto/saves",
              (errno.EPERM, errno.EACCES)),
             ("longer than the game's paths", os.path.relpath(too_long, start), too_long, (errno.ENAMETOOLONG,)),
+            ("a dangling link", "dangling", os.path.join(start, "dangling"), (errno.ENOENT,)),
+            ("a link loop", "loop/saves", os.path.join(start, "loop", "saves"), (errno.ELOOP,)),
         )
         for label, argument, shown, errors in cases:
             with self.subTest(label):
@@ -157,6 +164,7 @@ class SaveFolderCheckTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(too_long))
         with open(folder.path("plain")) as f:
             self.assertEqual(f.read(), "not a folder")
+        self.assertFalse(os.path.lexists(folder.path("nowhere")))
 
     def test_the_longest_usable_folder_is_created_with_its_parents(self):
         folder = harness.RunFolder(copy_episodes=True)
@@ -189,6 +197,93 @@ class OwnPairTest(unittest.TestCase):
         self.assertTrue(os.path.exists(folder.path("VELTO3.CFG")), os.listdir(folder.root))
         self.assertFalse(os.path.exists(os.path.join(folder.home, ".local", "share", "plovix")))
         self.assertEqual(sorted(os.listdir(folder.data)), ["VELTO1.STN", "VELTO1.VOL"])
+
+
+def bundle_with_episodes(folder, copy=True):
+    """A bundle's resource folder in folder holding episode three's pair:
+    the search never uses it in place."""
+    bundle = folder.path("Game.app", "Contents", "Resources")
+    os.makedirs(bundle)
+    for name in ("VELTO3.STN", "VELTO3.VOL"):
+        if copy:
+            shutil.copy(os.path.join(harness.EPISODE_DIR, name), bundle)
+        else:
+            open(os.path.join(bundle, name), "wb").close()
+    return bundle
+
+
+class NoWritableFolderTest(unittest.TestCase):
+    """The pair is found but may not be written where it is and there is no
+    per-user folder to copy it to: the message says so, naming each folder
+    with its reason, not that no episode data was found."""
+
+    def test_the_message_names_each_folder_and_its_reason(self):
+        head = ("velto: The game's files cannot be written anywhere.\n\nThe folder of VELTO3.STN and VELTO3.VOL "
+                "cannot be written (it is inside an application bundle): %s\n\n")
+        for label in ("no per-user folder can be made", "the per-user folder cannot be written"):
+            with self.subTest(label):
+                folder = harness.RunFolder(episodes=())
+                self.addCleanup(folder.cleanup)
+                bundle = bundle_with_episodes(folder, copy=False)
+                if label == "no per-user folder can be made":
+                    data_home = UNWRITABLE + "/velto-share"
+                    pref_part = "The per-user folder cannot be made ("
+                else:
+                    data_home = folder.path("share")
+                    os.makedirs(os.path.join(data_home, "plovix"))
+                    os.symlink(UNWRITABLE, os.path.join(data_home, "plovix", "Velto"))
+                    pref_part = "The per-user folder cannot take a copy (%s): %s\n" % (
+                        os.strerror(errno.EACCES), os.path.join(data_home, "plovix", "Velto"))
+                env = harness.headless_env(folder, VELTO_DATA_DIR=bundle, XDG_DATA_HOME=data_home,
+                                           VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+                result = harness.run(folder, [VELTO3], env, timeout=90)
+                harness.check_sanitizers(result.err, "")
+                self.assertEqual(result.rc, 1, result.err)
+                self.assertIn(head % bundle + pref_part, result.err)
+                self.assertNotIn("No episode data found", result.err)
+
+
+class RelativeDataHomeTest(unittest.TestCase):
+    def test_a_relative_xdg_data_home_is_ignored(self):
+        """The per-user folder is the default one below HOME, so the log
+        lands in it; nothing is made below the start folder."""
+        folder = harness.RunFolder(episodes=())
+        self.addCleanup(folder.cleanup)
+        bundle = bundle_with_episodes(folder)
+        env = harness.headless_env(folder, log=False, VELTO_DATA_DIR=bundle, XDG_DATA_HOME="share",
+                                   VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+        result = harness.run(folder, [VELTO3], env, timeout=90)
+        pref = os.path.join(folder.home, ".local", "share", "plovix", "Velto")
+        log_text = folder.read_log(os.path.join(pref, "velto.log"))
+        harness.check_sanitizers(result.err, log_text)
+        self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
+        self.assertFalse(os.path.exists(folder.path("share")), os.listdir(folder.root))
+        self.assertIn("\n" * 22, log_text, "the exit screen's line feeds are in the per-user folder's log")
+        self.assertTrue(os.path.exists(os.path.join(pref, "VELTO3.CFG")))
+
+
+class ShotPathTest(unittest.TestCase):
+    def test_a_screenshot_path_is_used_when_its_names_fit_and_refused_otherwise(self):
+        """A screenshot's name adds at most 17 characters ("-2147483647ms.png")
+        to VELTO_SHOT_PATH: a path of 1006 characters is used, one of 1007 is
+        refused at start with the line of an over-long path."""
+        refused = "velto: the path in VELTO_SHOT_PATH is not used (%s)\n" % os.strerror(errno.ENAMETOOLONG)
+        for length, used in ((600, True), (1006, True), (1007, False)):
+            with self.subTest(length=length):
+                folder = harness.RunFolder(copy_episodes=True)
+                self.addCleanup(folder.cleanup)
+                prefix = long_folder(start_folder(folder), length - len("/shot")) + "/shot"
+                self.assertEqual(len(prefix), length)
+                os.makedirs(os.path.dirname(prefix))
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT),
+                                           VELTO_SHOT_MS=str(SHOT_MS), VELTO_SHOT_PATH=prefix)
+                result = harness.run(folder, [VELTO3, folder.home], env, timeout=90)
+                log_text = folder.read_log()
+                harness.check_sanitizers(result.err, log_text)
+                self.assertEqual(result.rc, 0, result.err + log_text[-3000:])
+                shot = "%s-%dms.png" % (prefix, SHOT_MS)
+                self.assertEqual(os.path.exists(shot), used, result.err + log_text[-3000:])
+                self.assertEqual(refused in result.err, not used, result.err)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The EGA probe under the real host: a scheduled screenshot shows the
 pattern the probe drew through the adapter, via the palette, from the page
 the display start points at, enlarged twice."""
+import errno
 import os
 import unittest
 
@@ -70,12 +71,18 @@ class ScreenshotTest(unittest.TestCase):
                         mismatches += 1
         self.assertEqual(mismatches, 0)
 
-    def test_name_too_long_is_skipped_with_one_line(self):
-        prefix = os.path.join(self.folder.root, "x" * 600)
-        log = self.run_probe("100", prefix, lambda: "velto: " in self.read_log(), timeout=20)
-        lines = [l for l in log.splitlines() if "screenshot" in l]
-        self.assertEqual(len(lines), 1, log)
-        self.assertTrue(lines[0].startswith("velto: "), log)
+    def test_name_too_long_is_refused_with_one_line(self):
+        # A prefix whose screenshot names cannot fit a path is refused at
+        # start, on standard error before the log is opened.
+        prefix = os.path.join(self.folder.root, "x" * 1010)
+        env = harness.headless_env(self.folder, VELTO_SHOT_MS="100,200", VELTO_SHOT_PATH=prefix, VELTO_LOCKSTEP="0")
+        p = harness.run_until(self.folder, [PROBE], env, lambda: "probe: drawn" in self.read_log(), timeout=20)
+        log = self.read_log()
+        harness.check_sanitizers(p.err, log)
+        self.assertIn("probe: drawn", log)
+        lines = [l for l in (p.err + log).splitlines() if "screenshot" in l or "VELTO_SHOT_PATH" in l]
+        refused = "velto: the path in VELTO_SHOT_PATH is not used (%s)" % os.strerror(errno.ENAMETOOLONG)
+        self.assertEqual(lines, [refused], p.err + log)
         self.assertEqual([f for f in os.listdir(self.folder.root) if f.endswith(".png")], [])
 
     def read_log(self):

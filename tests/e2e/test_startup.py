@@ -1,7 +1,7 @@
 """Both programs start headless on the generated episode: a scheduled
 screenshot shows the credits box drawn in the episode's font, a scripted Esc
 on the title and Y to the quit question end the program with exit code 0, and the configuration file appears in the
-save folder named on the command line."""
+save folder named on the command line. A video start that fails ends the program with its reason."""
 import os
 import random
 import shutil
@@ -111,6 +111,35 @@ class OwnEpisodeTest(unittest.TestCase):
                 own = ("VELTO%d.STN" % episode, "VELTO%d.VOL" % episode)
                 self.assertIn(NO_EPISODE % own, result.err)
                 self.assertEqual(sorted(os.listdir(folder.data)), sorted(present))
+
+
+class VideoStartTest(unittest.TestCase):
+    """A video start that fails (an unknown video driver, a renderer that
+    cannot be made) ends the program with status 1 and its reason, naming
+    the failing call, on standard error and in the log."""
+
+    def test_a_failed_video_start_says_why(self):
+        cases = (
+            ("an unknown video driver", {"SDL_VIDEO_DRIVER": "velto-no-such-driver"}, "SDL_Init: "),
+            ("an unknown renderer", {"SDL_RENDER_DRIVER": "velto-no-such-renderer"}, "SDL_CreateWindowAndRenderer: "),
+        )
+        for label, extra, call in cases:
+            with self.subTest(label):
+                folder = harness.RunFolder(copy_episodes=True)
+                self.addCleanup(folder.cleanup)
+                # Should the program start after all, the script ends it with status 0.
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT), **extra)
+                result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=90)
+                log_text = folder.read_log()
+                harness.check_sanitizers(result.err, log_text)
+                self.assertEqual(result.rc, 1, result.err + log_text)
+                line = "velto: The game's window cannot be opened (" + call
+                lines = [text for text in result.err.splitlines() if text.startswith(line)]
+                self.assertEqual(len(lines), 1, result.err)
+                self.assertTrue(lines[0].endswith(")."), lines[0])
+                self.assertGreater(len(lines[0]), len(line) + 2, "SDL's reason follows the call")
+                self.assertIn(lines[0] + "\n", log_text)
+                self.assertFalse(os.path.exists(os.path.join(folder.home, "VELTO3.CFG")), "the game never ran")
 
 
 DAMAGED = "velto: The episode data is damaged.\n\n"

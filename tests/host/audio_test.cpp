@@ -7,9 +7,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -206,10 +208,12 @@ TEST_F(AudioTest, UnwritableCaptureIsRefusedAtOpen) {
     EXPECT_FALSE(audio_test_open_capture());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "velto: writing the audio capture /dev/full failed; capture stopped\n");
-    Capture("missing/x.wav");
+    // A capture that cannot be created names the system's reason.
+    const std::string missing = Capture("missing/x.wav");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(audio_test_open_capture());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("velto: cannot open "), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "velto: cannot open " + missing + ".tmp for audio capture (" + std::strerror(ENOENT) + ")\n");
 }
 
 // The square wave a continuous speaker of this reload would give from phase 0.

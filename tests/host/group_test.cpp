@@ -145,4 +145,27 @@ TEST_F(HostGroupTest, AnEpisodeIsPresentOnlyWithBothFiles) {
     EXPECT_FALSE(group_episode_present(too_long.c_str(), 3));
 }
 
+// The one presence test, by the names of the pair, as the folder search uses it.
+TEST_F(HostGroupTest, APairIsPresentOnlyWithBothNamedFiles) {
+    struct PairCase {
+        const char* stn;
+        const char* vol;
+        bool present;
+    };
+    const PairCase cases[] = {
+        {"VELTO3.STN", "VELTO3.VOL", true},
+        {"VELTO2.STN", "VELTO2.VOL", false},  // VELTO2.VOL missing
+        {"VELTO3.STN", "VELTO2.VOL", false},
+        {"VELTO3.STN", "", false},
+        {nullptr, "VELTO3.VOL", false},
+        {"VELTO3.STN", "VELTO4.STN", true},   // any two files
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(std::string(c.stn ? c.stn : "(null)") + " " + c.vol);
+        EXPECT_EQ(group_pair_present(dir_.c_str(), c.stn, c.vol), c.present);
+    }
+    const std::string long_folder = dir_ + "/" + std::string(1024 - dir_.size() - 1 - 10, 'x');
+    EXPECT_FALSE(group_pair_present(long_folder.c_str(), "VELTO3.STN", "VELTO3.VOL"));
+}
+
 }  // namespace

@@ -72,14 +72,14 @@ protected:
         const std::string stn = "VELTO" + std::to_string(own) + ".STN";
         const std::string vol = "VELTO" + std::to_string(own) + ".VOL";
         ::testing::internal::CaptureStderr();
-        const bool ok = paths_init(stn.c_str(), vol.c_str());
+        const bool ok = paths_init(stn.c_str(), vol.c_str(), &problem_);
         err_ = ::testing::internal::GetCapturedStderr();
         return ok;
     }
     fs::path Cwd() const { return fs::canonical(fs::current_path()); }
 
     fs::path root_, old_cwd_, start_, pref_;
-    std::string err_;
+    std::string err_, problem_;
 };
 
 enum class Place { start, env, pref, none };
@@ -165,6 +165,7 @@ TEST_F(PathsTest, ChoosesTheFolderAndCopiesWhatIsNeeded) {
             }
         }
         EXPECT_EQ(err_, "");
+        EXPECT_EQ(problem_, "") << "found nowhere: the caller's no-episode message";
     }
 }
 
@@ -238,6 +239,13 @@ TEST_F(PathsTest, FailedVolCopyLeavesTheStnAndNoEpisode) {
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(bundle / "VELTO3.STN"));
 }
 
+// Refuses with its reason every folder given to it.
+int refused_errno = 0;
+bool RefuseWithErrno(const char*) {
+    errno = refused_errno;
+    return false;
+}
+
 // The folders a writability check refuses (root writes into read-only
 // folders, so the permissions alone cannot refuse it).
 std::vector<std::string> checked_folders;
@@ -270,6 +278,103 @@ TEST_F(PathsTest, ReadOnlyFolderWithEpisodesIsCopied) {
     EXPECT_TRUE(Init());
     EXPECT_EQ(Cwd(), fs::canonical(data));
     EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN"));
+}
+
+// A name like the probe's already in the folder (a folder, a link, the
+// player's file) neither makes the folder unwritable nor is touched.
+TEST_F(PathsTest, AProbeNameTakenInTheFolderIsLeftAlone) {
+    WriteEpisode(start_, 3, "start");
+    fs::create_directory(start_ / ".velto-write-probe");
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(Cwd(), fs::canonical(start_)) << "used in place, not copied";
+    EXPECT_TRUE(fs::is_directory(start_ / ".velto-write-probe"));
+    EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN"));
+}
+
+// The program's own pair found, but neither its folder nor the per-user
+// folder can take the game's files: the message names both, each with its
+// reason, instead of saying no episode was found.
+TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
+    struct NowhereCase {
+        const char* label;
+        bool in_bundle;     // else in the start folder, refused by the check
+        bool pref_makeable; // else below a plain file; when makeable, a link to a folder nobody writes
+    };
+    const NowhereCase cases[] = {
+        {"in a bundle, no per-user folder", true, false},
+        {"in a bundle, a per-user folder nobody can write", true, true},
+        {"a read-only start folder, no per-user folder", false, false},
+    };
+    for (const NowhereCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
+        std::string expected_start = "The game's files cannot be written anywhere.\n\nThe folder of VELTO3.STN and "
+                                     "VELTO3.VOL cannot be written (";
+        expected_start += c.in_bundle ? "it is inside an application bundle): " + bundle.string()
+                                      : std::string(std::strerror(EROFS)) + "): " + start_.string();
+        expected_start += "\n\nThe per-user folder cannot ";
+        std::string expected_end;
+        if (c.in_bundle) {
+            WriteEpisode(bundle, 3, "env");
+            setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
+        } else {
+            WriteEpisode(start_, 3, "start");
+        }
+        if (c.pref_makeable) {
+            fs::create_directories(pref_.parent_path());
+            fs::create_directory_symlink("/sys", pref_);
+            expected_start += std::string("take a copy (") + std::strerror(EACCES) + "): ";
+            expected_end = pref_.string();
+        } else {
+            std::ofstream(root_ / "plain").put('x');
+            SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "XDG_DATA_HOME", (root_ / "plain" / "share").c_str(),
+                                       true);
+            expected_start += "be made (";
+            expected_end = ").";
+        }
+        refused_errno = EROFS;
+        if (!c.in_bundle) paths_set_writable_check(RefuseWithErrno);
+        const bool ok = Init();
+        paths_set_writable_check(nullptr);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(problem_.substr(0, expected_start.size()), expected_start) << problem_;
+        ASSERT_GE(problem_.size(), expected_end.size());
+        EXPECT_EQ(problem_.substr(problem_.size() - expected_end.size()), expected_end) << problem_;
+        EXPECT_EQ(Cwd(), fs::canonical(start_));
+    }
+}
+
+// The XDG convention ignores a relative (or empty) XDG_DATA_HOME: the
+// per-user folder is the default one below the home folder, never one below
+// the start folder.
+TEST_F(PathsTest, ARelativeDataHomeIsIgnored) {
+    const char* home_before = SDL_getenv("HOME");
+    const std::string saved_home = home_before ? home_before : "";
+    const fs::path home = root_ / "home";
+    const fs::path default_pref = home / ".local" / "share" / "plovix" / "Velto";
+    for (const char* data_home : {"share", "./share", ""}) {
+        SCOPED_TRACE(data_home);
+        TearDown();
+        SetUp();
+        const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
+        WriteEpisode(bundle, 3, "env");
+        setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
+        fs::create_directories(home);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "HOME", home.c_str(), true);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "XDG_DATA_HOME", data_home, true);
+        EXPECT_TRUE(Init()) << err_ << problem_;
+        EXPECT_EQ(fs::path(paths_data_dir()), default_pref);
+        EXPECT_EQ(Cwd(), fs::canonical(default_pref));
+        EXPECT_TRUE(fs::exists(default_pref / "VELTO3.VOL"));
+        EXPECT_FALSE(fs::exists(start_ / "share"));
+    }
+    if (home_before) {
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "HOME", saved_home.c_str(), true);
+    } else {
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "HOME");
+    }
 }
 
 TEST_F(PathsTest, ProgramDirIsTheBaseFolderWithoutItsSeparator) {
@@ -348,6 +453,24 @@ TEST_F(PathsTest, ResolvedVariablesAndTheirRefusal) {
     EXPECT_EQ(paths_resolve_env("VELTO_TEST_PATH", out), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               std::string("velto: the path in VELTO_TEST_PATH is not used (") + std::strerror(ENAMETOOLONG) + ")\n");
+
+    // The names built from a path must fit as well: `room` characters more.
+    const std::string refused = std::string("velto: the path in VELTO_TEST_PATH is not used (") +
+                                std::strerror(ENAMETOOLONG) + ")\n";
+    struct RoomCase {
+        std::size_t length;
+        int room;
+        bool used;
+    };
+    const RoomCase rooms[] = {{1023, 0, true}, {1006, 17, true}, {1007, 17, false}, {1019, 4, true}, {1020, 4, false}};
+    for (const RoomCase& c : rooms) {
+        SCOPED_TRACE(std::to_string(c.length) + " + " + std::to_string(c.room));
+        setenv("VELTO_TEST_PATH", ("/" + std::string(c.length - 1, 'r')).c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        const char* got = paths_resolve_env("VELTO_TEST_PATH", out, c.room);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.used ? "" : refused);
+        EXPECT_EQ(got, c.used ? out : nullptr);
+    }
     unsetenv("VELTO_TEST_PATH");
 
     // VELTO_DATA_DIR is resolved the same way: a refused one is no candidate.
@@ -357,6 +480,17 @@ TEST_F(PathsTest, ResolvedVariablesAndTheirRefusal) {
     EXPECT_EQ(err_, std::string("velto: the path in VELTO_DATA_DIR is not used (") + std::strerror(ENAMETOOLONG) +
                         ")\n");
     EXPECT_STREQ(paths_data_dir(), ".");
+
+    // Nor one too long for the names the search builds in it (the write
+    // probe, "/.velto-write-probe", is the longest), which would be passed
+    // over without a word.
+    for (const std::size_t length : {1004, 1005}) {
+        SCOPED_TRACE(length);
+        setenv("VELTO_DATA_DIR", ("/" + std::string(length - 1, 'd')).c_str(), 1);
+        EXPECT_TRUE(Init());
+        EXPECT_EQ(err_, length == 1004 ? std::string() :
+                  std::string("velto: the path in VELTO_DATA_DIR is not used (") + std::strerror(ENAMETOOLONG) + ")\n");
+    }
 }
 
 // The names in folder, sorted; none when it is not a folder.
@@ -379,15 +513,14 @@ std::string LongFolder(const fs::path& root, int length) {
     return path;
 }
 
-// Refuses with its reason every folder given to it.
-int refused_errno = 0;
-bool RefuseWithErrno(const char*) {
-    errno = refused_errno;
-    return false;
-}
-
 TEST_F(PathsTest, PreparesASaveFolder) {
     std::ofstream(root_ / "plain").put('x');
+    fs::create_symlink(root_ / "nowhere", root_ / "dangling");
+    fs::create_symlink(root_ / "loop", root_ / "loop");
+    // A folder and a file of the probe's name, in folders that are fine.
+    fs::create_directories(root_ / "taken" / ".velto-probe");
+    fs::create_directories(root_ / "mine");
+    std::ofstream(root_ / "mine" / ".velto-probe") << "the player's";
     struct PrepareCase {
         const char* label;
         std::string folder;
@@ -402,6 +535,12 @@ TEST_F(PathsTest, PreparesASaveFolder) {
         {"the longest folder the game can use", LongFolder(root_, SAVE_FOLDER_MAX_LENGTH), 0},
         {"too long for a path", "/" + std::string(1100, 'x'), ENAMETOOLONG},
         {"no name", "", ENOENT},
+        {"a dangling link", (root_ / "dangling").string(), ENOENT},
+        {"below a dangling link", (root_ / "dangling" / "saves").string(), ENOENT},
+        {"a link loop", (root_ / "loop").string(), ELOOP},
+        {"below a link loop", (root_ / "loop" / "saves").string(), ELOOP},
+        {"a folder of the probe's name inside", (root_ / "taken").string(), 0},
+        {"a file of the probe's name inside", (root_ / "mine").string(), 0},
     };
     for (const PrepareCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -413,6 +552,9 @@ TEST_F(PathsTest, PreparesASaveFolder) {
         }
     }
     EXPECT_TRUE(fs::is_regular_file(root_ / "plain"));
+    EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+    EXPECT_TRUE(fs::is_directory(root_ / "taken" / ".velto-probe"));
+    EXPECT_EQ(ReadAll(root_ / "mine" / ".velto-probe"), "the player's");
 
     // A folder the probe cannot write: the check's reason, else EACCES.
     paths_set_writable_check(RefuseWithErrno);

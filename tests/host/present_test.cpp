@@ -74,7 +74,7 @@ protected:
             LeakCheckPause pause;
             started = video_init("velto present test", 3);
         }
-        ASSERT_TRUE(started) << SDL_GetError();
+        ASSERT_TRUE(started) << video_failure();
         window_ = video_get_window();
         ASSERT_NE(window_, nullptr);
         renderer_ = SDL_GetRenderer(window_);
@@ -318,7 +318,7 @@ protected:
             LeakCheckPause pause;
             started = video_init("velto present test", 3);
         }
-        ASSERT_TRUE(started) << SDL_GetError();
+        ASSERT_TRUE(started) << video_failure();
         window_ = video_get_window();
         renderer_ = SDL_GetRenderer(window_);
     }
