@@ -351,7 +351,9 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x48\x50\x4B\x4D\x39\x38\x01\x01", 8));
     EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
-    EXPECT_FALSE(fs::exists(fs::path(saveFolder) / (std::string(CONFIG_FILE_NAME) + ".tmp")));
+    for (const auto& entry : fs::directory_iterator(saveFolder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 // A save folder too long to join: the exit's line names the file it meant.

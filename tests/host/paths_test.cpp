@@ -234,7 +234,8 @@ TEST_F(PathsTest, FailedVolCopyLeavesTheStnAndNoEpisode) {
     fs::create_symlink(root_ / "missing" / "VELTO3.VOL", pref_ / "VELTO3.VOL");
 
     EXPECT_FALSE(Init());
-    EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + "\n");
+    EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + " (" + std::strerror(ENOENT) +
+                        ")\n");
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(bundle / "VELTO3.STN"));
 }
 
