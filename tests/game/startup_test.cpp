@@ -287,7 +287,8 @@ TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EXPECT_EQ(isSoundEnabled.load(), 0);
     EXPECT_EQ(highScoreValues[0], 1234u);
     EXPECT_STREQ(highScoreNames[0], "SAVED");
-    EXPECT_EQ(highScoreValues[1], 900000u) << "the entries the file does not hold keep the default table's";
+    EXPECT_EQ(highScoreValues[1], 0u) << "the entries the file does not hold are 0 and empty";
+    EXPECT_STREQ(highScoreNames[1], "");
     ResetStartupGlobals();
 }
 
