@@ -8,7 +8,10 @@
 - a configuration the player may not read (mode 000, the program run as an
   unprivileged user, since root reads any file): one line naming it and the
   reason, the game plays, and after the game the file is byte for byte and
-  mode for mode as it was, with a line saying it was left so.
+  mode for mode as it was, with a line saying it was left so;
+- three copies of the game quitting together on one save folder, round
+  after round: none says it could not write or replace the configuration,
+  and the file is whole.
 """
 import os
 import shutil
@@ -116,6 +119,33 @@ class UnreadableConfiguration(unittest.TestCase):
         self.assertEqual((info.st_uid, info.st_gid), (NOBODY, NOBODY))
         self.assertEqual(read(config), kept)
         self.assertEqual(files_of(save), ["VELTO3.CFG"])
+
+
+class CopiesQuittingTogether(unittest.TestCase):
+    def test_three_copies_quitting_together_on_one_folder(self):
+        folder = harness.RunFolder(prefix="velto-three-", copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        save = folder.path("save")
+        os.makedirs(save)
+        script = folder.write("script.txt", QUIT_SCRIPT)
+        config = os.path.join(save, "VELTO3.CFG")
+        for run in range(15):
+            logs = [folder.path("copy%d.log" % copy) for copy in range(3)]
+            copies = [subprocess.Popen([VELTO3, save], env=harness.headless_env(folder, VELTO_SCRIPT=script,
+                                                                                  VELTO_LOG=log),
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       cwd=folder.root) for log in logs]
+            errors = [copy.communicate(timeout=90)[1].decode(errors="replace") for copy in copies]
+            output = "".join(errors) + "".join(folder.read_log(log) for log in logs)
+            harness.check_sanitizers(output, "")
+            self.assertEqual([copy.returncode for copy in copies], [0, 0, 0], f"round {run}: {output}")
+            for word in ("cannot", "could not"):
+                self.assertNotIn(word, output, f"round {run}")
+            data = read(config)
+            lines = data[8:].split(b"\n")
+            self.assertEqual(data[:8], bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38, 1, 1]), f"round {run}")
+            self.assertEqual(len(lines), 11, f"round {run}")
+            self.assertEqual(files_of(save), ["VELTO3.CFG"], f"round {run}")
 
 
 if __name__ == "__main__":
