@@ -73,10 +73,10 @@ static u16 SwitchValue(int byte) { return byte == 0 ? 0 : 1; }
 // name up to the end of the line. Whitespace (blank lines too) before the
 // score is skipped. A line without digits keeps the entry as it was (0 and
 // empty); a line with a score sets the score and the name, which is empty
-// when nothing follows the separator (an erased table reads back erased). Only the
-// line itself is consumed, so a long or broken line never shifts the entries
-// after it; a name keeps its first 15 printable characters (a name is text
-// only: a byte such as 0xFB would start a drawing escape).
+// when nothing follows the separator (an erased table reads back erased).
+// Only the line itself is consumed, so a long or broken line never shifts
+// the entries after it; a name keeps its first 15 printable characters (a
+// name is text only: a byte such as 0xFB would start a drawing escape).
 static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
     int c;
     do c = std::fgetc(fp);
