@@ -8,7 +8,8 @@
 - a configuration the player may not read (mode 000, the program run as an
   unprivileged user, since root reads any file): one line naming it and the
   reason, the game plays, and after the game the file is byte for byte and
-  mode for mode as it was, with a line saying it was left so;
+  mode for mode as it was, with a line saying it was left so; a saved game
+  the player may not read, chosen to restore, says why in a line;
 - three copies of the game quitting together on one save folder, round
   after round: none says it could not write or replace the configuration,
   and the file is whole.
@@ -24,6 +25,9 @@ import harness
 VELTO3 = os.path.join(harness.BUILD, "velto3")
 # The title comes after the credits: Esc asks to quit, Y confirms.
 QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
+# R on the title opens the menu, R there asks for a game to restore, 3 picks
+# slot 3; a key closes the box saying it cannot be found; Q and Y quit.
+RESTORE_SCRIPT = "9000 tap r\n10500 tap r\n14500 tap 3\n17000 tap space\n19000 tap q\n20500 tap y\n"
 NOBODY = 65534
 
 
@@ -96,7 +100,11 @@ class UnreadableConfiguration(unittest.TestCase):
         kept = bytes([0x11, 0x1F, 0x1E, 0x20, 0x1D, 0x2A, 0, 1]) + b"4242 PLAYER\n" + b"0 \n" * 9
         with open(config, "wb") as f:
             f.write(kept)
-        script = folder.write("script.txt", QUIT_SCRIPT)
+        slot = os.path.join(save, "VELTO3.SV3")
+        record = bytes(24)
+        with open(slot, "wb") as f:
+            f.write(record)
+        script = folder.write("script.txt", RESTORE_SCRIPT)
         # Everything the program uses belongs to the unprivileged user, who
         # may write the save folder (so a writer could replace the file) but
         # not read the file.
@@ -104,6 +112,7 @@ class UnreadableConfiguration(unittest.TestCase):
             for name in [top] + [os.path.join(top, n) for n in dirs + names]:
                 os.chown(name, NOBODY, NOBODY)
         os.chmod(config, 0)
+        os.chmod(slot, 0)
         env = harness.headless_env(folder, VELTO_SCRIPT=script)
         result = harness.run(folder, ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
                                       VELTO3, save], env, timeout=90)
@@ -111,14 +120,16 @@ class UnreadableConfiguration(unittest.TestCase):
         harness.check_sanitizers(result.err, folder.read_log())
         self.assertEqual(result.rc, 0, output)
         self.assertIn("velto: cannot read %s (%s)\n" % (config, os.strerror(13)), output)  # EACCES
-        self.assertEqual(output.count("cannot read"), 1, output)
+        self.assertIn("velto: cannot read %s (%s)\n" % (slot, os.strerror(13)), output)
+        self.assertEqual(output.count("cannot read"), 2, output)
         self.assertIn("velto: %s is left as it was, since it could not be read at start\n" % config, output)
         self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
         info = os.stat(config)
         self.assertEqual(stat.S_IMODE(info.st_mode), 0)
         self.assertEqual((info.st_uid, info.st_gid), (NOBODY, NOBODY))
         self.assertEqual(read(config), kept)
-        self.assertEqual(files_of(save), ["VELTO3.CFG"])
+        self.assertEqual(read(slot), record)
+        self.assertEqual(files_of(save), ["VELTO3.CFG", "VELTO3.SV3"])
 
 
 class CopiesQuittingTogether(unittest.TestCase):
