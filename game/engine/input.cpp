@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/engine/atomic_file.h"
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/level.h"
 #include "game/engine/scancodes.h"
+#include "platform/pc/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
 

@@ -1,11 +1,11 @@
 // The configuration file and the high-score table.
 #include "game/frontend/config.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "game/engine/atomic_file.h"
 #include "game/engine/draw.h"
 #include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
@@ -14,12 +14,18 @@
 #include "game/engine/status_bar.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+#include "platform/pc/atomic_file.h"
 
 u16 isInGame = 0;
 
 // Zero until the configuration is read, which fills every entry.
 u32 highScoreValues[HIGH_SCORE_COUNT] = {};
 char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE] = {};
+
+// Set when the file there at start-up could not be read: the game then runs
+// on the defaults, and writing those at exit would replace the player's keys
+// and scores with what was never read from them.
+static bool isFileUnread = false;
 
 struct DefaultHighScore {
     u32 score;
@@ -65,12 +71,12 @@ static u16 SwitchValue(int byte) { return byte == 0 ? 0 : 1; }
 
 // Reads one table line: the score in decimal, one separator character, the
 // name up to the end of the line. Whitespace (blank lines too) before the
-// score is skipped. A line without digits keeps the entry as it was; a line
-// with a score sets the score and the name, which is empty when nothing
-// follows the separator (an erased table reads back erased). Only the
-// line itself is consumed, so a long or broken line never shifts the entries
-// after it; a name keeps its first 15 printable characters (a name is text
-// only: a byte such as 0xFB would start a drawing escape).
+// score is skipped. A line without digits keeps the entry as it was (0 and
+// empty); a line with a score sets the score and the name, which is empty
+// when nothing follows the separator (an erased table reads back erased).
+// Only the line itself is consumed, so a long or broken line never shifts
+// the entries after it; a name keeps its first 15 printable characters (a
+// name is text only: a byte such as 0xFB would start a drawing escape).
 static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
     int c;
     do c = std::fgetc(fp);
@@ -102,23 +108,37 @@ static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
 }
 
 void LoadConfigurationData(const char* path) {
+    isFileUnread = false;
+    errno = 0;
     FILE* fp = std::fopen(path, "rb");
-    LoadConfigurationFrom(fp);
-    if (fp != nullptr) std::fclose(fp);
+    // A file that is not there is a first start; one that is there but
+    // cannot be opened or read is the player's, kept for them.
+    int error = fp == nullptr && errno != ENOENT ? errno : 0;
+    if (fp != nullptr) {
+        if (!LoadConfigurationFrom(fp)) error = errno != 0 ? errno : EIO;
+        std::fclose(fp);
+    } else {
+        LoadConfigurationFrom(nullptr);
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "velto: cannot read %s (%s)\n", path, std::strerror(error));
+        isFileUnread = true;
+    }
 }
 
-void LoadConfigurationFrom(FILE* fp) {
+bool LoadConfigurationFrom(FILE* fp) {
     if (fp == nullptr) {
         SetDefaultConfiguration();
-        return;
+        return true;
     }
     // A file too short for the eight bytes is no configuration: it reads as
     // a missing one (a naive read gave key codes 0xFF, switches 0xFFFF and an
     // all-zero table).
     u8 header[CONFIG_HEADER_SIZE];
+    errno = 0;
     if (std::fread(header, 1, sizeof header, fp) != sizeof header) {
         SetDefaultConfiguration();
-        return;
+        return !std::ferror(fp);
     }
     scancodeNorth = ValidKeyCode(header[0], DEFAULT_SCANCODE_NORTH);
     scancodeSouth = ValidKeyCode(header[1], DEFAULT_SCANCODE_SOUTH);
@@ -128,9 +148,18 @@ void LoadConfigurationFrom(FILE* fp) {
     scancodeBomb = ValidKeyCode(header[5], DEFAULT_SCANCODE_BOMB);
     isMusicEnabled = SwitchValue(header[6]);
     isSoundEnabled = SwitchValue(header[7]);
-    // Entries the file does not hold, or holds damaged, keep the default table's.
-    SetDefaultHighScores();
+    // Entries the file does not hold, or holds damaged, are 0 with an empty
+    // name: the table stays best first, as the file's own lines are.
+    for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
+        highScoreValues[i] = 0;
+        highScoreNames[i][0] = '\0';
+    }
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) ReadHighScoreLine(fp, &highScoreValues[i], highScoreNames[i]);
+    if (std::ferror(fp)) {
+        SetDefaultConfiguration();
+        return false;
+    }
+    return true;
 }
 
 static bool WriteConfiguration(FILE* fp) {
@@ -145,7 +174,13 @@ static bool WriteConfiguration(FILE* fp) {
     return ok;
 }
 
-void SaveConfigurationData(const char* path) { WriteFileReplacing(path, WriteConfiguration); }
+void SaveConfigurationData(const char* path) {
+    if (isFileUnread) {
+        std::fprintf(stderr, "velto: %s is left as it was, since it could not be read at start\n", path);
+        return;
+    }
+    WriteFileReplacing(path, WriteConfiguration);
+}
 
 // Draws a name as plain text: only printable characters, never an escape.
 static void DrawNameText(u16 x, u16 y, const char* name) {
@@ -235,6 +270,7 @@ void ShowHighScoreTable() {
 }
 
 void ResetConfigGlobals() {
+    isFileUnread = false;
     SetDefaultKeyCodes();
     for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
         highScoreValues[i] = 0;

@@ -32,25 +32,31 @@ extern char highScoreNames[HIGH_SCORE_COUNT][HIGH_SCORE_NAME_SIZE];
 // only outside a game. The session driver sets it and resets it.
 extern u16 isInGame;
 
-// Reads the file at `path`; when it cannot be opened, or is too short to
-// hold its eight bytes, every key, switch and high score takes its default.
+// Reads the file at `path`; when it is not there, or is too short to hold
+// its eight bytes, every key, switch and high score takes its default.
 // A key code of 90 or more, past the key-name table, falls back to that
 // key's default; codes below 90 stay, also those whose names are empty. A
-// switch byte other than 0 reads as 1. The table starts from the default
-// one: a line with a score takes that score and the name after the
-// separator (empty when there is none); a line that cannot be read, or is
-// not there, keeps the default entry. Name bytes outside printable ASCII are
-// dropped and a name keeps at most 15 of them.
+// switch byte other than 0 reads as 1. The table starts empty (every score
+// 0, every name empty): a line with a score takes that score and the name
+// after the separator (empty when there is none); a line that cannot be
+// read, or is not there, leaves its entry empty. Name bytes outside
+// printable ASCII are dropped and a name keeps at most 15 of them.
+// A file that is there but cannot be opened or read (any reason but "no
+// such file"): one "velto: cannot read PATH (reason)" line, every default,
+// and SaveConfigurationData then leaves the file as it is.
 void LoadConfigurationData(const char* path);
 // The same from an open stream (null: every default), read from where it
-// stands; the caller closes it.
-void LoadConfigurationFrom(FILE* fp);
+// stands; the caller closes it. False when a read failed (errno tells why),
+// and then every value takes its default.
+bool LoadConfigurationFrom(FILE* fp);
 
 // Writes the file at `path` from the globals through WriteFileReplacing
-// (atomic_file.h): the old file is replaced only by a complete new one and is
-// never removed. A failure is one "velto: " line on standard error; the old
-// file then stays, and after a failed rename the new contents wait in
-// "<path>.tmp".
+// (platform/pc/atomic_file.h): the old file is replaced only by a complete
+// new one and is never removed. A failure is one "velto: " line on standard
+// error; the old file then stays, and after a failed rename the new
+// contents wait in the writer's temporary file beside it. When the last
+// LoadConfigurationData could not read the file, nothing is written and one
+// line says the file is left as it was.
 void SaveConfigurationData(const char* path);
 
 // After a game: enters gameScore when it beats an entry (a tie ranks below),

@@ -5,6 +5,8 @@
 // - a save goes through WriteFileReplacing: an open, write, close or rename
 //   that fails keeps the old file and is reported, and the dialog says so
 //   instead of "Game Saved.";
+// - a slot whose file is there but cannot be opened or read shows the
+//   dialog of a missing one and says why in a "velto: cannot read" line;
 // - the level-start record this copy wrote is kept in memory, and every
 //   load of it (a restart, the warp, the help menu's save) takes that copy:
 //   another copy of the game on the same save folder rewrites the file at
@@ -15,10 +17,10 @@
 //   width as well, not only the other five values.
 #include "game/session/saves.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "game/engine/atomic_file.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
 #include "game/engine/level.h"
@@ -29,6 +31,7 @@
 #include "game/gameplay/player.h"
 #include "game/session/level_load.h"
 #include "game/session/startup.h"
+#include "platform/pc/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 
 namespace {
@@ -57,8 +60,6 @@ struct SaveRecord {
 // whether it has written one yet (until then loads read the file).
 u8 levelStartRecord[SAVE_RECORD_SIZE];
 bool hasLevelStartRecord = false;
-// What WriteRecord writes (WriteFileReplacing's writer takes no argument).
-u8 recordToWrite[SAVE_RECORD_SIZE];
 
 u16 Checksum(const SaveRecord& r) {
     return static_cast<u16>(r.level + r.health + r.bombs + r.cells + r.stars);
@@ -114,10 +115,6 @@ void WordsToBytes(const u16 words[RECORD_WORDS], u8 bytes[SAVE_RECORD_SIZE]) {
     }
 }
 
-bool WriteRecord(std::FILE* fp) {
-    return std::fwrite(recordToWrite, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
-}
-
 // The slot's bare file name ("VELTO3.SV1", "VELTO3.SVT").
 void SaveFileName(char slot, char name[NAME_SIZE]) {
     if (slot == LEVEL_START_SLOT) {
@@ -154,10 +151,11 @@ bool SaveGameState(char slot) {
     if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
     u16 words[RECORD_WORDS];
     RecordToWords(LiveRecord(), words);
-    WordsToBytes(words, recordToWrite);
+    u8 record[SAVE_RECORD_SIZE];
+    WordsToBytes(words, record);
     const bool isLevelStart = slot == LEVEL_START_SLOT;
     if (isLevelStart) {
-        std::memcpy(levelStartRecord, recordToWrite, SAVE_RECORD_SIZE);
+        std::memcpy(levelStartRecord, record, SAVE_RECORD_SIZE);
         hasLevelStartRecord = true;
     }
 
@@ -168,7 +166,9 @@ bool SaveGameState(char slot) {
         ReportUnjoinablePath(writePath, name);
         return false;
     }
-    return WriteFileReplacing(path, WriteRecord);
+    return WriteFileReplacing(path, [&record](std::FILE* fp) {
+        return std::fwrite(record, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
+    });
 }
 
 bool ApplySaveRecord(const u8* bytes, std::size_t size) {
@@ -191,10 +191,19 @@ u8 LoadGameState(char slot) {
         std::memcpy(bytes, levelStartRecord, SAVE_RECORD_SIZE);
     } else {
         const char* path = SaveFilePath(slot);
-        std::FILE* fp = path[0] == '\0' ? nullptr : std::fopen(path, "rb");
-        if (fp == nullptr) return 0;
-        size = std::fread(bytes, 1, SAVE_RECORD_SIZE, fp);
-        std::fclose(fp);
+        if (path[0] == '\0') return 0;
+        errno = 0;
+        std::FILE* fp = std::fopen(path, "rb");
+        int error = fp == nullptr && errno != ENOENT ? errno : 0;
+        if (fp != nullptr) {
+            size = std::fread(bytes, 1, SAVE_RECORD_SIZE, fp);
+            if (std::ferror(fp)) error = errno != 0 ? errno : EIO;
+            std::fclose(fp);
+        }
+        // A file that is there but cannot be read is no altered record: the
+        // player is told why, and the game goes on as for a missing one.
+        if (error != 0) std::fprintf(stderr, "velto: cannot read %s (%s)\n", path, std::strerror(error));
+        if (fp == nullptr || error != 0) return 0;
     }
     if (!ApplySaveRecord(bytes, size)) {
         ShowAlteredFileError();
@@ -259,5 +268,4 @@ void ResetSavesGlobals() {
     usedCheatCode = 0;  // the in-game keys' flag, which the records carry
     std::memset(levelStartRecord, 0, sizeof levelStartRecord);
     hasLevelStartRecord = false;
-    std::memset(recordToWrite, 0, sizeof recordToWrite);
 }

@@ -38,7 +38,8 @@ inline constexpr const char* LEVEL_START_SAVE_NAME = episode::settings.levelStar
 bool SaveGameState(char slot);
 
 // Reads slot `slot` into the live state and answers 1; 0 when it has no
-// file, nothing changed. 'T' reads the record kept by SaveGameState once
+// file, nothing changed; 0 as well, after one "velto: cannot read PATH
+// (reason)" line, when its file is there but cannot be opened or read. 'T' reads the record kept by SaveGameState once
 // this copy has written one, else the file. Missing words of a short file read as 0xFFFF. A
 // record that fails its checksum, or names a level past the level list,
 // changes nothing: it shows the "Altered file error!!" box and ends the

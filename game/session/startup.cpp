@@ -16,6 +16,7 @@
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
 #include "game/session/saves.h"
+#include "platform/pc/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/game_entry.h"
 #include "platform/pc/host_services.h"
@@ -25,8 +26,9 @@
 u32 totalMemFreeBefore = 0;
 u32 totalMemFreeAfter = 0;
 
-// Every file the game keeps in the save folder, with the writer's ".tmp",
-// joins to a path that fits when the folder is as long as the host lets it be.
+// Every file the game keeps in the save folder, with the writer's temporary
+// ending, joins to a path that fits when the folder is as long as the host
+// lets it be.
 static constexpr std::size_t LongestSaveFileName() {
     std::size_t longest = 0;
     for (std::string_view name : {std::string_view(CONFIG_FILE_NAME), std::string_view(SAVE_NAME_TEMPLATE),
@@ -35,7 +37,7 @@ static constexpr std::size_t LongestSaveFileName() {
     }
     return longest;
 }
-static_assert(SAVE_FOLDER_MAX_LENGTH + 1 + LongestSaveFileName() + 4 <= JOIN_PATH_SIZE - 1,
+static_assert(SAVE_FOLDER_MAX_LENGTH + 1 + LongestSaveFileName() + ATOMIC_FILE_TEMPORARY_EXTRA <= JOIN_PATH_SIZE - 1,
               "the longest save folder the host accepts must join with every save file name");
 
 static constexpr u32 ACTOR_TILE_BLOCK_SIZE = 65535;

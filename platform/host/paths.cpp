@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/host/group.h"
+#include "platform/pc/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 
 namespace {
@@ -37,10 +38,11 @@ constexpr const char* kGroupExtensions[2] = {"STN", "VOL"};
 constexpr const char* kPrefOrganisation = "plovix";
 constexpr const char* kPrefApplication = "Velto";
 constexpr const char* kWriteProbe = ".velto-write-probe";
-// The save folder's probe: no longer than the game's longest name there with
-// the writer's ".tmp" (14 characters), so that every folder the game can use
-// can be probed.
-constexpr const char* kSaveProbe = ".velto-probe";
+// The save folder's probe: as long as the longest name the game makes there,
+// a 10-character file name with the writer's temporary ending (21
+// characters), so that every folder the game can use can be probed.
+constexpr const char* kSaveProbe = ".velto-save-probe.tmp";
+static_assert(std::char_traits<char>::length(kSaveProbe) == 10 + ATOMIC_FILE_TEMPORARY_EXTRA);
 
 char data_dir[kPathSize] = ".";
 char write_dir[kPathSize] = ".";
@@ -100,7 +102,10 @@ bool folder_writable(const char* folder) { return probe_writable(folder, kWriteP
 // The tests' replacement of both probes; null: the real ones.
 bool (*writable_check)(const char* folder) = nullptr;
 
-// Copies one group file by bare name from one folder to another.
+// Copies one group file by bare name from one folder to another through the
+// atomic writer, its size checked against the source's: a copy cut short (a
+// full disk) never stands under the file's name, so its episode is not
+// present there and a later start copies it again.
 bool copy_file(const char* from_folder, const char* to_folder, const char* file_name,
                bool* path_fits) {
     char source[kPathSize];
@@ -108,12 +113,35 @@ bool copy_file(const char* from_folder, const char* to_folder, const char* file_
     *path_fits = format_path(source, "%s/%s", from_folder, file_name) &&
                  format_path(target, "%s/%s", to_folder, file_name);
     if (!*path_fits) return false;
-    std::size_t size = 0;
-    void* bytes = SDL_LoadFile(source, &size);
-    const bool copied = bytes != nullptr && SDL_SaveFile(target, bytes, size);
-    SDL_free(bytes);
-    if (!copied) std::fprintf(stderr, "velto: could not copy %s\n", source);
-    return copied;
+    int error = 0;
+    errno = 0;
+    std::FILE* in = std::fopen(source, "rb");
+    struct stat st;
+    if (in == nullptr || fstat(fileno(in), &st) != 0) {
+        error = errno != 0 ? errno : EIO;
+    } else {
+        WriteFileReplacing(
+            target,
+            [in, &st](std::FILE* out) {
+                char buffer[1 << 16];
+                std::size_t n;
+                while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+                    if (std::fwrite(buffer, 1, n, out) != n) return false;
+                }
+                if (std::ferror(in)) return false;
+                struct stat written;
+                if (std::fflush(out) != 0 || fstat(fileno(out), &written) != 0) return false;
+                if (written.st_size != st.st_size) {
+                    errno = EIO;  // cut short without a reason from the system
+                    return false;
+                }
+                return true;
+            },
+            &error);
+    }
+    if (in != nullptr) std::fclose(in);
+    if (error != 0) std::fprintf(stderr, "velto: could not copy %s (%s)\n", source, std::strerror(error));
+    return error == 0;
 }
 
 // Copies the STN file and then the VOL file of an episode; stops at the first

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "platform/pc/atomic_file.h"
 #include "platform/pc/types.h"
 
 // The game's entry, run on the game thread "velto-game" with the process
@@ -26,9 +27,10 @@ episode_files game_episode_files();
 // The longest save folder (argv[1]) the game can use, in characters. The
 // game's joined paths hold 1023 characters: the folder, one separator and a
 // file name of at most 10 ("VELTO3.CFG", "VELTO3.SVT"), and the atomic
-// writer adds ".tmp" to that name: 1023 - 1 - 10 - 4. The host refuses a
-// longer folder at start-up.
-inline constexpr int SAVE_FOLDER_MAX_LENGTH = 1023 - 1 - 10 - 4;
+// writer's temporary name adds 11 to that name (".tmp-" and six
+// characters): 1023 - 1 - 10 - 11. The host refuses a longer folder at
+// start-up.
+inline constexpr int SAVE_FOLDER_MAX_LENGTH = ATOMIC_FILE_PATH_SIZE - 1 - 1 - 10 - ATOMIC_FILE_TEMPORARY_EXTRA;
 
 // Checks the episode before the game runs: neither group file is cut short
 // (shorter than its directory, or an entry whose data lies past its end),

@@ -4,11 +4,14 @@ torn one.
 
 Two levels:
 - the writer driver (tests/support/kill_writer), which replaces one file in a
-  loop through the game's one file writer (a save's size, a configuration's,
-  and a large file that makes a kill inside a write likely) or makes WAV
-  captures in a loop through the host's capture; killed many times at random
-  moments, the version found must be the last one it reported, the one after
-  it, or (when it reported none) the file it started with;
+  loop through the project's one file writer (a save's size, a
+  configuration's, and a large file that makes a kill inside a write likely)
+  or makes WAV captures in a loop through the host's capture; killed many
+  times at random moments, the version found must be the last one it
+  reported, the one after it, or (when it reported none) the file it started
+  with, and the killed writers' temporary files must not pile up; three
+  drivers writing one file at once, round after round, must never fail (a
+  false "cannot replace" line) and leave one writer's whole version;
 - velto3 itself, headless, saving into slot 1 again and again on a level
   (VELTO3.SV1; the level start writes VELTO3.SVT, which only a killed run
   leaves behind) with a WAV capture on, and
@@ -104,25 +107,39 @@ SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 WRITE_OPENS = re.compile(r'fopen\s*\([^;]*"[wa]|fopen\s*\([^;]*"r\+|ofstream|fstream|\bcreat\s*\(|O_WRONLY|O_RDWR')
 
 
+WRITER = "platform/pc/atomic_file.cpp:"
+
+
+def temporaries(folder, name):
+    """The writer's temporary files of `name` in folder."""
+    return sorted(entry for entry in os.listdir(folder) if entry.startswith(name + ".tmp-"))
+
+
 class OneFileWriter(unittest.TestCase):
     def test_only_the_atomic_writer_opens_game_files_for_writing(self):
         """Every file the game writes (configuration, saves, demo) goes
-        through WriteFileReplacing: nothing else under game/ opens a file
-        for writing."""
+        through WriteFileReplacing: nothing else under game/ or platform/pc/
+        opens a file for writing."""
         found = []
-        for folder, _, names in os.walk(os.path.join(SOURCE, "game")):
-            for name in names:
-                if not name.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(folder, name)
-                with open(path, errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        if WRITE_OPENS.search(line):
-                            found.append("%s:%d: %s" % (os.path.relpath(path, SOURCE), number, line.strip()))
-        self.assertEqual([line for line in found if not line.startswith("game/engine/atomic_file.cpp:")], [],
-                         "\n".join(found))
-        self.assertTrue(any(line.startswith("game/engine/atomic_file.cpp:") for line in found),
+        for top in ("game", os.path.join("platform", "pc")):
+            for folder, _, names in os.walk(os.path.join(SOURCE, top)):
+                found += self.write_opens(folder, names)
+        self.assertEqual([line for line in found if not line.startswith(WRITER)], [], "\n".join(found))
+        self.assertTrue(any(line.startswith(WRITER) for line in found),
                         "the writer's own open is no longer recognised")
+
+    @staticmethod
+    def write_opens(folder, names):
+        found = []
+        for name in names:
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    if WRITE_OPENS.search(line):
+                        found.append("%s:%d: %s" % (os.path.relpath(path, SOURCE), number, line.strip()))
+        return found
 
 
 class WriterDriverKills(unittest.TestCase):
@@ -162,6 +179,32 @@ class WriterDriverKills(unittest.TestCase):
                     self.assertTrue(data == before or version_of(data, size) == 1, context)
                 else:
                     self.assertIn(version_of(data, size), (last, last + 1), context)
+                # Each writer first clears its dead predecessors' temporary
+                # files: at most the one this run was killed with is left.
+                self.assertLessEqual(len(temporaries(self.folder, os.path.basename(path))), 1, context)
+            complete = subprocess.run([DRIVER, "file", path, str(size), "1", "9"], capture_output=True)
+            self.assertEqual(complete.returncode, 0, complete.stderr)
+            self.assertEqual(version_of(read(path), size), (9 << 24) + 1)
+            self.assertEqual(temporaries(self.folder, os.path.basename(path)), [])
+
+    def test_three_writers_of_one_file_at_once(self):
+        """Three drivers replace one file together, round after round: none
+        may fail (with one temporary name they renamed each other's file
+        away: "cannot replace ... No such file or directory"), none may print
+        a line, and the file is always one writer's whole version."""
+        rounds, count = 40, 25
+        for size in (218, 1 << 16):
+            path = os.path.join(self.folder, "shared-%d" % size)
+            for run in range(rounds):
+                writers = [subprocess.Popen([DRIVER, "file", path, str(size), str(count), str(w)],
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.PIPE, cwd=self.folder) for w in (1, 2, 3)]
+                errors = [w.communicate(timeout=60)[1].decode(errors="replace") for w in writers]
+                context = f"size {size}, round {run}"
+                self.assertEqual([w.returncode for w in writers], [0, 0, 0], f"{context}: {errors}")
+                self.assertEqual(errors, ["", "", ""], context)
+                self.assertIn(version_of(read(path), size), [(w << 24) + count for w in (1, 2, 3)], context)
+                self.assertEqual(temporaries(self.folder, os.path.basename(path)), [], context)
 
     def first_report_s(self, argv):
         """How long the driver takes to its first line of output on this

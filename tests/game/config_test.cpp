@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "game/engine/draw.h"
@@ -72,6 +76,14 @@ std::vector<Entry> DefaultTable() {
 
 std::vector<Entry> EmptyTable() { return std::vector<Entry>(HIGH_SCORE_COUNT, Entry{0, ""}); }
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string Keys() {
     return {static_cast<char>(scancodeNorth), static_cast<char>(scancodeSouth), static_cast<char>(scancodeWest),
             static_cast<char>(scancodeEast),  static_cast<char>(scancodeJump),  static_cast<char>(scancodeBomb)};
@@ -113,7 +125,7 @@ TEST_F(ConfigFileTest, MissingFileGivesDefaultsAndTheDefaultFileIsExact) {
         "1000000 NOVA\n900000 QUASAR\n800000 COMET\n700000 ORBIT\n600000 NEBULA\n"
         "500000 PULSAR\n400000 ZENITH\n300000 METEOR\n200000 PHOTON\n0 \n";
     EXPECT_EQ(ReadFile(path_), golden);
-    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{CONFIG_FILE_NAME});
 }
 
 TEST_F(ConfigFileTest, WrittenFileReadsBackTheSameValues) {
@@ -160,7 +172,8 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         size_t size;
         std::string keys;
         u16 music, sound;
-        std::vector<Entry> expectFirst;  // the first entries; the rest are the default table's
+        std::vector<Entry> expectFirst;  // the first entries; null table: the default table
+        bool defaultTable = false;       // the rest are 0 and empty, or the whole table is the default
     };
     const std::string header = DEFAULT_KEYS + std::string("\x01\x00", 2);
     const std::string notNumber = header + "1000 A\nxyz B\n500 C\n";
@@ -175,16 +188,19 @@ TEST_F(ConfigFileTest, DamagedFiles) {
     const std::string headerOnly = "\x11\x1F\x1E\x20\x1D\x2A" + std::string("\x00\x00", 2);
     const std::string badSwitches = DEFAULT_KEYS + "\x02\xFF" + "5 E\n";
     const std::string erasedLines = header + "0 \n0 \n0\n";
+    const std::string threeLines = header + "1000 A\n900 B\n800 C\n";
     const Case cases[] = {
-        {"missing", nullptr, 0, DEFAULT_KEYS, 1, 1, {}},
-        {"empty", "", 0, DEFAULT_KEYS, 1, 1, {}},
-        {"five bytes", shortFile.data(), 5, DEFAULT_KEYS, 1, 1, {}},
-        {"seven bytes", sevenBytes.data(), 7, DEFAULT_KEYS, 1, 1, {}},
+        {"missing", nullptr, 0, DEFAULT_KEYS, 1, 1, {}, true},
+        {"empty", "", 0, DEFAULT_KEYS, 1, 1, {}, true},
+        {"five bytes", shortFile.data(), 5, DEFAULT_KEYS, 1, 1, {}, true},
+        {"seven bytes", sevenBytes.data(), 7, DEFAULT_KEYS, 1, 1, {}, true},
         {"the eight bytes alone", headerOnly.data(), 8, "\x11\x1F\x1E\x20\x1D\x2A", 0, 0, {}},
+        {"three score lines", threeLines.data(), threeLines.size(), DEFAULT_KEYS, 1, 0,
+         {{1000, "A"}, {900, "B"}, {800, "C"}}},
         {"switch bytes other than 0 and 1", badSwitches.data(), badSwitches.size(), DEFAULT_KEYS, 1, 1, {{5, "E"}}},
         {"erased lines", erasedLines.data(), erasedLines.size(), DEFAULT_KEYS, 1, 0, {{0, ""}, {0, ""}, {0, ""}}},
         {"score that is not a number", notNumber.data(), notNumber.size(), DEFAULT_KEYS, 1, 0,
-         {{1000, "A"}, {900000, "QUASAR"}, {500, "C"}}},
+         {{1000, "A"}, {0, ""}, {500, "C"}}},
         {"no separator", noSeparator.data(), noSeparator.size(), DEFAULT_KEYS, 1, 0, {{1000, ""}, {2000, "B"}}},
         {"name of 20 characters", longName.data(), longName.size(), DEFAULT_KEYS, 1, 0,
          {{1000, "ABCDEFGHIJKLMNO"}, {2000, "B"}}},
@@ -200,14 +216,64 @@ TEST_F(ConfigFileTest, DamagedFiles) {
         SCOPED_TRACE(c.name);
         fs::remove(path_);
         if (c.bytes) WriteFile(path_, std::string(c.bytes, c.size));
+        // A table left by an earlier load must not show through.
+        SetTable(DefaultTable());
+        LoadFresh();
+        SetTable(std::vector<Entry>(HIGH_SCORE_COUNT, Entry{12345, "STALE"}));
         LoadFresh();
         EXPECT_EQ(Keys(), c.keys);
         EXPECT_EQ(isMusicEnabled, c.music);
         EXPECT_EQ(isSoundEnabled.load(), c.sound);
-        std::vector<Entry> expected = DefaultTable();
+        std::vector<Entry> expected = c.defaultTable ? DefaultTable() : EmptyTable();
         std::copy(c.expectFirst.begin(), c.expectFirst.end(), expected.begin());
         EXPECT_EQ(Table(), expected);
     }
+}
+
+// A file that is there but cannot be opened or read (here a folder, which
+// opens and then fails to read, and a link loop, which fails to open, both
+// also for root): one line naming it and the reason, every default, and at
+// exit the file is left as it was, with a line saying so. Another load of a
+// readable file writes again.
+TEST_F(ConfigFileTest, UnreadableFileIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {{"folder", EISDIR}, {"link loop", ELOOP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path_);
+        if (c.error == EISDIR) {
+            fs::create_directories(fs::path(path_) / "inside");
+        } else {
+            fs::create_symlink(CONFIG_FILE_NAME, path_);
+        }
+        SetTable(EmptyTable());
+        testing::internal::CaptureStderr();
+        LoadFresh();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "velto: cannot read " + path_ + " (" + std::strerror(c.error) + ")\n");
+        EXPECT_EQ(Keys(), DEFAULT_KEYS);
+        EXPECT_EQ(Table(), DefaultTable());
+
+        testing::internal::CaptureStderr();
+        SaveConfigurationData(path_.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "velto: " + path_ + " is left as it was, since it could not be read at start\n");
+        if (c.error == EISDIR) {
+            EXPECT_TRUE(fs::is_directory(fs::path(path_) / "inside"));
+        } else {
+            EXPECT_EQ(fs::read_symlink(path_), CONFIG_FILE_NAME);
+        }
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        }
+    }
+    fs::remove_all(path_);
+    LoadFresh();
+    SaveConfigurationData(path_.c_str());
+    EXPECT_TRUE(fs::is_regular_file(path_));
 }
 
 // Codes inside the key-name table stay, also those whose names are empty
@@ -232,13 +298,24 @@ TEST_F(ConfigFileTest, KeyCodesBelowNinetyStay) {
 
 TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
     WriteFile(path_, "old configuration");
-    fs::create_directories(path_ + ".tmp");  // the temporary file cannot be created
     LoadConfigurationData((dir_ / "absent").string().c_str());
+    // Writes past 200 bytes fail (with EFBIG), as on a full disk; the table
+    // takes 268 (the line on standard error, captured in a file, fits).
+    SetTable(std::vector<Entry>(HIGH_SCORE_COUNT, Entry{4294967295u, "FOURTEEN CHARS"}));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 200;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
     testing::internal::CaptureStderr();
     SaveConfigurationData(path_.c_str());
     std::string errors = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ReadFile(path_), "old configuration");
-    EXPECT_NE(errors.find("velto: "), std::string::npos);
+    EXPECT_EQ(errors.rfind("velto: cannot write ", 0), 0u) << errors;
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{CONFIG_FILE_NAME});
 
     testing::internal::CaptureStderr();
     SaveConfigurationData((dir_ / "no-such-folder" / CONFIG_FILE_NAME).string().c_str());
@@ -253,7 +330,7 @@ TEST_F(ConfigFileTest, SaveReplacesTheOldFile) {
     SaveConfigurationData(path_.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadFile(path_).substr(0, 16), DEFAULT_KEYS + "\x01\x01" + "77 NOVA\n");
-    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{CONFIG_FILE_NAME});
 }
 
 // A non-empty folder at the file's path makes the rename fail: what stands
@@ -269,7 +346,12 @@ TEST_F(ConfigFileTest, FailedRenameKeepsTheOldBytesAndTheTemporaryFile) {
     SaveConfigurationData(path_.c_str());
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(fs::path(path_) / "old"), "old configuration");
-    EXPECT_EQ(ReadFile(path_ + ".tmp"), ReadFile(expected));
+    std::vector<std::string> kept;
+    for (const std::string& name : Entries(dir_)) {
+        if (name.rfind(std::string(CONFIG_FILE_NAME) + ".tmp-", 0) == 0) kept.push_back(name);
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(dir_ / kept[0]), ReadFile(expected));
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(errors.rfind("velto: ", 0), 0u) << errors;
 }
@@ -444,6 +526,35 @@ TEST_F(HighScoreTest, FadesOnlyOutsideAGame) {
         EXPECT_EQ(Table(), before);
         ExpectShownTable(before);
     }
+}
+
+// A configuration cut inside its table: its lines first, best first as the
+// file holds them, and zeros below, so a new score ranks by the rule.
+TEST_F(HighScoreTest, ConfigurationWithThreeLinesShowsThemAndZerosBelow) {
+    const fs::path file = fs::temp_directory_path() / ("velto-three-lines-" + std::to_string(getpid()));
+    WriteFile(file, DEFAULT_KEYS + "\x01\x01" + "1000 A\n900 B\n800 C\n");
+    LoadConfigurationData(file.c_str());
+    fs::remove(file);
+    std::vector<Entry> expected = EmptyTable();
+    expected[0] = {1000, "A"};
+    expected[1] = {900, "B"};
+    expected[2] = {800, "C"};
+    {
+        InterruptPump pump(8, 0);
+        KeyTyper typer({SCANCODE_ESC});
+        ShowHighScoreTable();
+    }
+    ExpectShownTable(expected);
+
+    gameScore = 5000;
+    {
+        InterruptPump pump(8, 0);
+        KeyTyper typer({SCANCODE_D, SCANCODE_ENTER, SCANCODE_ESC});
+        CheckHighScoreAndShow();
+    }
+    expected.insert(expected.begin(), Entry{5000, "D"});
+    expected.pop_back();
+    ExpectShownTable(expected);
 }
 
 TEST_F(HighScoreTest, NamesAreShownAsTextOnly) {

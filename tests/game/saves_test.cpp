@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -349,9 +351,36 @@ TEST_F(SavesTest, LoadTakesEveryFieldOfTheRecord) {
 
 TEST_F(SavesTest, MissingSlotAnswersZeroAndChangesNothing) {
     SetLive(POISON);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(LoadGameState('6'), 0);
     EXPECT_EQ(LoadGameState(LEVEL_START_SLOT), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(GetLive(), POISON);
+}
+
+// A slot whose file is there but cannot be read (a folder opens and then
+// fails to read; a link loop fails to open; both also for root) answers
+// like a missing one, with one line naming the file and the reason.
+TEST_F(SavesTest, UnreadableSlotAnswersZeroAndSaysWhy) {
+    struct Case {
+        char slot;
+        int error;
+    };
+    for (const Case& c : {Case{'2', EISDIR}, Case{'3', ELOOP}}) {
+        SCOPED_TRACE(c.slot);
+        const std::string path = SavePath(c.slot);
+        if (c.error == EISDIR) {
+            fs::create_directories(fs::path(path) / "inside");
+        } else {
+            fs::create_symlink(fs::path(path).filename(), path);
+        }
+        SetLive(POISON);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGameState(c.slot), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "velto: cannot read " + path + " (" + std::strerror(c.error) + ")\n");
+        EXPECT_EQ(GetLive(), POISON);
+    }
 }
 
 // Kept: missing words read as 0xFFFF and the checksum judges the record.

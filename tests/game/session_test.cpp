@@ -720,7 +720,9 @@ TEST_F(SessionTest, RecordingWritesItsFileAndSkipsTheHighScores) {
         std::fclose(fp);
     }
     EXPECT_EQ(bytes, std::string("\x03\x00\x02\x12\x40", 5));
-    EXPECT_FALSE(fs::exists(std::string(DEMO_FILE_NAME) + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(".")) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 
     std::lock_guard<std::mutex> lock(log_.mutex);
     log_.calls.clear();

@@ -287,7 +287,8 @@ TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EXPECT_EQ(isSoundEnabled.load(), 0);
     EXPECT_EQ(highScoreValues[0], 1234u);
     EXPECT_STREQ(highScoreNames[0], "SAVED");
-    EXPECT_EQ(highScoreValues[1], 900000u) << "the entries the file does not hold keep the default table's";
+    EXPECT_EQ(highScoreValues[1], 0u) << "the entries the file does not hold are 0 and empty";
+    EXPECT_STREQ(highScoreNames[1], "");
     ResetStartupGlobals();
 }
 
@@ -351,7 +352,9 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x48\x50\x4B\x4D\x39\x38\x01\x01", 8));
     EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
-    EXPECT_FALSE(fs::exists(fs::path(saveFolder) / (std::string(CONFIG_FILE_NAME) + ".tmp")));
+    for (const auto& entry : fs::directory_iterator(saveFolder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 // A save folder too long to join: the exit's line names the file it meant.

@@ -2,10 +2,13 @@
 // which kills it with SIGKILL at random moments and checks what the file at
 // PATH holds afterwards.
 //
-//   velto-kill-writer file PATH SIZE   replaces PATH through the game's one
-//       file writer (WriteFileReplacing) with versions 1, 2, 3...: SIZE bytes,
-//       the version in the first four (little-endian), then the byte
-//       (version * 131 + 7) & 0xFF throughout. After each prints "wrote N".
+//   velto-kill-writer file PATH SIZE [COUNT ID]   replaces PATH through the
+//       project's one file writer (WriteFileReplacing) with versions 1, 2,
+//       3...: SIZE bytes, the version in the first four (little-endian),
+//       then the byte (version * 131 + 7) & 0xFF throughout. After each
+//       prints "wrote N". With COUNT and ID (0-255): versions ID * 2^24 + 1
+//       to ID * 2^24 + COUNT, then ends with status 0 (several writers on one
+//       file each write versions of their own).
 //   velto-kill-writer wav PATH          captures 1, 2, 3... through the host's
 //       WAV capture, each of a few hundred to a few thousand frames of a
 //       speaker tone, ended by audio_shutdown ("velto: wrote N audio frames
@@ -18,8 +21,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/engine/atomic_file.h"
 #include "platform/host/audio.h"
+#include "platform/pc/atomic_file.h"
 #include "platform/pc/ports.h"
 
 namespace {
@@ -28,16 +31,17 @@ std::vector<unsigned char> contents;
 
 bool WriteContents(std::FILE* fp) { return std::fwrite(contents.data(), 1, contents.size(), fp) == contents.size(); }
 
-int RunFile(const char* path, long size) {
-    if (size < 4) return 2;
+int RunFile(const char* path, long size, unsigned count, unsigned id) {
+    if (size < 4 || id > 255) return 2;
     contents.resize(static_cast<std::size_t>(size));
-    for (unsigned version = 1;; ++version) {
+    for (unsigned version = (id << 24) + 1; count == 0 || version <= (id << 24) + count; ++version) {
         for (int i = 0; i < 4; ++i) contents[i] = static_cast<unsigned char>(version >> (8 * i));
         std::memset(contents.data() + 4, static_cast<int>((version * 131 + 7) & 0xFF), contents.size() - 4);
         if (!WriteFileReplacing(path, WriteContents)) return 1;
         std::printf("wrote %u\n", version);
         std::fflush(stdout);
     }
+    return 0;
 }
 
 int RunWav(const char* path) {
@@ -67,8 +71,12 @@ int RunWav(const char* path) {
 
 int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    if (argc == 4 && std::strcmp(argv[1], "file") == 0) return RunFile(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "file") == 0) return RunFile(argv[2], std::atol(argv[3]), 0, 0);
+    if (argc == 6 && std::strcmp(argv[1], "file") == 0) {
+        return RunFile(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])),
+                       static_cast<unsigned>(std::atol(argv[5])));
+    }
     if (argc == 3 && std::strcmp(argv[1], "wav") == 0) return RunWav(argv[2]);
-    std::fprintf(stderr, "usage: velto-kill-writer file PATH SIZE | wav PATH\n");
+    std::fprintf(stderr, "usage: velto-kill-writer file PATH SIZE [COUNT ID] | wav PATH\n");
     return 2;
 }

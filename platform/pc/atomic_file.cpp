@@ -1,0 +1,244 @@
+// Write to a temporary file of this writer's own, sync, rename over the old file.
+#include "platform/pc/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int PATH_SIZE = ATOMIC_FILE_PATH_SIZE;
+constexpr char TEMPORARY_MARK[] = ".tmp-";
+constexpr int TEMPORARY_MARK_LENGTH = sizeof TEMPORARY_MARK - 1;
+constexpr int RANDOM_LENGTH = ATOMIC_FILE_TEMPORARY_EXTRA - TEMPORARY_MARK_LENGTH;
+constexpr int MAX_LINK_HOPS = 40;  // as the system's own limit on a chain of links
+constexpr int MAX_NAME_TRIES = 100;
+constexpr char NAME_CHARACTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::atomic<std::uint64_t> nameCounter{0};
+
+bool CopyPath(char (&out)[PATH_SIZE], const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (length >= sizeof out) return false;
+    std::memcpy(out, text, length + 1);
+    return true;
+}
+
+// The file a chain of symbolic links at `path` leads to (the path itself
+// when it is no link, also when nothing is there yet). 0 or the errno.
+int FollowLinks(const char* path, char (&target)[PATH_SIZE]) {
+    if (!CopyPath(target, path)) return ENAMETOOLONG;
+    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
+        struct stat st;
+        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        char link[PATH_SIZE];
+        const ssize_t n = readlink(target, link, sizeof link - 1);
+        if (n < 0) return errno;
+        if (n >= static_cast<ssize_t>(sizeof link) - 1) return ENAMETOOLONG;
+        link[n] = '\0';
+        // A relative link counts from the folder holding it.
+        const char* slash = std::strrchr(target, '/');
+        if (link[0] == '/' || slash == nullptr) {
+            std::memcpy(target, link, static_cast<std::size_t>(n) + 1);
+        } else {
+            const std::size_t folder = static_cast<std::size_t>(slash - target) + 1;
+            if (folder + static_cast<std::size_t>(n) >= sizeof target) return ENAMETOOLONG;
+            std::memcpy(target + folder, link, static_cast<std::size_t>(n) + 1);
+        }
+    }
+    return ELOOP;
+}
+
+// The folder part of `path` ("." for a bare name) and where its last
+// component begins.
+const char* SplitFolder(const char* path, char (&folder)[PATH_SIZE]) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+        return path;
+    }
+    const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return slash + 1;
+}
+
+bool IsTemporaryOf(const char* entry, const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(entry, name, length) != 0) return false;
+    if (std::strncmp(entry + length, TEMPORARY_MARK, TEMPORARY_MARK_LENGTH) != 0) return false;
+    const char* random = entry + length + TEMPORARY_MARK_LENGTH;
+    if (std::strlen(random) != RANDOM_LENGTH) return false;
+    for (const char* c = random; *c != '\0'; c++) {
+        if (std::strchr(NAME_CHARACTERS, *c) == nullptr) return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of `name` in `folder` that no writer holds:
+// a living writer keeps its file locked from before its first byte until
+// its rename. The name must still be the file that was locked: a file that
+// was renamed meanwhile is another writer's finished work.
+void RemoveLeftovers(const char* folder, const char* name) {
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, name)) continue;
+        char leftover[PATH_SIZE];
+        const int n = std::snprintf(leftover, sizeof leftover, "%s/%s", folder, entry->d_name);
+        if (n < 0 || n >= static_cast<int>(sizeof leftover)) continue;
+        const int fd = open(leftover, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            lstat(leftover, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            unlink(leftover);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+void FillRandomName(char* out) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t bits = Mix(static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                             (static_cast<std::uint64_t>(getpid()) << 40) ^ Mix(nameCounter.fetch_add(1)));
+    constexpr std::uint64_t choices = sizeof NAME_CHARACTERS - 1;
+    for (int i = 0; i < RANDOM_LENGTH; i++, bits /= choices) out[i] = NAME_CHARACTERS[bits % choices];
+    out[RANDOM_LENGTH] = '\0';
+}
+
+// Makes and locks a new temporary file `temporary` beside `target`, with
+// the permission bits of a plain create. The descriptor, or -1 with errno.
+int CreateTemporary(const char* target, char (&temporary)[PATH_SIZE]) {
+    const std::size_t length = std::strlen(target);
+    std::memcpy(temporary, target, length);
+    std::memcpy(temporary + length, TEMPORARY_MARK, TEMPORARY_MARK_LENGTH);
+    char* random = temporary + length + TEMPORARY_MARK_LENGTH;
+    for (int attempt = 0; attempt < MAX_NAME_TRIES; attempt++) {
+        FillRandomName(random);
+        const int fd = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // Another writer's clean-up may have taken the file between the
+        // create and the lock: a file without a name is made again.
+        struct stat st;
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Syncs the folder holding `path`, so the rename itself survives a power
+// loss. Best effort: a folder that cannot be opened for reading (or a file
+// system without folder sync) still has the new file in place.
+void SyncFolderOf(const char* path) {
+    char folder[PATH_SIZE];
+    SplitFolder(path, folder);
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContents, int* error) {
+    const bool quiet = error != nullptr;
+    int ignored = 0;
+    if (error == nullptr) error = &ignored;
+
+    char target[PATH_SIZE];
+    if (path[0] == '\0' || std::strlen(path) + ATOMIC_FILE_TEMPORARY_EXTRA >= PATH_SIZE) {
+        if (!quiet) std::fprintf(stderr, "velto: cannot write '%s': no usable file name\n", path);
+        *error = path[0] == '\0' ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    if (const int failed = FollowLinks(path, target); failed != 0 ||
+        std::strlen(target) + ATOMIC_FILE_TEMPORARY_EXTRA >= PATH_SIZE) {
+        *error = failed != 0 ? failed : ENAMETOOLONG;
+        if (!quiet) std::fprintf(stderr, "velto: cannot write %s (%s)\n", path, std::strerror(*error));
+        return false;
+    }
+    struct stat old;
+    const bool keepMode = stat(target, &old) == 0 && S_ISREG(old.st_mode);
+
+    char folder[PATH_SIZE];
+    const char* name = SplitFolder(target, folder);
+    RemoveLeftovers(folder, name);
+
+    char temporary[PATH_SIZE];
+    const int lockFd = CreateTemporary(target, temporary);
+    if (lockFd < 0) {
+        *error = errno;
+        if (!quiet) std::fprintf(stderr, "velto: cannot create %s (%s)\n", temporary, std::strerror(*error));
+        return false;
+    }
+    // The stream writes through a descriptor of its own, so that closing it
+    // keeps the lock until the rename is done.
+    const int streamFd = dup(lockFd);
+    std::FILE* fp = streamFd < 0 ? nullptr : fdopen(streamFd, "wb");
+    if (fp == nullptr) {
+        *error = errno;
+        if (streamFd >= 0) close(streamFd);
+    }
+    // The first call that fails gives the reason (errno right after it).
+    bool ok = fp != nullptr;
+    if (ok) {
+        errno = 0;
+        ok = writeContents(fp);
+        if (!ok) *error = errno;
+        if (ok && std::fflush(fp) != 0) ok = false, *error = errno;
+        if (ok && keepMode && fchmod(fileno(fp), old.st_mode & 07777) != 0) ok = false, *error = errno;
+        if (ok && fsync(fileno(fp)) != 0) ok = false, *error = errno;
+        if (std::fclose(fp) != 0 && ok) ok = false, *error = errno;
+    }
+    if (!ok) {
+        // Only the incomplete new file goes; the old one is never touched.
+        const bool cutShort = *error == 0;
+        if (cutShort) *error = EIO;
+        if (!quiet) {
+            std::fprintf(stderr, "velto: cannot write %s (%s)\n", temporary,
+                         cutShort ? "the write was cut short" : std::strerror(*error));
+        }
+        unlink(temporary);
+        close(lockFd);
+        return false;
+    }
+
+    // rename replaces the old file in one step. A naive fallback would remove
+    // the old file and retry, losing both when the retry fails too: here the
+    // old file stays and the new contents wait in the temporary file.
+    if (std::rename(temporary, target) != 0) {
+        *error = errno;
+        if (!quiet) {
+            std::fprintf(stderr, "velto: cannot replace %s (%s); the new contents are in %s\n", target,
+                         std::strerror(*error), temporary);
+        }
+        close(lockFd);
+        return false;
+    }
+    close(lockFd);
+    SyncFolderOf(target);
+    *error = 0;
+    return true;
+}

@@ -1,0 +1,163 @@
+"""What the player keeps survives failures, end to end:
+
+- the per-user folder on a file system too small for the episode copies:
+  no copy cut short stands under a file's name, each failed copy says so
+  with the system's reason, the episode does not count (the program ends
+  with its no-episode message), and a start after room is made copies again
+  and plays;
+- a configuration the player may not read (mode 000, the program run as an
+  unprivileged user, since root reads any file): one line naming it and the
+  reason, the game plays, and after the game the file is byte for byte and
+  mode for mode as it was, with a line saying it was left so; a saved game
+  the player may not read, chosen to restore, says why in a line;
+- three copies of the game quitting together on one save folder, round
+  after round: none says it could not write or replace the configuration,
+  and the file is whole.
+"""
+import os
+import shutil
+import stat
+import subprocess
+import unittest
+
+import harness
+
+VELTO3 = os.path.join(harness.BUILD, "velto3")
+# The title comes after the credits: Esc asks to quit, Y confirms.
+QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
+# R on the title opens the menu, R there asks for a game to restore, 3 picks
+# slot 3; a key closes the box saying it cannot be found; Q and Y quit.
+RESTORE_SCRIPT = "9000 tap r\n10500 tap r\n14500 tap 3\n17000 tap space\n19000 tap q\n20500 tap y\n"
+NOBODY = 65534
+
+
+def files_of(folder):
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class FullDiskCopy(unittest.TestCase):
+    def test_cut_copy_never_stands_and_a_later_start_copies_again(self):
+        folder = harness.RunFolder(prefix="velto-full-")
+        self.addCleanup(folder.cleanup)
+        # Data inside an application bundle is never used in place: it is
+        # copied into the per-user folder.
+        bundle = folder.path("Game.app", "Contents", "Resources")
+        os.makedirs(bundle)
+        for name in os.listdir(harness.EPISODE_DIR):
+            shutil.copy(os.path.join(harness.EPISODE_DIR, name), bundle)
+        share = os.path.join(folder.home, ".local", "share")
+        os.makedirs(share)
+        # Room for one STN file (about 600 kB) and not for a VOL file (1.8 MB).
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", share],
+                                 capture_output=True, text=True)
+        self.assertEqual(mounted.returncode, 0, "this check needs a small file system of its own: " +
+                         mounted.stderr)
+        self.addCleanup(subprocess.run, ["umount", "-l", share], capture_output=True)
+        pref = os.path.join(share, "plovix", "Velto")
+        save = folder.path("save")
+        os.makedirs(save)
+        env = harness.headless_env(folder, VELTO_DATA_DIR=bundle,
+                                   VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+
+        first = harness.run(folder, [VELTO3, save], env, timeout=90)
+        output = first.err + folder.read_log()
+        harness.check_sanitizers(first.err, folder.read_log())
+        self.assertEqual(first.rc, 1, output)
+        reason = os.strerror(28)  # ENOSPC
+        for name in ("VELTO1.VOL", "VELTO3.STN"):
+            self.assertIn("velto: could not copy %s (%s)\n" % (os.path.join(bundle, name), reason), output)
+        self.assertEqual(output.count("could not copy"), 2, output)
+        # Whatever stands under a file's name is the whole file; nothing else is left.
+        self.assertEqual(files_of(pref), ["VELTO1.STN"])
+        self.assertEqual(read(os.path.join(pref, "VELTO1.STN")), read(os.path.join(bundle, "VELTO1.STN")))
+        self.assertFalse(os.path.exists(os.path.join(save, "VELTO3.CFG")), "the game never ran")
+
+        remounted = subprocess.run(["mount", "-o", "remount,size=16m", share], capture_output=True, text=True)
+        self.assertEqual(remounted.returncode, 0, remounted.stderr)
+        second = harness.run(folder, [VELTO3, save], env, timeout=90)
+        output = second.err + folder.read_log()
+        harness.check_sanitizers(second.err, folder.read_log())
+        self.assertEqual(second.rc, 0, output)
+        self.assertNotIn("could not copy", output)
+        self.assertEqual(files_of(pref)[:4], ["VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"])
+        for name in ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"):
+            self.assertEqual(read(os.path.join(pref, name)), read(os.path.join(bundle, name)), name)
+        self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "the game did not run")
+
+
+class UnreadableConfiguration(unittest.TestCase):
+    def test_unreadable_configuration_is_kept_byte_for_byte_and_mode_for_mode(self):
+        folder = harness.RunFolder(prefix="velto-unread-", copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        save = folder.path("save")
+        os.makedirs(save)
+        config = os.path.join(save, "VELTO3.CFG")
+        kept = bytes([0x11, 0x1F, 0x1E, 0x20, 0x1D, 0x2A, 0, 1]) + b"4242 PLAYER\n" + b"0 \n" * 9
+        with open(config, "wb") as f:
+            f.write(kept)
+        slot = os.path.join(save, "VELTO3.SV3")
+        record = bytes(24)
+        with open(slot, "wb") as f:
+            f.write(record)
+        script = folder.write("script.txt", RESTORE_SCRIPT)
+        # Everything the program uses belongs to the unprivileged user, who
+        # may write the save folder (so a writer could replace the file) but
+        # not read the file.
+        for top, dirs, names in os.walk(folder.root):
+            for name in [top] + [os.path.join(top, n) for n in dirs + names]:
+                os.chown(name, NOBODY, NOBODY)
+        os.chmod(config, 0)
+        os.chmod(slot, 0)
+        env = harness.headless_env(folder, VELTO_SCRIPT=script)
+        result = harness.run(folder, ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                                      VELTO3, save], env, timeout=90)
+        output = result.err + folder.read_log()
+        harness.check_sanitizers(result.err, folder.read_log())
+        self.assertEqual(result.rc, 0, output)
+        self.assertIn("velto: cannot read %s (%s)\n" % (config, os.strerror(13)), output)  # EACCES
+        self.assertIn("velto: cannot read %s (%s)\n" % (slot, os.strerror(13)), output)
+        self.assertEqual(output.count("cannot read"), 2, output)
+        self.assertIn("velto: %s is left as it was, since it could not be read at start\n" % config, output)
+        self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
+        info = os.stat(config)
+        self.assertEqual(stat.S_IMODE(info.st_mode), 0)
+        self.assertEqual((info.st_uid, info.st_gid), (NOBODY, NOBODY))
+        self.assertEqual(read(config), kept)
+        self.assertEqual(read(slot), record)
+        self.assertEqual(files_of(save), ["VELTO3.CFG", "VELTO3.SV3"])
+
+
+class CopiesQuittingTogether(unittest.TestCase):
+    def test_three_copies_quitting_together_on_one_folder(self):
+        folder = harness.RunFolder(prefix="velto-three-", copy_episodes=True)
+        self.addCleanup(folder.cleanup)
+        save = folder.path("save")
+        os.makedirs(save)
+        script = folder.write("script.txt", QUIT_SCRIPT)
+        config = os.path.join(save, "VELTO3.CFG")
+        for run in range(15):
+            logs = [folder.path("copy%d.log" % copy) for copy in range(3)]
+            copies = [subprocess.Popen([VELTO3, save], env=harness.headless_env(folder, VELTO_SCRIPT=script,
+                                                                                  VELTO_LOG=log),
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       cwd=folder.root) for log in logs]
+            errors = [copy.communicate(timeout=90)[1].decode(errors="replace") for copy in copies]
+            output = "".join(errors) + "".join(folder.read_log(log) for log in logs)
+            harness.check_sanitizers(output, "")
+            self.assertEqual([copy.returncode for copy in copies], [0, 0, 0], f"round {run}: {output}")
+            for word in ("cannot", "could not"):
+                self.assertNotIn(word, output, f"round {run}")
+            data = read(config)
+            lines = data[8:].split(b"\n")
+            self.assertEqual(data[:8], bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38, 1, 1]), f"round {run}")
+            self.assertEqual(len(lines), 11, f"round {run}")
+            self.assertEqual(files_of(save), ["VELTO3.CFG"], f"round {run}")
+
+
+if __name__ == "__main__":
+    unittest.main()
