@@ -75,7 +75,7 @@ constexpr std::size_t kLevelSeedMaxCommands = 255;  // the target's frame cap
 // rows as fit, zero cells after them), the walk's commands repeated to
 // kLevelSeedMaxCommands, their count: kLevelSeedMax bytes, so that the
 // fuzzer's length limit starts at -max_len. Its length fixes its map index.
-constexpr int kFullSeedMap = static_cast<int>(kLevelSeedMax % 30);
+constexpr int kFullSeedMap = static_cast<int>(kLevelSeedMax % kLevelSeedModulus);
 static_assert(kSeedEntryMax + kLevelSeedMaxCommands + 1 == kLevelSeedMax);
 
 // The hurt seed: spikes (actor type 18) under the start of map 0's window,
