@@ -28,8 +28,8 @@
 //
 // With VELTO_FUZZ_LEVEL_TRACE set, each input's play is summed up in one
 // line on standard error (frames played, frames the player moved and stood
-// on ground, deaths by lost health and the restarts after them), for the
-// check that the seeds play.
+// on ground, deaths by lost health, the level's restarts after them and the
+// level ends), for the check that the seeds play.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,15 +80,23 @@ fuzz::MemoryGroup group;
 const std::string unwritableFolder(JOIN_PATH_SIZE, 'x');
 bool gameWon = false;
 bool tracePlay = false;
+u16 lastFrameStep = 0;  // the last step the frame began
+int levelEnds = 0;      // frames that went on to the next map
 
 // The hint globe's box, drawn as the game draws it, without its key wait.
 void DrawHintGlobeMessage(i16 message) {
     if (const HintMessage* shown = HintGlobeMessage(message)) DrawScreenPage(shown->box);
 }
 
-// A won game would show the ending next: the run ends here instead.
-void StopBeforeEnding(u16 step) {
-    if (step == 24 && winLevel == 0 && winGame != 0) {
+// Each step of a frame as it begins. At the last one a won level goes on to
+// the next map (counted), and a won game would show the ending next: the run
+// ends here instead.
+void FrameStep(u16 step) {
+    lastFrameStep = step;
+    if (step != 24) return;
+    if (winLevel != 0) {
+        ++levelEnds;
+    } else if (winGame != 0) {
         winGame = 0;
         gameWon = true;
     }
@@ -96,22 +104,29 @@ void StopBeforeEnding(u16 step) {
 
 // What one input's play reached, for the trace.
 struct PlaySummary {
-    int frames = 0, moved = 0, grounded = 0, hurtDeaths = 0, restarts = 0;
+    int frames = 0, moved = 0, grounded = 0, hurtDeaths = 0, restarts = 0, levelEnds = 0;
     u16 healthAfterRestart = 0;
 };
 
+// The step of a frame that draws the player: the death sequences end in it
+// with the level's restart, and nothing else ends a frame there.
+constexpr u16 PLAYER_STEP = 10;
+
 // Plays the frames, summing up what the trace reports: a death by lost
 // health is one that runs with no fall out of the map, and its restart the
-// frame that ends it with the player alive again.
+// frame of it that ends at the player's step (the restart ran; a level won
+// while the body floats ends the death too, but at the frame's last step).
 PlaySummary PlayFrames() {
     PlaySummary play;
+    levelEnds = 0;
     for (int frame = 0; frame < MAX_FRAMES && !gameWon; ++frame) {
         const u16 x = playerX, y = playerY;
         const bool dyingByHurts = playerDeadTime != 0 && playerFallDeadTime == 0;
+        lastFrameStep = 0;
         const FrameEnd end = StepFrame();
         ++play.frames;
         if (playerDeadTime != 0 && playerFallDeadTime == 0 && !dyingByHurts) ++play.hurtDeaths;
-        if (dyingByHurts && playerDeadTime == 0) {
+        if (dyingByHurts && end == FrameEnd::Next && lastFrameStep == PLAYER_STEP) {
             ++play.restarts;
             play.healthAfterRestart = playerHealth;
         }
@@ -119,6 +134,7 @@ PlaySummary PlayFrames() {
         if (playerDeadTime == 0 && isPlayerFalling == 0) ++play.grounded;
         if (end == FrameEnd::Quit) break;
     }
+    play.levelEnds = levelEnds;
     return play;
 }
 
@@ -146,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::ResetLevelPlayGlobals();
         fuzz::InstantWaits();
         showHintGlobeMessageTrace = DrawHintGlobeMessage;
-        frameStepTrace = StopBeforeEnding;
+        frameStepTrace = FrameStep;
         gameWon = false;
 
         static fuzz::ReusedBuffer<u16> map(MAP_CELL_COUNT);
@@ -206,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tracePlay)
         std::fprintf(stderr,
                      "level trace: map %u, frames %d, moved %d, on ground %d, deaths by hurts %d, restarts after "
-                     "them %d, health after the restart %u\n",
+                     "them %d, health after the restart %u, level ends %d\n",
                      level, play.frames, play.moved, play.grounded, play.hurtDeaths, play.restarts,
-                     play.healthAfterRestart);
+                     play.healthAfterRestart, play.levelEnds);
     return 0;
 }

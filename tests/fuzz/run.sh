@@ -15,10 +15,12 @@
 # tests/fuzz/seeds/<name>/ and the kept crash inputs
 # tests/fuzz/regressions/<name>/; the dictionary tests/fuzz/<name>.dict when
 # there is one; the libFuzzer flags in tests/fuzz/<name>.options when there
-# are some. A crash leaves its input in <fuzz build>/crashes/<name>/ and
-# fails the run (after the other targets ran); so does a timeout that the
-# uninstrumented replay confirms (below). The target's own output
-# (logging) is silenced; libFuzzer's and the sanitizers' is not.
+# are some (its lines that begin with -; replay_timeout=SECONDS there is
+# run.sh's own, below). A crash leaves its input in
+# <fuzz build>/crashes/<name>/ and fails the run (after the other targets
+# ran); so does a timeout that the uninstrumented replay confirms (below).
+# The target's own output (logging) is silenced; libFuzzer's and the
+# sanitizers' is not.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -80,10 +82,11 @@ export ASAN_OPTIONS
 
 # A timeout libFuzzer reports is a hang only when the input's uninstrumented
 # replay (velto-fuzz-replay-<name> of the default build, $VELTO_REPLAY_BUILD_DIR
-# or build/, built here when needed) runs out of the same limit too: the
-# instrumented program runs a slow but legal input many times slower. An
-# input it does not confirm goes to <fuzz build>/slow/<name>/ and the
-# fuzzing goes on for the rest of the target's time.
+# or build/, built here when needed) runs out of its limit too: the
+# options' replay_timeout, or else the target's -timeout (the instrumented
+# program runs a slow but legal input many times slower). An input it does
+# not confirm goes to <fuzz build>/slow/<name>/ and the fuzzing goes on for
+# the rest of the target's time.
 replay_build=${VELTO_REPLAY_BUILD_DIR:-$root/build}
 replay() {  # NAME INPUT LIMIT: 0 ended, 124 ran out of LIMIT seconds, else failed
     if [ ! -f "$replay_build/build.ninja" ]; then
@@ -110,8 +113,10 @@ for name in $names; do
     limit=20
     if [ -f "$here/$name.options" ]; then
         # shellcheck disable=SC2046  # one libFuzzer flag per line, no spaces
-        set -- $(grep -v '^#' "$here/$name.options") "$@"
+        set -- $(grep '^-' "$here/$name.options") "$@"
         given=$(sed -n 's/^-timeout=\([0-9][0-9]*\)$/\1/p' "$here/$name.options" | tail -n 1)
+        limit=${given:-$limit}
+        given=$(sed -n 's/^replay_timeout=\([0-9][0-9]*\)$/\1/p' "$here/$name.options" | tail -n 1)
         limit=${given:-$limit}
     fi
     log="$out/logs/$name.log"
@@ -150,8 +155,16 @@ for name in $names; do
     [ "$seconds" -ge 1 ] || seconds=1
     speed=""
     [ -n "$execs" ] && speed=$((execs / seconds))
-    edges=$(sed -n 's/^#[0-9].* cov: \([0-9]*\) .*$/\1/p' "$log" | tail -n 1)
-    echo "   $name: $status, ${execs:-?} executions, ${speed:-?} exec/s, ${edges:-?} edges (log: $log)"
+    # The last status line's coverage, features, corpus and length limit;
+    # the longest input the run added to its corpus.
+    last=$(grep '^#[0-9].* cov: ' "$log" | tail -n 1)
+    edges=$(echo "$last" | sed -n 's/^.* cov: \([0-9]*\) .*$/\1/p')
+    features=$(echo "$last" | sed -n 's/^.* ft: \([0-9]*\) .*$/\1/p')
+    corpus=$(echo "$last" | sed -n 's/^.* corp: \([0-9]*\)\/.*$/\1/p')
+    lim=$(echo "$last" | sed -n 's/^.* lim: \([0-9]*\) .*$/\1/p')
+    longest=$(find "$work" -type f -exec wc -c {} + 2>/dev/null | awk '$2 != "total" && $1 > n { n = $1 } END { print n + 0 }')
+    echo "   $name: $status, ${execs:-?} executions, ${speed:-?} exec/s, ${edges:-?} edges, ${features:-?} features," \
+        "${corpus:-?} inputs in the corpus, the longest new one $longest bytes (limit ${lim:-?}) (log: $log)"
 done
 
 if [ -n "$failed" ]; then
