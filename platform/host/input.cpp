@@ -172,3 +172,29 @@ void input_script_reset() {
     script_next_index = 0;
     script_loaded = 0;
 }
+
+bool key_ring_queue(key_ring& ring, u8 code) {
+    const int next = (ring.queue_tail + 1) % KEY_RING_SLOTS;
+    if (next == ring.queue_head) return false;
+    ring.scancode_queue[ring.queue_tail] = code;
+    ring.queue_tail = next;
+    return true;
+}
+
+bool key_ring_empty(const key_ring& ring) { return ring.queue_head == ring.queue_tail; }
+
+u8 key_ring_ready(const key_ring& ring, u64 halted_on) {
+    if (key_ring_empty(ring)) return 0;
+    const u8 code = ring.scancode_queue[ring.queue_head];
+    if ((code & kReleaseBit) == 0) return code;
+    const u64 mark = ring.make_mark[code & 0x7F];
+    return mark == 0 || halted_on >= mark ? code : 0;
+}
+
+void key_ring_delivered(key_ring& ring, u64 delivered) {
+    if (key_ring_empty(ring)) return;
+    const u8 code = ring.scancode_queue[ring.queue_head];
+    // A mark of 0 means none: a delivery has always counted at least itself.
+    ring.make_mark[code & 0x7F] = (code & kReleaseBit) == 0 ? (delivered != 0 ? delivered : 1) : 0;
+    ring.queue_head = (ring.queue_head + 1) % KEY_RING_SLOTS;
+}

@@ -13,6 +13,9 @@
 // error with the file name and line number and skipped. At most 512 events;
 // the surplus is dropped silently.
 //
+// The scancode ring below holds the codes of real and scripted keys alike
+// until interrupt 9 hands them to the game.
+//
 // All of it runs on the main thread: loaded before the game thread exists and
 // read afterwards only by the host loop. Nothing here is shared.
 #pragma once
@@ -53,3 +56,53 @@ int compare_events(const script_event& a, const script_event& b);
 int input_script_event_count();
 script_event input_script_event(int index);
 void input_script_reset();
+
+// --- the scancode ring
+
+// XT codes waiting for interrupt 9, in the order they were queued. Empty
+// when queue_head equals queue_tail, full when one more code would make them
+// equal: at most KEY_RING_SLOTS - 1 codes wait at once.
+inline constexpr int KEY_RING_SLOTS = 64;
+
+struct key_ring {
+    u8 scancode_queue[KEY_RING_SLOTS] = {};
+    int queue_tail = 0;  // next slot to write
+    int queue_head = 0;  // next slot to deliver
+    // Per make code: the delivery count read just after that make code went
+    // to the game, until its break code goes; 0 when none is outstanding.
+    u64 make_mark[128] = {};
+};
+
+// Queues a code; false when the ring is full and the code was dropped.
+bool key_ring_queue(key_ring& ring, u8 code);
+bool key_ring_empty(const key_ring& ring);
+// The code at the head when it may go to the game now, else 0 (the ring is
+// empty, or the head must wait). A make code may always go. A break code
+// waits until the game has run since its make code went: until its latest
+// halt fell asleep (`halted_on`, interrupts_halted_on) on a count at or past
+// the make's mark. A break code whose make code never went (dropped from a
+// full ring) does not wait. A waiting head holds back every code behind it.
+u8 key_ring_ready(const key_ring& ring, u64 halted_on);
+// The head went to the game; `delivered` is the delivery count read after
+// it (interrupts_delivery_count), the mark of a make code.
+void key_ring_delivered(key_ring& ring, u64 delivered);
+
+// The host loop's keyboard step. `pc` gives: settle() (in lockstep, waits
+// until the game is halted and has acted on every delivery; else nothing),
+// halted_on() and delivery_count() (the marks above), deliver(code)
+// (latches the code at port 0x60 and delivers interrupt 9; false while
+// interrupts are masked). The codes go one delivery each, in order, until
+// the ring is empty, a delivery is refused (the code stays at the head and
+// is latched again next pass) or the head must wait for the game to run.
+// So a press and its release that came due together reach the game in two
+// deliveries with a halt of the game between them, and a wait that polls
+// port 0x60 sees the press.
+template <class Pc>
+void key_ring_deliver(key_ring& ring, Pc& pc) {
+    while (!key_ring_empty(ring)) {
+        pc.settle();
+        const u8 code = key_ring_ready(ring, pc.halted_on());
+        if (code == 0 || !pc.deliver(code)) return;
+        key_ring_delivered(ring, pc.delivery_count());
+    }
+}

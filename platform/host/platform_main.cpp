@@ -4,6 +4,10 @@
 // screenshots, the status line), the game thread, and the ordered end of the
 // process used on every road out.
 //
+// A key's release waits in the ring until the game has halted since its
+// press went, so a tap shorter than a pass of the loop (or a loop held up
+// while both came) still shows the press to a wait that polls port 0x60.
+//
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
 // window-close grace) and waits for that moment or for a host event.
@@ -124,9 +128,7 @@ u64 quit_deadline;  // performance-counter time; 0 until the window is closed
 // of at most 2 ms).
 constexpr double PRESENT_FOLD_HZ = 500.0;
 
-constexpr int RING = 64;
-u8 scancode_queue[RING];
-int queue_tail, queue_head;
+key_ring keys;  // real and scripted keys on their way to interrupt 9
 constexpr int HOST_KEYS = 512;
 u8 key_held[HOST_KEYS];
 
@@ -141,12 +143,7 @@ const char* shot_prefix;
 int shot_times[MAX_SHOTS];
 int shot_count, shot_next;
 
-void queue_code(u8 code) {
-    int next = (queue_tail + 1) % RING;
-    if (next == queue_head) return;  // full: dropped
-    scancode_queue[queue_tail] = code;
-    queue_tail = next;
-}
+void queue_code(u8 code) { key_ring_queue(keys, code); }  // full: dropped
 
 // Queues the break code of host key k when the table passes it; clears its held entry.
 void release_held(int k) {
@@ -364,13 +361,27 @@ void release_sweep() {
         if (key_held[k] && (k >= numkeys || !state[k])) release_held(k);
 }
 
-void deliver_keys() {
-    while (queue_head != queue_tail) {
-        keyboard_push_scancode(scancode_queue[queue_head]);
-        if (!deliver(9)) return;  // masked: the code stays at the head
-        queue_head = (queue_head + 1) % RING;
+// The keyboard step's view of the emulated PC. In lockstep each code is
+// latched only once the game is halted and has acted on the previous one.
+struct host_pc {
+    static void settle() {
+        if (lockstep) lockstep_settle();
     }
+    static u64 halted_on() { return interrupts_halted_on(); }
+    static u64 delivery_count() { return interrupts_delivery_count(); }
+    static bool deliver(u8 code) {
+        keyboard_push_scancode(code);
+        return interrupt_deliver(9);  // masked: the code stays at the head
+    }
+};
+
+void deliver_keys() {
+    host_pc pc;
+    key_ring_deliver(keys, pc);
 }
+
+// True while the ring's head is a release waiting for the game to run.
+bool keys_wait_for_game() { return !key_ring_empty(keys) && key_ring_ready(keys, interrupts_halted_on()) == 0; }
 
 void print_status(u64 fired, u64 delivered) {
     game_status s = game_status_read();
@@ -606,6 +617,13 @@ int main(int argc, char* argv[]) {
             continue;
         }
         if (quit_deadline != 0 && quit_deadline < due) due = quit_deadline;
+        // A release waiting for the game to run goes in the pass right after
+        // the game's next halt, not at the next deadline.
+        if (keys_wait_for_game()) {
+            const u64 now_real = SDL_GetPerformanceCounter();
+            const u64 ms = due > now_real ? (due - now_real) * 1000 / counter_frequency : 0;
+            if (ms > 0 && interrupts_wait_for_halt(static_cast<unsigned>(ms)) && !keys_wait_for_game()) continue;
+        }
         wait_until(due, counter_frequency, waitable_events);
     }
 

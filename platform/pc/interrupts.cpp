@@ -211,6 +211,18 @@ bool interrupts_wait_for_halt(unsigned ms) {
     return halted;
 }
 
+u64 interrupts_delivery_count() {
+    halt_state& h = halt();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return h.wakeups;
+}
+
+u64 interrupts_halted_on() {
+    halt_state& h = halt();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return h.asleep_on;
+}
+
 void interrupt_keep_halts() { delivery_keeps_halts.store(true, std::memory_order_relaxed); }
 
 void interrupts_request_quit() {

@@ -72,6 +72,13 @@ void interrupts_set_quit_handler(void (*handler)());
 // this holds reaches the game at a fixed point of its run, however fast the
 // machine is.
 bool interrupts_wait_for_halt(unsigned ms);
+// The same record read without waiting (any thread): how many deliveries
+// have finished so far (with the wake-ups that stand for one), and the count
+// the game's latest halt fell asleep on. A halt asleep on a count at or past
+// the one read after a delivery began after that delivery, so the game has
+// run, and looked at what it waits for, since then.
+u64 interrupts_delivery_count();
+u64 interrupts_halted_on();
 // Tests: the halt's safety bound in milliseconds (interrupts_init puts the
 // 10 ms back), long enough to tell a wake-up from the bound.
 void cpu_halt_set_bound_ms(unsigned ms);

@@ -28,6 +28,7 @@
 // (InnerMain returns: the third road out).
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,13 @@ unsigned long env_number(const char* name, unsigned long fallback) {
 }
 
 void sleep_ms(u64 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A wait of the keys mode: it halts, as the game's waits do, so the host
+// lets a key's release follow its press (the release waits for a halt).
+void halt_ms(u64 ms) {
+    const u64 start = host_ticks_ns();
+    while (host_ticks_ns() - start < ms * 1000000u) cpu_halt();
+}
 
 void program_pit(unsigned divisor) {
     outportb(0x43, 0x36);
@@ -157,7 +165,7 @@ void push_events(const char* list) {
         if (kind == 'd') push_key(SDL_EVENT_KEY_DOWN, sc, false);
         else if (kind == 'r') push_key(SDL_EVENT_KEY_DOWN, sc, true);
         else if (kind == 'u') push_key(SDL_EVENT_KEY_UP, sc, false);
-        else if (kind == 'w') sleep_ms(50);
+        else if (kind == 'w') halt_ms(50);
         else if (kind == 'f') {
             SDL_Event ev;
             SDL_zero(ev);
@@ -165,9 +173,9 @@ void push_events(const char* list) {
             if (!SDL_PushEvent(&ev)) std::printf("probe push failed: %s\n", SDL_GetError());
         }
         if (*p == ',') ++p;
-        if (++n % 16 == 0) sleep_ms(30);
+        if (++n % 16 == 0) halt_ms(30);
     }
-    sleep_ms(100);
+    halt_ms(100);
 }
 
 void run_keys() {
@@ -183,7 +191,7 @@ void run_keys() {
         enable();
     }
     if (const char* list = std::getenv("VELTO_PROBE_PUSH")) push_events(list);
-    while (host_ticks_ns() - start < run * 1000000u) sleep_ms(10);
+    halt_ms(run - std::min(run, (host_ticks_ns() - start) / 1000000u));
     disable();
     int n = key_count.load();
     std::string codes, times;
