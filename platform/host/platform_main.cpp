@@ -445,7 +445,7 @@ int main(int argc, char* argv[]) {
         fail_at_start(text);
     }
     // The entries the game's start-up loads must be there and whole.
-    char episode_problem[512];
+    char episode_problem[EPISODE_CHECK_MESSAGE_SIZE];
     if (!game_check_episode(episode_problem, sizeof episode_problem)) fail_at_start(episode_problem);
     redirect_log();
     hardware_init();
