@@ -9,14 +9,23 @@
 
 #include <cctype>
 #include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
+#include "game/engine/lowlevel_ega.h"
+#include "game/engine/timer.h"
 #include "game/episode/episode.h"
+#include "game/frontend/config.h"
+#include "game/session/startup.h"
+#include "platform/pc/ega.h"
 #include "platform/pc/game_entry.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
+#include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
 
@@ -367,6 +376,43 @@ TEST_F(EpisodeCheckTest, ALooseFileStandsInForAnEntryOnDisk) {
     ASSERT_TRUE(mkepisode::WriteFile(MapNames().back(), std::vector<u8>(10, 1)));
     EXPECT_TRUE(game_check_episode(message, sizeof message)) << message;
     folder.Leave();
+}
+
+// The names Startup looks up are the ones the check demands: with none of
+// them there, each lookup logs its missing name, and these are exactly the
+// entries of the smallest episode, each of which the check refuses to be
+// without (above). A load added to Startup outside the check's table fails here.
+TEST(EpisodeCheckCoverageTest, EveryEntryStartupLooksUpIsOneTheCheckDemands) {
+    TempWorkingFolder folder;  // no configuration file
+    ASSERT_TRUE(folder.Enter("velto-episode-coverage-"));
+    interrupts_init();
+    hardware_init();
+    ega_init();
+    ResetLowlevelEgaGlobals();
+    ResetGroupFilesGlobals();
+    ResetTimerGlobals();
+    ResetConfigGlobals();
+    ResetStartupGlobals();
+    const std::vector<u8> stn = Encode({}), vol = Encode(VolEntries());
+    SetGroupFilesInMemory(stn.data(), stn.size(), vol.data(), vol.size());
+    std::string log;
+    {
+        InterruptPump pump(8, 0);
+        ::testing::internal::CaptureStderr();
+        Startup();
+        log = ::testing::internal::GetCapturedStderr();
+    }
+    StopAdLib();
+    ASSERT_EQ(isAdLibPresent.load(), 1) << "with an AdLib Startup also loads the tile attributes";
+    ResetStartupGlobals();
+    ResetGroupFilesGlobals();
+    folder.Leave();
+
+    std::set<std::string> looked, demanded;
+    const std::regex missing("velto: group entry (\\S+) not found");
+    for (std::sregex_iterator it(log.begin(), log.end(), missing), end; it != end; ++it) looked.insert((*it)[1]);
+    for (const Needed& e : SmallestEpisode()) demanded.insert(e.name);
+    EXPECT_EQ(looked, demanded) << log;
 }
 
 }  // namespace
