@@ -16,10 +16,15 @@
 
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
+#include "game/engine/input.h"
 #include "game/engine/lowlevel_ega.h"
+#include "game/engine/music.h"
+#include "game/engine/status_bar.h"
+#include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
 #include "game/episode/episode.h"
 #include "game/frontend/config.h"
+#include "game/session/session.h"
 #include "game/session/startup.h"
 #include "platform/pc/ega.h"
 #include "platform/pc/game_entry.h"
@@ -391,7 +396,13 @@ TEST(EpisodeCheckCoverageTest, EveryEntryStartupLooksUpIsOneTheCheckDemands) {
     ResetLowlevelEgaGlobals();
     ResetGroupFilesGlobals();
     ResetTimerGlobals();
+    ResetMusicGlobals();
+    ResetInputGlobals();
+    ResetDrawGlobals();  // no picture cached: the pre-title picture is looked up
+    ResetTextUiGlobals();
+    ResetStatusBarGlobals();
     ResetConfigGlobals();
+    ResetSessionGlobals();
     ResetStartupGlobals();
     const std::vector<u8> stn = Encode({}), vol = Encode(VolEntries());
     SetGroupFilesInMemory(stn.data(), stn.size(), vol.data(), vol.size());
