@@ -1,6 +1,7 @@
 // Start-up and the orderly exit.
 #include "game/session/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -211,8 +212,9 @@ bool RefuseMissing(char* message, std::size_t size, const char* name, const Grou
     char detail[256];
     const int n = std::snprintf(detail, sizeof detail, "The entry %s is in neither %s nor %s.", name,
                                 stnGroupFilename, volGroupFilename);
-    char* rest = detail + n;
-    const std::size_t left = sizeof detail - static_cast<std::size_t>(n);
+    const std::size_t used = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof detail - 1);
+    char* rest = detail + used;
+    const std::size_t left = sizeof detail - used;
     if (empty[0] && empty[1]) {
         std::snprintf(rest, left, " Neither file holds any entry: their directories are empty, as in files of zeros.");
         return Refuse(message, size, detail, stnGroupFilename, volGroupFilename);
@@ -274,9 +276,16 @@ bool game_check_episode(char* message, std::size_t size) {
         if (place.isPastEnd) return RefusePastEnd(message, size, place.file, name);
     }
 
-    // Any other slot past the end names data the game does without (an
-    // unused backdrop, a slot some tool added): said once, and the game plays.
-    for (const GroupFileView& view : views) {
+    return true;
+}
+
+// Slots past the end that the check let pass name data the game does
+// without (an unused backdrop, a slot some tool added): one line each, said
+// here rather than by the check so that it reaches the log.
+static void LogSlotsPastEnd() {
+    GroupFileView view;
+    for (int which = 0; which < 2; which++) {
+        ViewGroupFile(which, view);
         for (int slot = 0; slot < view.slotCount; slot++) {
             if (!view.slots[slot].isPastEnd) continue;
             const FullPath path(view.file);
@@ -286,10 +295,10 @@ bool game_check_episode(char* message, std::size_t size) {
                          path.text, view.slots[slot].name);
         }
     }
-    return true;
 }
 
 void Startup() {
+    LogSlotsPastEnd();
     SetVideoMode(0x0D);
     StartAdLib();
 

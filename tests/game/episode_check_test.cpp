@@ -2,8 +2,9 @@
 // refuses what the game would read wrong (an entry the start-up loads or a
 // map of the level list that is missing, lies past the end of its file or is
 // too short for its reader, a file cut inside its directory) and nothing
-// else; other slots past the end are logged and the game plays. The message
-// says what is wrong, then names the damaged file by its full path.
+// else; other slots past the end pass, and the game's start-up logs them.
+// The message says what is wrong, then names the damaged file by its full
+// path.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -157,41 +158,95 @@ std::string LoggedPastEnd(const std::string& file, const std::string& entry) {
            " lies past the end of the file; the game goes on without it\n";
 }
 
+// Start-up's lines about slots past the end, of a run over the two files.
+std::string PastEndLines(const std::string& log) {
+    std::string lines;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        const std::string line = log.substr(at, end - at);
+        if (line.find(" lies past the end of the file") != std::string::npos) lines += line;
+        at = end;
+    }
+    return lines;
+}
+
 class EpisodeCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetGroupFilesGlobals(); }
-    void TearDown() override { ResetGroupFilesGlobals(); }
+    // In a folder of its own: no configuration file for start-up to read, and
+    // the full paths the check names are in it.
+    void SetUp() override {
+        ResetGroupFilesGlobals();
+        ASSERT_TRUE(folder_.Enter("velto-episode-check-"));
+    }
+    void TearDown() override {
+        folder_.Leave();
+        ResetGroupFilesGlobals();
+    }
 
-    // Runs the check on the two files; the message, "" when it passed. What
-    // it logged is in log_.
-    std::string Check(const std::vector<u8>& stn, const std::vector<u8>& vol) {
+    void UseFiles(const std::vector<u8>& stn, const std::vector<u8>& vol) {
         stn_ = stn;
         vol_ = vol;
         // An empty file is present, only holds nothing (a null pointer would be no file).
         static const u8 nothing = 0;
         SetGroupFilesInMemory(stn_.empty() ? &nothing : stn_.data(), stn_.size(),
                               vol_.empty() ? &nothing : vol_.data(), vol_.size());
+    }
+
+    // Runs the check on the two files; the message, "" when it passed.
+    std::string Check(const std::vector<u8>& stn, const std::vector<u8>& vol) {
+        UseFiles(stn, vol);
         char message[EPISODE_CHECK_MESSAGE_SIZE];
         std::memset(message, 'x', sizeof message);
         ::testing::internal::CaptureStderr();
         const bool ok = game_check_episode(message, sizeof message);
-        log_ = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the check logs nothing itself";
         if (ok) return "";
-        EXPECT_EQ(log_, "") << "a refusal says it all in its message";
         EXPECT_NE(std::memchr(message, '\0', sizeof message), nullptr);
         return message;
+    }
+
+    // Runs the game's start-up on the two files; what it logged.
+    std::string RunStartup(const std::vector<u8>& stn, const std::vector<u8>& vol) {
+        interrupts_init();
+        hardware_init();
+        ega_init();
+        ResetLowlevelEgaGlobals();
+        ResetGroupFilesGlobals();
+        ResetTimerGlobals();
+        ResetMusicGlobals();
+        ResetInputGlobals();
+        ResetDrawGlobals();  // no picture cached: the pre-title picture is looked up
+        ResetTextUiGlobals();
+        ResetStatusBarGlobals();
+        ResetConfigGlobals();
+        ResetSessionGlobals();
+        ResetStartupGlobals();
+        UseFiles(stn, vol);
+        std::string log;
+        {
+            InterruptPump pump(8, 0);
+            ::testing::internal::CaptureStderr();
+            Startup();
+            log = ::testing::internal::GetCapturedStderr();
+        }
+        StopAdLib();
+        EXPECT_EQ(isAdLibPresent.load(), 1) << "with an AdLib Startup also loads the tile attributes";
+        ResetStartupGlobals();
+        ResetGroupFilesGlobals();
+        return log;
     }
 
     std::vector<u8> Stn() { return Encode(SmallestEpisode()); }
     std::vector<u8> Vol() { return Encode(VolEntries()); }
 
+    TempWorkingFolder folder_;
     std::vector<u8> stn_, vol_;
-    std::string log_;
 };
 
 TEST_F(EpisodeCheckTest, EntriesOfExactlyTheNeededSizePassFromEitherFile) {
     EXPECT_EQ(Check(Stn(), Vol()), "");
-    EXPECT_EQ(log_, "");
 
     // Half the start-up entries in the VOL file, and a map in the STN file:
     // the lookup finds them there.
@@ -269,7 +324,9 @@ TEST_F(EpisodeCheckTest, RefusesWhatTheGameWouldReadWrongAndNothingElse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(Check(c.stn, c.vol), c.message);
-        EXPECT_EQ(log_, c.log);
+        if (c.message.empty()) {
+            EXPECT_EQ(PastEndLines(RunStartup(c.stn, c.vol)), c.log);
+        }
     }
 }
 
@@ -387,38 +444,8 @@ TEST_F(EpisodeCheckTest, ALooseFileStandsInForAnEntryOnDisk) {
 // them there, each lookup logs its missing name, and these are exactly the
 // entries of the smallest episode, each of which the check refuses to be
 // without (above). A load added to Startup outside the check's table fails here.
-TEST(EpisodeCheckCoverageTest, EveryEntryStartupLooksUpIsOneTheCheckDemands) {
-    TempWorkingFolder folder;  // no configuration file
-    ASSERT_TRUE(folder.Enter("velto-episode-coverage-"));
-    interrupts_init();
-    hardware_init();
-    ega_init();
-    ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
-    ResetTimerGlobals();
-    ResetMusicGlobals();
-    ResetInputGlobals();
-    ResetDrawGlobals();  // no picture cached: the pre-title picture is looked up
-    ResetTextUiGlobals();
-    ResetStatusBarGlobals();
-    ResetConfigGlobals();
-    ResetSessionGlobals();
-    ResetStartupGlobals();
-    const std::vector<u8> stn = Encode({}), vol = Encode(VolEntries());
-    SetGroupFilesInMemory(stn.data(), stn.size(), vol.data(), vol.size());
-    std::string log;
-    {
-        InterruptPump pump(8, 0);
-        ::testing::internal::CaptureStderr();
-        Startup();
-        log = ::testing::internal::GetCapturedStderr();
-    }
-    StopAdLib();
-    ASSERT_EQ(isAdLibPresent.load(), 1) << "with an AdLib Startup also loads the tile attributes";
-    ResetStartupGlobals();
-    ResetGroupFilesGlobals();
-    folder.Leave();
-
+TEST_F(EpisodeCheckTest, EveryEntryStartupLooksUpIsOneTheCheckDemands) {
+    const std::string log = RunStartup(Encode({}), Vol());
     std::set<std::string> looked, demanded;
     const std::regex missing("velto: group entry (\\S+) not found");
     for (std::sregex_iterator it(log.begin(), log.end(), missing), end; it != end; ++it) looked.insert((*it)[1]);
