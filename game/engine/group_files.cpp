@@ -326,28 +326,27 @@ static void ReadEntryHead(int file, const char* name, u64 offset, u32 length, u8
     std::fclose(fp);
 }
 
-bool FindGroupFileDamage(GroupFileDamage& damage)
+void ViewGroupFile(int which, GroupFileView& view)
 {
     GroupDirectory dir;
-    for (int which = 0; which < 2; which++) {
-        if (!ReadGroupDirectory(which, dir)) continue;
-        damage = GroupFileDamage{dir.name, false, {}, dir.size};
-        if (dir.size < static_cast<u64>(GROUP_DIR_SIZE)) {
-            damage.isShortDirectory = true;
-            return true;
+    view.file = which == 0 ? stnGroupFilename : volGroupFilename;
+    view.isOpen = ReadGroupDirectory(which, dir);
+    view.size = view.isOpen ? dir.size : 0;
+    view.slotCount = 0;
+    if (!view.isOpen) return;
+    const int slots = static_cast<int>(dir.got / GROUP_DIR_ENTRY_SIZE);
+    for (int slot = 0; slot < slots; slot++) {
+        const u8* record = dir.bytes + slot * GROUP_DIR_ENTRY_SIZE;
+        if (record[0] == '\0') break;
+        GroupSlotView& out = view.slots[view.slotCount++];
+        std::memset(out.name, 0, sizeof out.name);
+        for (int i = 0; i < GROUP_NAME_SIZE && record[i] != '\0'; i++) {
+            out.name[i] = record[i] >= 0x20 && record[i] <= 0x7E ? static_cast<char>(record[i]) : '?';
         }
-        for (int slot = 0; slot < GROUP_DIR_SLOTS; slot++) {
-            const u8* record = dir.bytes + slot * GROUP_DIR_ENTRY_SIZE;
-            if (record[0] == '\0') break;
-            const u64 end = static_cast<u64>(ReadLittleU32(record + 12)) + ReadLittleU32(record + 16);
-            if (end <= dir.size) continue;
-            for (int i = 0; i < GROUP_NAME_SIZE && record[i] != '\0'; i++) {
-                damage.entry[i] = record[i] >= 0x20 && record[i] <= 0x7E ? static_cast<char>(record[i]) : '?';
-            }
-            return true;
-        }
+        out.offset = ReadLittleU32(record + 12);
+        out.length = ReadLittleU32(record + 16);
+        out.isPastEnd = static_cast<u64>(out.offset) + out.length > dir.size;
     }
-    return false;
 }
 
 bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
@@ -358,11 +357,23 @@ bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
     GroupDirectory dir;
     for (int which = 0; which < 2; which++) {
         if (!ReadGroupDirectory(which, dir)) continue;
-        u32 offset = 0;
-        u32 length = 0;
-        if (!FindGroupSlot(dir.bytes, dir.got, dir.size, upperName, offset, length)) continue;
-        place = GroupEntryPlace{dir.name, length, {}};
-        ReadEntryHead(which, name, offset, length, place.head);
+        // The directory's own choice, the last slot of the name, whole or
+        // not: the lookup skips a slot past the end, but then it serves
+        // some other data than the directory names.
+        const int slots = static_cast<int>(dir.got / GROUP_DIR_ENTRY_SIZE);
+        const u8* named = nullptr;
+        for (int slot = 0; slot < slots; slot++) {
+            const u8* record = dir.bytes + slot * GROUP_DIR_ENTRY_SIZE;
+            if (record[0] == '\0') break;
+            if (std::strncmp(reinterpret_cast<const char*>(record), upperName, GROUP_NAME_COMPARE) == 0) {
+                named = record;
+            }
+        }
+        if (named == nullptr) continue;
+        const u32 offset = ReadLittleU32(named + 12);
+        const u32 length = ReadLittleU32(named + 16);
+        place = GroupEntryPlace{dir.name, length, {}, static_cast<u64>(offset) + length > dir.size};
+        if (!place.isPastEnd) ReadEntryHead(which, name, offset, length, place.head);
         return true;
     }
     if (useMemoryGroupFiles) return false;
@@ -374,7 +385,7 @@ bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
     const bool isLoose = LooseFileSize(fp, size);
     std::fclose(fp);
     if (!isLoose) return false;
-    place = GroupEntryPlace{nullptr, size, {}};
+    place = GroupEntryPlace{nullptr, size, {}, false};
     ReadEntryHead(-1, name, 0, place.length, place.head);
     return true;
 }

@@ -99,32 +99,43 @@ const char* JoinPath(const char* folder, const char* file);
 void ReportUnjoinablePath(const char* folder, const char* file);
 
 // ---- The start-up check's view of the group files ----------------------------
-// What the lookup would serve, judged without opening an entry stream, a log
+// What the lookup sees, judged without opening an entry stream, a log
 // line or any change to the lookup's state (lastGroupEntryLength, the
 // missing-name table). Any thread, before the game thread runs; the memory
 // group files when they are set, else the working folder's.
 
-// The first damage in the two group files, the STN file first: a file
-// shorter than its 960-byte directory, or a directory slot whose data lies
-// past the file's end. False when there is none. A group file that cannot be
-// opened is not judged (the host has checked that both are there).
-struct GroupFileDamage {
-    const char* file;                  // the group file's name
-    bool isShortDirectory;             // true: too short; false: slot `entry` lies past the end
-    char entry[GROUP_NAME_SIZE + 1];   // that slot's name, non-printable bytes as '?'
-    u64 size;                          // the file's size in bytes
+// One group file's directory as the lookup walks it: the slots before the
+// first one whose name begins with NUL, at most 48, and only those the file
+// holds whole (a file shorter than 960 bytes ends its directory early).
+struct GroupSlotView {
+    char name[GROUP_NAME_SIZE + 1];  // NUL-terminated, non-printable bytes as '?'
+    u32 offset;
+    u32 length;
+    bool isPastEnd;                  // its data would lie past the file's end: never served
 };
-bool FindGroupFileDamage(GroupFileDamage& damage);
+struct GroupFileView {
+    const char* file;                // the group file's name
+    bool isOpen;                     // false: absent (memory) or not openable (disk); nothing else set
+    u64 size;                        // the file's size in bytes
+    int slotCount;
+    GroupSlotView slots[GROUP_DIR_SLOTS];
+};
+// which: 0 the STN file, 1 the VOL file.
+void ViewGroupFile(int which, GroupFileView& view);
 
-// Where the lookup finds `name`, with the entry's first bytes.
+// Where the directories put `name`, with the entry's first bytes: the last
+// slot of that name in the STN file, else in the VOL file, else the loose
+// file of that name on disk.
 inline constexpr int GROUP_ENTRY_HEAD_SIZE = 4;
 struct GroupEntryPlace {
     const char* file;                  // the group file's name; null: the loose file of that name
     u32 length;                        // what lastGroupEntryLength would be
     u8 head[GROUP_ENTRY_HEAD_SIZE];    // the entry's first bytes, zeros past its end
+    bool isPastEnd;                    // the slot's data lies past the file's end (head all zeros):
+                                       // the lookup would serve another slot or nothing
 };
-// False when the name is found nowhere (neither group file nor, on disk, a
-// loose file).
+// False when the name is found nowhere (no slot of that name in either
+// group file nor, on disk, a loose file).
 bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place);
 
 // Serves entries from group files held in memory instead of the working

@@ -1,10 +1,13 @@
 // Start-up and the orderly exit.
 #include "game/session/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
@@ -13,6 +16,7 @@
 #include "game/engine/lowlevel_ega.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
+#include "game/episode/episode.h"
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
 #include "game/session/saves.h"
@@ -68,45 +72,7 @@ static void UploadSolidTiles(const u8* data, u16 vramOffset, u16 offsets) {
     outport(0x3C4, 0x0F02);
 }
 
-// The entries start-up loads by name (the pre-title picture is the first
-// of fullscreenImageNames).
-static const char* const soundBankNames[3] = {"SOUNDS.MNI", "SOUNDS2.MNI", "SOUNDS3.MNI"};
-static constexpr const char* PLAYER_TILES_NAME = "PLAYERS.MNI";
-static constexpr const char* ACTOR_TILES_NAME = "ACTORS.MNI";
-static constexpr const char* STATUS_TILES_NAME = "STATUS.MNI";
-static constexpr const char* SOLID_TILES_NAME = "TILES.MNI";
-static constexpr const char* ACTOR_INFO_NAME = "ACTRINFO.MNI";
-static constexpr const char* PLAYER_INFO_NAME = "PLYRINFO.MNI";
-static constexpr const char* CARTOON_INFO_NAME = "CARTINFO.MNI";
-static constexpr const char* FONT_NAME = "FONTS.MNI";
-static constexpr const char* TILE_ATTRIBUTES_NAME = "TILEATTR.MNI";
-
-static void LoadSoundBanks() {
-    u8** const banks[3] = {&soundData1, &soundData2, &soundData3};
-    for (int i = 0; i < 3; i++) {
-        soundDataSize[i] = static_cast<u16>(GroupEntryLength(soundBankNames[i]));
-        *banks[i] = AllocateBuffer(soundDataSize[i]);
-    }
-    for (int i = 0; i < 3; i++) LoadSoundData(soundBankNames[i], *banks[i], static_cast<u16>(i * SOUNDS_PER_BANK));
-}
-
-static void LoadActorTiles() {
-    FILE* fp = GroupEntryFp(ACTOR_TILES_NAME);
-    ReadGroupEntry(fp, actorTileData[0], ACTOR_TILE_BLOCK_SIZE);
-    ReadGroupEntry(fp, actorTileData[1], ACTOR_TILE_BLOCK_SIZE);
-    GroupEntryLength(ACTOR_TILES_NAME);  // lastGroupEntryLength is the entry's again
-    ReadGroupEntry(fp, actorTileData[2], actorTileDataSize[2]);
-    if (fp != nullptr) std::fclose(fp);
-}
-
-static u8* LoadInfoTable(const char* name, u32* size) {
-    *size = static_cast<u16>(GroupEntryLength(name));
-    u8* table = AllocateBuffer(*size);
-    LoadGroupEntryData(name, table, static_cast<u16>(*size));
-    return table;
-}
-
-// ---- The episode check -------------------------------------------------------
+// ---- The entries start-up loads ----------------------------------------------
 
 namespace {
 
@@ -123,6 +89,83 @@ struct StartupEntry {
     u32 bytes;
 };
 
+// The rows of startupEntries, in Startup's order.
+enum StartupEntryId : int {
+    PRETITLE_PICTURE,
+    SOUND_BANK_1,
+    SOUND_BANK_2,
+    SOUND_BANK_3,
+    PLAYER_TILES,
+    ACTOR_TILES,
+    STATUS_TILES,
+    SOLID_TILES,
+    ACTOR_INFO,
+    PLAYER_INFO,
+    CARTOON_INFO,
+    FONT_TILES,
+    TILE_ATTRIBUTES,
+    STARTUP_ENTRY_COUNT
+};
+
+// Every entry Startup loads, with what its reader takes. Startup names its
+// entries and fixed sizes only through this table and the episode check
+// walks the same rows, so no load goes unchecked. The pre-title picture is
+// the first of fullscreenImageNames, which DrawFullscreenImage(0) reads.
+// Tile attributes are read here with an AdLib and at every level start
+// without one: 7000 bytes either way.
+const StartupEntry startupEntries[] = {
+    {fullscreenImageNames[0], EntryRead::Fixed, FULLSCREEN_IMAGE_SIZE},
+    {"SOUNDS.MNI", EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
+    {"SOUNDS2.MNI", EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
+    {"SOUNDS3.MNI", EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
+    {"PLAYERS.MNI", EntryRead::Low16, 0},
+    {"ACTORS.MNI", EntryRead::Fixed, 2 * ACTOR_TILE_BLOCK_SIZE},
+    {"STATUS.MNI", EntryRead::Fixed, STATUS_TILE_BYTES},
+    {"TILES.MNI", EntryRead::Fixed, SOLID_TILE_BYTES},
+    {"ACTRINFO.MNI", EntryRead::InfoTable, 0},
+    {"PLYRINFO.MNI", EntryRead::InfoTable, 0},
+    {"CARTINFO.MNI", EntryRead::InfoTable, 0},
+    {"FONTS.MNI", EntryRead::Fixed, FONT_TILE_DATA_SIZE},
+    {"TILEATTR.MNI", EntryRead::Fixed, TILE_ATTRIBUTE_DATA_SIZE},
+};
+static_assert(sizeof startupEntries / sizeof startupEntries[0] == STARTUP_ENTRY_COUNT,
+              "one row for every start-up entry");
+
+const char* EntryName(StartupEntryId id) { return startupEntries[id].name; }
+
+// A fixed-size entry, as many bytes as its row says, into the buffer.
+void LoadFixedEntry(StartupEntryId id, u8* buffer) {
+    LoadGroupEntryData(startupEntries[id].name, buffer, static_cast<u16>(startupEntries[id].bytes));
+}
+
+void LoadSoundBanks() {
+    u8** const banks[3] = {&soundData1, &soundData2, &soundData3};
+    const char* const names[3] = {EntryName(SOUND_BANK_1), EntryName(SOUND_BANK_2), EntryName(SOUND_BANK_3)};
+    for (int i = 0; i < 3; i++) {
+        soundDataSize[i] = static_cast<u16>(GroupEntryLength(names[i]));
+        *banks[i] = AllocateBuffer(soundDataSize[i]);
+    }
+    for (int i = 0; i < 3; i++) LoadSoundData(names[i], *banks[i], static_cast<u16>(i * SOUNDS_PER_BANK));
+}
+
+void LoadActorTiles() {
+    FILE* fp = GroupEntryFp(EntryName(ACTOR_TILES));
+    ReadGroupEntry(fp, actorTileData[0], ACTOR_TILE_BLOCK_SIZE);
+    ReadGroupEntry(fp, actorTileData[1], ACTOR_TILE_BLOCK_SIZE);
+    GroupEntryLength(EntryName(ACTOR_TILES));  // lastGroupEntryLength is the entry's again
+    ReadGroupEntry(fp, actorTileData[2], actorTileDataSize[2]);
+    if (fp != nullptr) std::fclose(fp);
+}
+
+u8* LoadInfoTable(StartupEntryId id, u32* size) {
+    *size = static_cast<u16>(GroupEntryLength(EntryName(id)));
+    u8* table = AllocateBuffer(*size);
+    LoadGroupEntryData(EntryName(id), table, static_cast<u16>(*size));
+    return table;
+}
+
+// ---- The episode check -------------------------------------------------------
+
 // The bytes an information table needs: its first word (the word index of
 // the first frame list, so the count of list words before it) and those
 // list words.
@@ -131,69 +174,133 @@ u32 InfoTableBytes(const GroupEntryPlace& place) {
     return firstList * 2 > 2 ? firstList * 2 : 2;
 }
 
-void Describe(char* message, std::size_t size, const char* detail) {
-    std::snprintf(message, size, "The episode data is damaged.\n\n%s", detail);
+// A file of the working folder, which is the data folder while the check
+// runs, by its full path: the player must see which copy is damaged. The
+// bare name when the folder cannot be told.
+constexpr std::size_t FULL_PATH_SIZE = 4096;
+struct FullPath {
+    char text[FULL_PATH_SIZE + GROUP_NAME_SIZE + 2];
+    explicit FullPath(const char* name) {
+        char folder[FULL_PATH_SIZE];
+        if (getcwd(folder, sizeof folder) == nullptr) {
+            std::snprintf(text, sizeof text, "%s", name);
+            return;
+        }
+        const std::size_t length = std::strlen(folder);
+        const bool endsInSeparator = length > 0 && folder[length - 1] == '/';
+        std::snprintf(text, sizeof text, "%s%s%s", folder, endsInSeparator ? "" : "/", name);
+    }
+};
+
+// The refusal: what is wrong first, then the damaged file by its full path
+// (or both group files, when the fault could be in either).
+bool Refuse(char* message, std::size_t size, const char* detail, const char* file, const char* other = nullptr) {
+    const FullPath path(file);
+    if (other == nullptr) {
+        std::snprintf(message, size, "The episode data is damaged.\n\n%s\n\n%s", detail, path.text);
+    } else {
+        const FullPath otherPath(other);
+        std::snprintf(message, size, "The episode data is damaged.\n\n%s\n\n%s\n%s", detail, path.text,
+                      otherPath.text);
+    }
+    return false;
+}
+
+// An entry found nowhere. A group file with an empty directory (a file of
+// zeros, as an unfinished or preallocated copy leaves) is then the one at
+// fault and named alone.
+bool RefuseMissing(char* message, std::size_t size, const char* name, const GroupFileView (&views)[2]) {
+    const bool empty[2] = {views[0].isOpen && views[0].slotCount == 0, views[1].isOpen && views[1].slotCount == 0};
+    char detail[256];
+    const int n = std::snprintf(detail, sizeof detail, "The entry %s is in neither %s nor %s.", name,
+                                stnGroupFilename, volGroupFilename);
+    const std::size_t used = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof detail - 1);
+    char* rest = detail + used;
+    const std::size_t left = sizeof detail - used;
+    if (empty[0] && empty[1]) {
+        std::snprintf(rest, left, " Neither file holds any entry: their directories are empty, as in files of zeros.");
+        return Refuse(message, size, detail, stnGroupFilename, volGroupFilename);
+    }
+    for (int which = 0; which < 2; which++) {
+        if (!empty[which]) continue;
+        std::snprintf(rest, left, " %s holds no entry: its directory is empty, as in a file of zeros.",
+                      views[which].file);
+        return Refuse(message, size, detail, views[which].file);
+    }
+    return Refuse(message, size, detail, stnGroupFilename, volGroupFilename);
+}
+
+bool RefusePastEnd(char* message, std::size_t size, const char* file, const char* name) {
+    char detail[256];
+    std::snprintf(detail, sizeof detail, "In %s the data of the entry %s lies past the end of the file.", file, name);
+    return Refuse(message, size, detail, file);
 }
 
 }  // namespace
 
 bool game_check_episode(char* message, std::size_t size) {
-    char detail[256];
-    GroupFileDamage damage;
-    if (FindGroupFileDamage(damage)) {
-        if (damage.isShortDirectory) {
-            std::snprintf(detail, sizeof detail, "%s holds %llu bytes, less than its %d-byte directory.",
-                          damage.file, static_cast<unsigned long long>(damage.size), GROUP_DIR_SIZE);
-        } else {
-            std::snprintf(detail, sizeof detail, "In %s the data of the entry %s lies past the end of the file.",
-                          damage.file, damage.entry);
+    GroupFileView views[2];
+    for (int which = 0; which < 2; which++) {
+        ViewGroupFile(which, views[which]);
+        const GroupFileView& view = views[which];
+        if (view.isOpen && view.size < static_cast<u64>(GROUP_DIR_SIZE)) {
+            char detail[256];
+            std::snprintf(detail, sizeof detail, "%s holds %llu bytes, less than its %d-byte directory.", view.file,
+                          static_cast<unsigned long long>(view.size), GROUP_DIR_SIZE);
+            return Refuse(message, size, detail, view.file);
         }
-        Describe(message, size, detail);
-        return false;
     }
 
-    // What Startup loads, in its order. Tile attributes are read here with an
-    // AdLib and at every level start without one: 7000 bytes either way.
-    const StartupEntry entries[] = {
-        {fullscreenImageNames[0], EntryRead::Fixed, FULLSCREEN_IMAGE_SIZE},
-        {soundBankNames[0], EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
-        {soundBankNames[1], EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
-        {soundBankNames[2], EntryRead::Low16, SOUND_BANK_TABLE_BYTES},
-        {PLAYER_TILES_NAME, EntryRead::Low16, 0},
-        {ACTOR_TILES_NAME, EntryRead::Fixed, 2 * ACTOR_TILE_BLOCK_SIZE},
-        {STATUS_TILES_NAME, EntryRead::Fixed, STATUS_TILE_BYTES},
-        {SOLID_TILES_NAME, EntryRead::Fixed, SOLID_TILE_BYTES},
-        {ACTOR_INFO_NAME, EntryRead::InfoTable, 0},
-        {PLAYER_INFO_NAME, EntryRead::InfoTable, 0},
-        {CARTOON_INFO_NAME, EntryRead::InfoTable, 0},
-        {FONT_NAME, EntryRead::Fixed, FONT_TILE_DATA_SIZE},
-        {TILE_ATTRIBUTES_NAME, EntryRead::Fixed, TILE_ATTRIBUTE_DATA_SIZE},
-    };
-    for (const StartupEntry& entry : entries) {
+    // What Startup loads, there and whole, and holding what its reader takes.
+    for (const StartupEntry& entry : startupEntries) {
         GroupEntryPlace place;
-        if (!FindGroupEntryPlace(entry.name, place)) {
-            std::snprintf(detail, sizeof detail, "The entry %s is in neither %s nor %s.", entry.name,
-                          stnGroupFilename, volGroupFilename);
-            Describe(message, size, detail);
-            return false;
-        }
+        if (!FindGroupEntryPlace(entry.name, place)) return RefuseMissing(message, size, entry.name, views);
+        if (place.isPastEnd) return RefusePastEnd(message, size, place.file, entry.name);
         const u32 length = entry.read == EntryRead::Fixed ? place.length : static_cast<u16>(place.length);
         const u32 needed = entry.read == EntryRead::InfoTable ? InfoTableBytes(place) : entry.bytes;
         if (length >= needed) continue;
+        char detail[256];
         if (place.file != nullptr) {
-            std::snprintf(detail, sizeof detail, "In %s the entry %s holds %u bytes; the game needs %u.",
-                          place.file, entry.name, static_cast<unsigned>(length), static_cast<unsigned>(needed));
-        } else {
-            std::snprintf(detail, sizeof detail, "The file %s holds %u bytes; the game needs %u.", entry.name,
-                          static_cast<unsigned>(length), static_cast<unsigned>(needed));
+            std::snprintf(detail, sizeof detail, "In %s the entry %s holds %u bytes; the game needs %u.", place.file,
+                          entry.name, static_cast<unsigned>(length), static_cast<unsigned>(needed));
+            return Refuse(message, size, detail, place.file);
         }
-        Describe(message, size, detail);
-        return false;
+        std::snprintf(detail, sizeof detail, "The file %s holds %u bytes; the game needs %u.", entry.name,
+                      static_cast<unsigned>(length), static_cast<unsigned>(needed));
+        return Refuse(message, size, detail, entry.name);
     }
+
+    // Every map of the level list, there and whole. What a map holds is the
+    // level start's to judge: a malformed one runs as an empty level.
+    for (const char* name : episode::settings.mapNames) {
+        GroupEntryPlace place;
+        if (!FindGroupEntryPlace(name, place)) return RefuseMissing(message, size, name, views);
+        if (place.isPastEnd) return RefusePastEnd(message, size, place.file, name);
+    }
+
     return true;
 }
 
+// Slots past the end that the check let pass name data the game does
+// without (an unused backdrop, a slot some tool added): one line each, said
+// here rather than by the check so that it reaches the log.
+static void LogSlotsPastEnd() {
+    GroupFileView view;
+    for (int which = 0; which < 2; which++) {
+        ViewGroupFile(which, view);
+        for (int slot = 0; slot < view.slotCount; slot++) {
+            if (!view.slots[slot].isPastEnd) continue;
+            const FullPath path(view.file);
+            std::fprintf(stderr,
+                         "velto: in %s the data of the entry %s lies past the end of the file; the game goes on "
+                         "without it\n",
+                         path.text, view.slots[slot].name);
+        }
+    }
+}
+
 void Startup() {
+    LogSlotsPastEnd();
     SetVideoMode(0x0D);
     StartAdLib();
 
@@ -226,7 +333,7 @@ void Startup() {
     enable();
 
     miscData = AllocateBuffer(MISC_DATA_SIZE);
-    DrawFullscreenImage(0);
+    DrawFullscreenImage(0);  // the pre-title picture, startupEntries' first row
     WaitSoft(200);
 
     LoadConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
@@ -244,7 +351,7 @@ void Startup() {
     maskedTileData = AllocateBuffer(MASKED_TILE_DATA_SIZE);
     LoadSoundBanks();
 
-    playerTileDataSize = static_cast<u16>(GroupEntryLength(PLAYER_TILES_NAME));
+    playerTileDataSize = static_cast<u16>(GroupEntryLength(EntryName(PLAYER_TILES)));
     playerTileData = AllocateBuffer(playerTileDataSize);
 
     mapData = new u16[(MAP_DATA_SIZE + 1) / 2]();
@@ -255,32 +362,32 @@ void Startup() {
     // The third block holds what lies beyond the first two, measured in 32
     // bits: the 16-bit "length + 2" of the original sizing wraps for entries
     // outside 131072..196607 bytes.
-    u32 actorsLength = GroupEntryLength(ACTOR_TILES_NAME);
+    u32 actorsLength = GroupEntryLength(EntryName(ACTOR_TILES));
     actorTileDataSize[2] = actorsLength > 2 * ACTOR_TILE_BLOCK_SIZE ? actorsLength - 2 * ACTOR_TILE_BLOCK_SIZE : 0;
     actorTileData[2] = AllocateBuffer(actorTileDataSize[2]);
 
     // actorTileData[0] stages the status-bar and solid tiles on their way to video memory.
-    LoadGroupEntryData(STATUS_TILES_NAME, actorTileData[0], STATUS_TILE_BYTES);
-    UploadSolidTiles(actorTileData[0], STATUS_TILE_VRAM, STATUS_TILE_BYTES / 4);
-    LoadGroupEntryData(SOLID_TILES_NAME, actorTileData[0], SOLID_TILE_BYTES);
-    UploadSolidTiles(actorTileData[0], SOLID_TILE_VRAM, SOLID_TILE_BYTES / 4);
+    LoadFixedEntry(STATUS_TILES, actorTileData[0]);
+    UploadSolidTiles(actorTileData[0], STATUS_TILE_VRAM, static_cast<u16>(startupEntries[STATUS_TILES].bytes / 4));
+    LoadFixedEntry(SOLID_TILES, actorTileData[0]);
+    UploadSolidTiles(actorTileData[0], SOLID_TILE_VRAM, static_cast<u16>(startupEntries[SOLID_TILES].bytes / 4));
 
     LoadActorTiles();
-    LoadGroupEntryData(PLAYER_TILES_NAME, playerTileData, static_cast<u16>(playerTileDataSize));
+    LoadGroupEntryData(EntryName(PLAYER_TILES), playerTileData, static_cast<u16>(playerTileDataSize));
 
-    actorInfoData = LoadInfoTable(ACTOR_INFO_NAME, &actorInfoDataSize);
-    playerInfoData = LoadInfoTable(PLAYER_INFO_NAME, &playerInfoDataSize);
-    cartoonInfoData = LoadInfoTable(CARTOON_INFO_NAME, &cartoonInfoDataSize);
+    actorInfoData = LoadInfoTable(ACTOR_INFO, &actorInfoDataSize);
+    playerInfoData = LoadInfoTable(PLAYER_INFO, &playerInfoDataSize);
+    cartoonInfoData = LoadInfoTable(CARTOON_INFO, &cartoonInfoDataSize);
 
     // The font is stored with inverted masks (1 = opaque): flip them once so
     // the glyphs draw as ordinary masked tiles.
     fontTileData = AllocateBuffer(FONT_TILE_DATA_SIZE);
-    LoadGroupEntryData(FONT_NAME, fontTileData, FONT_TILE_DATA_SIZE);
+    LoadFixedEntry(FONT_TILES, fontTileData);
     for (u32 i = 0; i < FONT_TILE_DATA_SIZE; i += 5) fontTileData[i] = static_cast<u8>(~fontTileData[i]);
 
     if (isAdLibPresent) {
         AllocateTileAttributeData();
-        LoadGroupEntryData(TILE_ATTRIBUTES_NAME, tileAttributeData, TILE_ATTRIBUTE_DATA_SIZE);
+        LoadFixedEntry(TILE_ATTRIBUTES, tileAttributeData);
     }
 
     totalMemFreeAfter = coreleft();

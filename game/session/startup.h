@@ -21,10 +21,13 @@ inline constexpr u32 MEMORY_NEEDED_NO_ADLIB = 383791;
 inline constexpr const char* EXIT_TEXT_SCREEN_NAME = episode::settings.exitTextScreenName;
 
 // Before any of it, the host runs game_check_episode (platform/pc/
-// game_entry.h, defined here beside the loads it mirrors): every entry
-// Startup loads is there and holds what its reader takes.
+// game_entry.h, defined here beside the loads, from the same table): every
+// entry Startup loads is there and holds what its reader takes, and every
+// map of the level list is there and whole.
 //
-// The game's start-up, first thing of its entry (game thread): video mode,
+// The game's start-up, first thing of its entry (game thread): a log line
+// for each group-file slot past the end of its file that the check let
+// pass (data the game does without), video mode,
 // timer service and OPL2 detection, the video and memory checks (each ends
 // the process with status 0 when it fails), the keyboard handler (the old
 // vector kept in savedInt9), every buffer allocated and loaded, the tiles

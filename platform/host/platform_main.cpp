@@ -480,7 +480,7 @@ int main(int argc, char* argv[]) {
     }
     redirect_log();
     // The entries the game's start-up loads must be there and whole.
-    char episode_problem[2 * PATHS_BUFFER_SIZE];
+    char episode_problem[EPISODE_CHECK_MESSAGE_SIZE];
     if (!game_check_episode(episode_problem, sizeof episode_problem)) fail_at_start(episode_problem);
     hardware_init();
     interrupts_init();  // the hardware lock exists from here on, before the game thread

@@ -32,14 +32,23 @@ episode_files game_episode_files();
 // start-up.
 inline constexpr int SAVE_FOLDER_MAX_LENGTH = ATOMIC_FILE_PATH_SIZE - 1 - 1 - 10 - ATOMIC_FILE_TEMPORARY_EXTRA;
 
-// Checks the episode before the game runs: neither group file is cut short
-// (shorter than its directory, or an entry whose data lies past its end),
-// and every entry the game's start-up loads is there (in a group file, or as
-// the loose file the lookup falls back to) and holds what its reader needs.
-// True when all is well; otherwise false with `message` filled with the
-// text for the player, which names the file and the entry. Main thread,
-// after the data folder became the working folder and before the game
-// thread exists; leaves no state behind.
+// Room for game_check_episode's message: the reason and two full paths.
+inline constexpr std::size_t EPISODE_CHECK_MESSAGE_SIZE = 2 * 4096 + 1024;
+
+// Checks the episode before the game runs, refusing what the game would
+// read wrong and nothing else: neither group file is shorter than its
+// directory; every entry the game's start-up loads is there (in a group
+// file, or as the loose file the lookup falls back to), whole and holding
+// what its reader needs; every map of the level list is there and whole
+// (what a map holds is not judged: a malformed one runs as an empty level).
+// Any other directory slot whose data lies past its file's end passes (the
+// game's start-up says each in a "velto: " line of the log). True when the
+// game can run; otherwise false with `message` filled with the text for the
+// player: what is wrong first (naming the file and the entry), then the
+// damaged file's full path (the data folder is the working folder), on a
+// line of its own. Main thread, after the data folder became the working
+// folder and before the game thread exists; leaves no state behind and
+// logs nothing. EPISODE_CHECK_MESSAGE_SIZE holds any message.
 bool game_check_episode(char* message, std::size_t size);
 
 // The game globals the status line reads (atomic loads, main thread).

@@ -5,6 +5,7 @@ save folder named on the command line. A video start that fails ends the program
 import os
 import random
 import shutil
+import struct
 import unittest
 
 import harness
@@ -147,10 +148,12 @@ DAMAGED = "velto: The episode data is damaged.\n\n"
 
 class DamagedEpisodeTest(unittest.TestCase):
     """A copy of the generated episode with one group file damaged: velto3
-    ends at start, before the title, with status 1 and a message naming the
-    file (the same text goes to a message box)."""
+    ends at start, before the title, with status 1 and a message saying what
+    is wrong and naming the file with its folder (the same text goes to a
+    message box); damage only to data the game does without is logged and
+    the game plays."""
 
-    def run_damaged(self, name, damage):
+    def damaged_copy(self, name, damage):
         folder = harness.RunFolder(copy_episodes=True)
         self.addCleanup(folder.cleanup)
         path = os.path.join(folder.data, name)
@@ -158,19 +161,27 @@ class DamagedEpisodeTest(unittest.TestCase):
             data = f.read()
         with open(path, "wb") as f:
             f.write(damage(data))
-        # Should the program start after all, the script ends it with status 0.
+        # Should the program start, the script ends it at the title with status 0.
         env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT))
         result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=90)
         log_text = folder.read_log()
         harness.check_sanitizers(result.err, log_text)
+        return folder, result, log_text
+
+    def run_damaged(self, name, damage):
+        folder, result, log_text = self.damaged_copy(name, damage)
         self.assertEqual(result.rc, 1, result.err + log_text)
         self.assertEqual(result.err.count(DAMAGED), 1, result.err)
         message = result.err[result.err.index(DAMAGED) + len(DAMAGED):]
-        self.assertIn(name, message.split("\n")[0])
+        lines = message.split("\n")
+        self.assertIn(name, lines[0])
+        # After the reason, the file by its full path: the data folder's copy.
+        self.assertEqual(lines[1], "", message)
+        self.assertEqual(lines[2], os.path.join(os.path.realpath(folder.data), name), message)
         self.assertFalse(os.path.exists(os.path.join(folder.home, "VELTO3.CFG")), "the game never ran")
         return message
 
-    def test_an_empty_cut_or_random_stn_and_a_cut_vol_end_at_start(self):
+    def test_an_empty_cut_zero_filled_or_random_file_ends_at_start(self):
         noise = random.Random(7)
         cases = (
             ("VELTO3.STN", "empty", lambda data: b"",
@@ -180,12 +191,32 @@ class DamagedEpisodeTest(unittest.TestCase):
             ("VELTO3.STN", "cut in half", lambda data: data[:len(data) // 2], "In VELTO3.STN the data of the entry "),
             ("VELTO3.STN", "random", lambda data: bytes(noise.getrandbits(8) for _ in range(len(data))), None),
             ("VELTO3.VOL", "cut in half", lambda data: data[:len(data) // 2], "In VELTO3.VOL the data of the entry "),
+            # An unfinished or preallocated copy: every level would play empty.
+            ("VELTO3.VOL", "zeros of its size", lambda data: bytes(len(data)),
+             "The entry C1.MNI is in neither VELTO3.STN nor VELTO3.VOL. VELTO3.VOL holds no entry"),
         )
         for name, label, damage, start in cases:
             with self.subTest(file=name, damage=label):
                 message = self.run_damaged(name, damage)
                 if start is not None:
                     self.assertTrue(message.startswith(start), message)
+
+    def test_a_slot_past_the_end_the_game_does_not_read_is_logged_and_the_game_plays(self):
+        def add_slot(data):
+            # A README.TXT slot after the last one, its data past the end.
+            slot = next(i for i in range(48) if data[i * 20] == 0)
+            record = b"README.TXT".ljust(12, b"\0") + struct.pack("<II", len(data), 1200)
+            return data[:slot * 20] + record + data[slot * 20 + 20:]
+
+        folder, result, log_text = self.damaged_copy("VELTO3.VOL", add_slot)
+        self.assertEqual(result.rc, 0, result.err + log_text)
+        line = ("velto: in %s the data of the entry README.TXT lies past the end of the file; the game goes on "
+                "without it\n" % os.path.join(os.path.realpath(folder.data), "VELTO3.VOL"))
+        # Said once: on standard error, or in the log when that takes it over.
+        self.assertEqual((result.err + log_text).count(line), 1, result.err + log_text)
+        self.assertNotIn(DAMAGED, result.err + log_text)
+        # The title's quit question was answered: the orderly exit wrote the configuration.
+        self.assertTrue(os.path.exists(os.path.join(folder.home, "VELTO3.CFG")), result.err + log_text)
 
 
 if __name__ == "__main__":
