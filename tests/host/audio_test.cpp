@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/pc/host_services.h"
 #include "platform/pc/opl.h"
 #include "platform/pc/ports.h"
+#include "tests/support/wait_watch.h"
 
 namespace {
 
@@ -364,9 +366,11 @@ TEST(AudioDevice, StopEndsTheCallbackFromAnyThreadAndTwice) {
     outportb(0x42, 2712 & 0xFF);
     outportb(0x42, 2712 >> 8);
     outportb(0x61, 3);
-    // Wait (bounded) until the callback has delivered a few chunks.
+    // Wait (bounded by a named wait's limit, for an audio thread a busy
+    // machine holds up) until the callback has delivered a few chunks.
     fs::path temporary = path.string() + ".tmp";
-    for (int i = 0; i < 2000 && fs::file_size(temporary) < 44 + 4096; ++i) SDL_Delay(1);
+    const auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (fs::file_size(temporary) < 44 + 4096 && std::chrono::steady_clock::now() < until) SDL_Delay(1);
     ASSERT_GE(fs::file_size(temporary), 44u + 4096);
 
     std::thread other([] { audio_stop(); });
