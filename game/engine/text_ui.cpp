@@ -129,6 +129,7 @@ u16 UnfoldTextFrame(u16 top, u16 rows, u16 cols, const char* topText, const char
 }
 
 u8 WaitSpinner(u16 x, u16 y) {
+    cpu_wait_begin("WaitSpinner");
     u8 code;
     // First the release of a key still held from before, then a new press.
     while (((code = lastScancode.load(relaxed)) & 0x80) == 0) {

@@ -269,6 +269,7 @@ void LoadSoundData(const char* name, u8* bank, u16 first) {
 }
 
 void WaitHard(u16 ticks) {
+    cpu_wait_begin("WaitHard");
     gameTickCount = 0;
     // After the reset: a test's trace may stand in for the ticks as well.
     if (waitHardTrace != nullptr) waitHardTrace(ticks);
@@ -276,6 +277,7 @@ void WaitHard(u16 ticks) {
 }
 
 int WaitSoft(u16 ticks) {
+    cpu_wait_begin("WaitSoft");
     gameTickCount = 0;
     int last = 0;
     while (gameTickCount < ticks) {

@@ -175,10 +175,14 @@ void interrupts_shutdown() {
     halt_wake_all();
 }
 
-std::atomic<void (*)(const char* wait)> cpu_halt_trace{nullptr};
+std::atomic<void (*)(const char* wait, bool begins)> cpu_halt_trace{nullptr};
+
+void cpu_wait_begin(const char* wait) {
+    if (auto trace = cpu_halt_trace.load(std::memory_order_relaxed)) trace(wait, true);
+}
 
 void cpu_halt(const char* wait) {
-    if (auto trace = cpu_halt_trace.load(std::memory_order_relaxed)) trace(wait);
+    if (auto trace = cpu_halt_trace.load(std::memory_order_relaxed)) trace(wait, false);
     // The count this thread has seen: its previous halt's, so what was
     // delivered while the caller looked at its condition ends this halt at once.
     thread_local u64 seen = 0;

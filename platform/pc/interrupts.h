@@ -50,9 +50,14 @@ void interrupts_shutdown();
 // names the wait the loop stands for (null: none), for cpu_halt_trace.
 void cpu_halt(const char* wait = nullptr);
 // Tests only: when set, every halt calls it first, on the halting thread,
-// with the halt's `wait`, before it looks at the wake-ups (null in the game).
-// A trace may throw to end the wait: the halt holds no lock then.
-extern std::atomic<void (*)(const char* wait)> cpu_halt_trace;
+// with the halt's `wait` and `begins` false, before it looks at the wake-ups
+// (null in the game). A trace may throw to end the wait: the halt holds no
+// lock then. cpu_wait_begin calls it with `begins` true.
+extern std::atomic<void (*)(const char* wait, bool begins)> cpu_halt_trace;
+// A named wait's begin mark, called once as a call of the wait begins
+// (before its loop): the trace tells one call from the next, so a test's
+// watchdog times each call on its own. One load of a null hook in the game.
+void cpu_wait_begin(const char* wait);
 // For a handler (main thread, inside its delivery): this delivery changed
 // nothing a halted loop waits for, so it ends no halt. The timer handler's
 // music-only ticks use it: the game's clock and keys stay as they were.

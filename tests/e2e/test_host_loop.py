@@ -84,22 +84,29 @@ class HostLoopTest(unittest.TestCase):
         self.assertGreaterEqual(ended, 10.0, err)
         self.assertLess(ended, 18.0, err)
 
+        taken = []
         for ms in (2000, 7800):
             name = "shot-%dms.png" % ms
             self.assertTrue(os.path.exists(self.folder.path(name)), err)
             stamps = [t for t, line in reader.lines if line.startswith("screenshot: ") and name in line]
             self.assertEqual(len(stamps), 1, err)
+            # Never before its time: the stamps count from before the process start.
             self.assertGreaterEqual(stamps[0], ms / 1000.0)
-            # The stamps count from the process start, the schedule from the
-            # host loop's: start-up under a sanitizer on a busy machine can
-            # take most of a second.
-            self.assertLess(stamps[0], ms / 1000.0 + 1.0)
+            taken.append(stamps[0])
+        # The schedule counts from the host loop's start, which a sanitizer build on a busy
+        # machine reaches seconds after the process start: the spacing of the two shots is the
+        # loop's own pace. Each may be late by a loop held up (and a line's way through the
+        # pipe); half a second holds on two busy cores.
+        self.assertAlmostEqual(taken[1] - taken[0], 5.8, delta=0.5, msg=err)
 
         # Timer interrupts over the credits box, between the screenshots
         # (writing one holds the loop up, and a long hold drops ticks by the
-        # catch-up rule): within 1 % of the PIT rate on a quiet machine; a
-        # busy one stalls the loop past the catch-up limit now and then, and
-        # those ticks are dropped by design, so 5 % is allowed.
+        # catch-up rule): within 1 % of the PIT rate on a quiet machine. The
+        # count is the host's own (fired), its time the lines' arrival, a few
+        # milliseconds off at each end of four seconds. A busy machine stalls
+        # the loop past the catch-up limit now and then, and those ticks are
+        # dropped by design: a fifth below the rate holds on two busy cores
+        # and still tells a wrong rate (half, double) apart; none come early.
         status = []
         for t, line in reader.lines:
             if line.startswith("[velto] pit=") and 2.6 <= t <= 7.4:
@@ -109,8 +116,9 @@ class HostLoopTest(unittest.TestCase):
         self.assertGreaterEqual(len(status), 3, err)
         (ta, divisor, fa), (tb, _, fb) = status[0], status[-1]
         rate = (fb - fa) / (tb - ta)
-        self.assertAlmostEqual(rate / (PIT_HZ / divisor), 1.0, delta=0.05,
-                               msg="measured %.2f Hz for divisor %d" % (rate, divisor))
+        ratio = rate / (PIT_HZ / divisor)
+        self.assertGreater(ratio, 0.8, "measured %.2f Hz for divisor %d" % (rate, divisor))
+        self.assertLess(ratio, 1.03, "measured %.2f Hz for divisor %d" % (rate, divisor))
 
     def test_closing_the_window_saves_the_configuration(self):
         proc, reader, _ = start(self.folder, [self.save])

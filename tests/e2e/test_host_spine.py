@@ -30,7 +30,7 @@ class Run:
 def run_probe(env, script=None, timeout=60, log=True, episodes=harness.EPISODE_FILES):
     with harness.RunFolder(prefix="velto-spine-", episodes=episodes) as folder:
         # A small window keeps the present cheap in sanitizer builds.
-        # The probe's game never halts, and the checks are of the real-time clock.
+        # The checks are of the real-time clock (the lockstep clock is off).
         full = harness.headless_env(folder, log=log, VELTO_SCALE="1", VELTO_LOCKSTEP="0")
         if script is not None:
             full["VELTO_SCRIPT"] = folder.write("script.txt", script)
@@ -74,18 +74,24 @@ class HostSpine(unittest.TestCase):
     def test_timer_rates_and_status_line(self):
         for divisor, hz, shown in ((8514, 140.1428, "140.1"), (2128, 560.7057, "560.7")):
             with self.subTest(divisor=divisor):
-                # Up to three tries: on a machine so loaded that a pass takes longer than eight
-                # periods the host drops ticks by design (the catch-up limit).
+                # Measured on the probe's own clock (the host's nanosecond clock). A tick never
+                # comes before it is due: at most the rate, plus the 8 a late pass may still owe
+                # and the one the count may start inside. A loop held up past eight periods drops ticks by design (the catch-up
+                # limit), which on two busy cores costs a few per cent now and then: a fifth
+                # below the rate holds there, up to three tries, and still tells a wrong rate
+                # (half or double) apart.
                 rates = []
                 for _ in range(3):
                     run = run_probe({"VELTO_PROBE_MODE": "timer", "VELTO_PROBE_DIVISOR": str(divisor),
                                      "VELTO_DEBUG": ""})
                     self.assertClean(run)
                     m = re.match(r"probe timer divisor=(\d+) ticks=(\d+) ns=(\d+)", run.probe_line("probe timer"))
-                    rates.append(int(m.group(2)) / (int(m.group(3)) / 1e9))
-                    if abs(rates[-1] - hz) / hz < 0.05:
+                    ticks, seconds = int(m.group(2)), int(m.group(3)) / 1e9
+                    self.assertLessEqual(ticks, hz * seconds * 1.001 + 9, f"{ticks} ticks in {seconds} s")
+                    rates.append(ticks / seconds)
+                    if rates[-1] > 0.95 * hz:
                         break
-                self.assertLess(abs(rates[-1] - hz) / hz, 0.05, f"rates {rates} Hz for divisor {divisor}")
+                self.assertGreater(max(rates), 0.8 * hz, f"rates {rates} Hz for divisor {divisor}")
                 # VELTO_DEBUG present but empty: status lines (standard error) share the log with
                 # the probe's standard output.
                 lines = STATUS.findall(run.log)
@@ -99,25 +105,22 @@ class HostSpine(unittest.TestCase):
         run = run_probe({"VELTO_PROBE_MODE": "stall", "VELTO_PROBE_STALL_MS": "200"})
         self.assertClean(run)
         period = float(run.probe_line("probe stall period_us=").split("=")[1])
-        exact = 0
+        at_once = []
         for i in range(3):
             after = [int(x) for x in run.probe_line(f"probe stall i={i} ").split("after=")[1].split(",")]
-            # A burst: deliveries less than half a period apart. The pass that
-            # stalled goes on catching up to its limit of 8 (the stalled tick
-            # among them), then the ticks come a period apart again.
-            groups, start = [], 0
-            for j in range(1, len(after) + 1):
-                if j == len(after) or after[j] - after[j - 1] >= 0.5 * period:
-                    groups.append((start, j))
-                    start = j
-            sizes = [b - a for a, b in groups]
-            self.assertLessEqual(max(sizes), 7, f"stall {i}: {after}")
-            # 200 ms is 112 periods: without the limit the 24 ticks would all come at once.
-            self.assertGreater(after[-1], 5 * period, f"stall {i}: {after}")
-            if sizes[0] == 7:
-                exact += 1
-        # Usually the stalled tick is the pass's first: 7 more follow at once.
-        self.assertGreaterEqual(exact, 2, run.log)
+            # On the probe's own clock, bounds that hold however late the loop runs: the pass
+            # that stalled goes on catching up to its limit of 8 (the stalled tick among them,
+            # and any it delivered before it), then sets the next tick a period after its end;
+            # from there no tick comes before it is due, a period after the one before. So at
+            # most 7 come within (nine tenths of, the times being whole µs) a period of the
+            # stall's end, and the 24th no earlier than 17 periods after it. 200 ms is 112
+            # periods: without the limit all 24 would come at once.
+            at_once.append(sum(1 for t in after if t < 0.9 * period))
+            self.assertLessEqual(at_once[-1], 7, f"stall {i}: {after}")
+            self.assertGreaterEqual(after[-1], 16 * period, f"stall {i}: {after}")
+        # Usually the stalled tick is the pass's first: 7 more follow at once. How many come
+        # depends on how late the loop woke for it, so only the bounds above are the verdict.
+        print(f"ticks at once after each stall: {at_once}")
 
     def test_scripted_keys_wait_while_masked_ring_holds_63_tap_is_make_then_break(self):
         keys = ("a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 0 "
@@ -144,9 +147,11 @@ class HostSpine(unittest.TestCase):
         # The ring holds 63 codes; they arrive in order once interrupts are enabled.
         self.assertEqual(codes[:63], expected[:63])
         self.assertTrue(all(t >= unmask for t in times[:63]))
-        # The tap: make code, then its break code 120 ms later.
+        # The tap: make code, then its break code, in two deliveries. Its 120 ms are the script
+        # reader's (tests/host/input_script_test.cpp): in this real-time run a host loop held up on
+        # a busy machine hands over the make late, so the spacing is no measure of it.
         self.assertEqual(codes[63:], [0x39, 0xB9])
-        self.assertAlmostEqual(times[64] - times[63], 120, delta=40)
+        self.assertGreaterEqual(times[64], times[63])
 
     def test_host_keys_reach_the_game_as_xt_codes(self):
         table = XT_FROM_SDL
@@ -158,16 +163,22 @@ class HostSpine(unittest.TestCase):
             tokens += [f"d{sc}", f"u{sc}"]
             if sc in table:
                 expected += [table[sc], table[sc] | 0x80]
+            if sc % 8 == 7:
+                # The handshake: the next keys go once the game has taken these, so the host's
+                # 63-code ring never fills however late its loop runs.
+                tokens.append(f"s{len(expected)}")
         # A repeat is ignored; focus loss releases a held key, and pressing it again gives a
         # fresh make code; two Ctrl keys share 0x1D; F12 (69) takes one screenshot, also when
-        # repeated, and never reaches the game.
-        tokens += ["d4", "r4", "f", "d4", "u4", "d224", "d228", "u224", "u228", "d69", "r69", "u69"]
-        expected += [0x1E, 0x9E, 0x1E, 0x9E, 0x1D, 0x1D, 0x9D, 0x9D]
+        # repeated, and never reaches the game. The B key after it shows the host has handled it.
+        tokens += ["d4", "r4", "f", "d4", "u4", "d224", "d228", "u224", "u228", "d69", "r69", "u69", "d5", "u5"]
+        expected += [0x1E, 0x9E, 0x1E, 0x9E, 0x1D, 0x1D, 0x9D, 0x9D, 0x30, 0xB0]
+        tokens.append(f"s{len(expected)}")
         # An (empty) script turns the release sweep off, so only the pushed events count.
-        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "4000",
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "1000",
                          "VELTO_PROBE_PUSH": ",".join(tokens)}, script="# no events\n")
         self.assertClean(run)
         self.assertNotIn("probe push failed", run.log)
+        self.assertNotIn("probe sync timed out", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, expected)
         # F12's one screenshot, logged and written.
@@ -176,8 +187,9 @@ class HostSpine(unittest.TestCase):
         self.assertEqual([f for f in run.files if f.endswith(".png")], shots)
 
         # Without a script the release sweep repairs a release that never came.
-        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "800", "VELTO_PROBE_PUSH": "d4,w"})
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_RUN_MS": "300", "VELTO_PROBE_PUSH": "d4,s2"})
         self.assertClean(run)
+        self.assertNotIn("probe sync timed out", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, [0x1E, 0x9E])
 
@@ -185,13 +197,21 @@ class HostSpine(unittest.TestCase):
         # 70 keys go down while interrupts are masked: the ring keeps the first 63 make codes
         # and drops the rest; every key's release is queued once the game takes codes again.
         keys = sorted(XT_FROM_SDL)[:70]
-        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "700", "VELTO_PROBE_RUN_MS": "2500",
-                         "VELTO_PROBE_PUSH_MASKED": ",".join(f"d{sc}" for sc in keys),
-                         # the wait lets the 63 waiting codes go before the releases come
-                         "VELTO_PROBE_PUSH": ",".join(["w"] + [f"u{sc}" for sc in keys])},
+        # Handshakes, not waits: interrupts stay masked until the host has taken every key
+        # event (e), and each 16 releases go once the game has taken the codes before them (s),
+        # so no release finds the ring full however late the host loop runs.
+        releases = ["s63"]
+        for i, sc in enumerate(keys):
+            releases.append(f"u{sc}")
+            if i % 16 == 15 or i == len(keys) - 1:
+                releases.append(f"s{63 + i + 1}")
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "300", "VELTO_PROBE_RUN_MS": "500",
+                         "VELTO_PROBE_PUSH_MASKED": ",".join([f"d{sc}" for sc in keys] + ["e"]),
+                         "VELTO_PROBE_PUSH": ",".join(releases)},
                         script="# no events: the release sweep stays off\n")
         self.assertClean(run)
         self.assertNotIn("probe push failed", run.log)
+        self.assertNotIn("probe sync timed out", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, [XT_FROM_SDL[sc] for sc in keys[:63]] + [XT_FROM_SDL[sc] | 0x80 for sc in keys])
 
@@ -225,7 +245,8 @@ class HostSpine(unittest.TestCase):
 
     def test_log_goes_to_the_write_folder_without_velto_log(self):
         # Standard output and error are pipes here, not terminals.
-        run = run_probe({"VELTO_DEBUG": "1", "VELTO_PROBE_RUN_MS": "1200"}, log=False)
+        # Status lines come once a second of the loop's clock: 2.5 s leave room for a late start.
+        run = run_probe({"VELTO_DEBUG": "1", "VELTO_PROBE_RUN_MS": "2500"}, log=False)
         self.assertClean(run)
         self.assertIn("velto.log", run.files)
         self.assertIn("probe start mode=idle", run.log)
@@ -242,7 +263,8 @@ class HostSpine(unittest.TestCase):
         )
         for env, shots in cases:
             with self.subTest(env=env.get("VELTO_SHOT_MS")):
-                run = run_probe(dict({"VELTO_PROBE_RUN_MS": "700"}, **env))
+                # The last shot is due at 400 ms of the loop's clock: 1.5 s leave room for a late start.
+                run = run_probe(dict({"VELTO_PROBE_RUN_MS": "1500"}, **env))
                 self.assertClean(run)
                 # A relative prefix means the start folder, not the data folder.
                 written = re.findall(r"^screenshot: (\S+)$", run.log, re.M)

@@ -53,7 +53,9 @@ class ScreenshotTest(unittest.TestCase):
 
     def test_scheduled_screenshot_shows_drawn_page(self):
         prefix = os.path.join(self.folder.root, "shot")
-        log = self.run_probe("200,600,1200,2500,5000", prefix, self.shot_after_drawing)
+        # Shots until well past any start-up on a busy machine: the run ends as soon as two
+        # have followed the drawing, however late that came.
+        log = self.run_probe("200,600,1200,2500,5000,8000,12000,20000", prefix, self.shot_after_drawing)
         path = self.shot_after_drawing()
         self.assertIsNotNone(path, log)
         self.assertTrue(path.startswith(prefix + "-") and path.endswith("ms.png"), path)

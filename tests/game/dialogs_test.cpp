@@ -26,6 +26,7 @@
 #include "tests/game/spinner_typer.h"
 #include "tests/game/ui_screen.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/wait_watch.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ protected:
 
     bool PlayedPast(int records) {
         const u8* target = song_.data() + 2 + 4 * records;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
         while (musicDataPtr.load() < target) {
             if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -26,6 +26,7 @@
 #include "tests/game/key_typer.h"
 #include "tests/game/ui_screen.h"
 #include "tests/support/interrupt_pump.h"
+#include "tests/support/wait_watch.h"
 
 namespace hints_fixture {
 
@@ -57,7 +58,7 @@ public:
     explicit SpinnerKeys(std::vector<Step> steps)
         : thread_([this, steps] {
               for (const Step& s : steps) {
-                  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                  auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
                   std::vector<std::string> screen;
                   for (;;) {
                       screen = Page(s.page);

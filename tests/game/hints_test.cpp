@@ -102,9 +102,10 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
     isKeyDown[SCANCODE_ENTER] = 1;
     lastScancode = SCANCODE_ENTER;
     std::atomic<bool> released{false}, spinnerSeen{false};
-    TestThread player([&](const std::atomic<bool>&) {
-        // Held until the spinner turns (the pause is over) and a while after.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    TestThread player([&](const std::atomic<bool>& running) {
+        // Held until the spinner turns (the pause is over) and the wait has
+        // looked at the held key (the handshake).
+        auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
         // Seen once is enough: a second read may catch the next glyph half drawn.
         while (std::chrono::steady_clock::now() < until) {
             char spinner = Page(0)[4][32];
@@ -114,15 +115,15 @@ TEST_F(HintsTest, KeyHeldThroughThePauseMustBePressedAgain) {
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        AwaitGameIn("WaitSpinner", running);
         released = true;
         // Released and pressed again until the wait takes the press (it
-        // clears the entry): a wait that ran late may miss a short release.
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        // clears the entry), each press once the game stands in the wait: a
+        // wait that ran late may miss a short release.
+        for (int attempt = 0; attempt < 50 && running.load(); ++attempt) {
             isKeyDown[SCANCODE_ENTER] = 0;
             lastScancode = static_cast<u8>(SCANCODE_ENTER | 0x80);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (PressUntilTaken(SCANCODE_ENTER, std::chrono::milliseconds(200))) break;
+            if (PressUntilTaken(SCANCODE_ENTER, std::chrono::milliseconds(200), &running)) break;
         }
     });
     ShowBombHint();

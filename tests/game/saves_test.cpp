@@ -113,7 +113,7 @@ bool IsSpinner(char label) { return label >= 1 && label <= 4; }
 bool SpinnerAt(int col, int row) { return IsSpinner(Screen()[row][col]); }
 
 template <typename F>
-bool Eventually(F done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+bool Eventually(F done, std::chrono::milliseconds limit = WAIT_LIMIT) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

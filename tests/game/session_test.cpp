@@ -167,7 +167,7 @@ int CountCalls(const char* call) {
     return CountLocked(call);
 }
 
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = WAIT_LIMIT) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

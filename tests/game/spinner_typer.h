@@ -23,6 +23,7 @@
 #include "platform/pc/types.h"
 #include "tests/game/key_typer.h"
 #include "tests/game/ui_screen.h"
+#include "tests/support/wait_watch.h"
 
 struct SpinnerCell {
     int col = -1, row = -1;
@@ -88,7 +89,7 @@ private:
         for (std::size_t i = 0; i < codes_.size() && running_.load(); ++i) {
             const u8 code = codes_[i];
             SpinnerCell seen;
-            if (!Until([&] { return (seen = FindSpinner(at_[i])).col >= 0; }, std::chrono::milliseconds(5000)) &&
+            if (!Until([&] { return (seen = FindSpinner(at_[i])).col >= 0; }, WAIT_LIMIT) &&
                 !running_.load())
                 return;
             cells_[i] = seen;

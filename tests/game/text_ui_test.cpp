@@ -99,10 +99,10 @@ void Press(u8 code) {
     while (!interrupt_deliver(9)) std::this_thread::yield();
 }
 
-// Polls `done` for up to five seconds.
+// Polls `done` for up to a named wait's limit.
 template <typename F>
 bool Eventually(F done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::yield();

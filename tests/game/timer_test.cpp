@@ -118,7 +118,10 @@ TEST_F(TimerTest, GameClockRunsAbout140HzAtBothRates) {
 // Delivered as the host does it: at the music rate only the deliveries that
 // step the game clock end a halt; at the plain rate every one does.
 TEST_F(TimerTest, HaltsEndOnlyForDeliveriesThatStepTheGameClock) {
-    cpu_halt_set_bound_ms(60);
+    // A kept halt sleeps to its bound; a woken one does not sleep at all. The
+    // bound is far above what a busy machine can hold this thread up.
+    constexpr unsigned BOUND_MS = 300;
+    cpu_halt_set_bound_ms(BOUND_MS);
     interrupt_deliver(8);  // the stub: catches this thread up with earlier deliveries
     cpu_halt();
     setvect(8, TimerInterruptService);
@@ -133,7 +136,7 @@ TEST_F(TimerTest, HaltsEndOnlyForDeliveriesThatStepTheGameClock) {
             cpu_halt();
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             bool stepped = gameTickCount != before;
-            EXPECT_EQ(ms < 30, stepped) << "music rate " << musicRate << ", delivery " << i << ", " << ms << " ms";
+            EXPECT_EQ(ms < BOUND_MS / 2, stepped) << "music rate " << musicRate << ", delivery " << i << ", " << ms << " ms";
             woke += stepped;
         }
         EXPECT_EQ(woke, musicRate ? 2 : 8);

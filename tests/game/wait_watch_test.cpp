@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "game/engine/timer.h"
 #include "platform/pc/interrupts.h"
+#include "platform/pc/ports.h"
 
 namespace {
 
@@ -38,6 +40,62 @@ TEST_F(WaitWatchTest, AStalledWaitFailsWithinTheLimitNamingTheWait) {
     EXPECT_NE(what.find("stood in WaitHard"), std::string::npos) << what;
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 5s);
+}
+
+// The watchdog times one call of a wait: many short calls in a row, together
+// far over the limit, pass; one call that stands fails within the limit,
+// counted from its own begin. The clock thread gives each call its tick once
+// the game stands in it (the handshake), after a pause that makes the call
+// stand a while.
+TEST_F(WaitWatchTest, ManyShortCallsPassOneLongCallFailsWithinTheLimit) {
+    struct Row {
+        const char* wait;
+        void (*call)(u16 ticks);
+    };
+    const Row rows[] = {
+        {"WaitHard", [](u16 ticks) { WaitHard(ticks); }},
+        // WaitSoft ends at a make code: the port holds none (0x80 after hardware_init).
+        {"WaitSoft", [](u16 ticks) { WaitSoft(ticks); }},
+    };
+    constexpr auto LIMIT = 1s;
+    constexpr int CALLS = 25;
+    constexpr auto STAND = 60ms;  // 25 calls: 1.5 s in all
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.wait);
+        hardware_init();
+        ArmWaitWatch(LIMIT, 60s);
+        std::string what;
+        int calls = 0;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            TestThread clock([&](const std::atomic<bool>& running) {
+                while (AwaitGameIn(row.wait, running)) {
+                    std::this_thread::sleep_for(STAND);
+                    gameTickCount = 1;
+                }
+            });
+            for (; calls < CALLS; ++calls) row.call(1);
+        } catch (const WaitTimedOut& timeout) {
+            what = timeout.what();
+        }
+        EXPECT_EQ(calls, CALLS) << what;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, CALLS * STAND);
+
+        // No tick comes now: this one call stands until the limit, counted
+        // from its own begin (a watch that failed above is armed anew).
+        if (!what.empty()) ArmWaitWatch(LIMIT, 60s);
+        what.clear();
+        const auto begun = std::chrono::steady_clock::now();
+        try {
+            row.call(1);
+        } catch (const WaitTimedOut& timeout) {
+            what = timeout.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - begun;
+        EXPECT_NE(what.find(std::string("stood in ") + row.wait), std::string::npos) << what;
+        EXPECT_GE(took, LIMIT);
+        EXPECT_LT(took, LIMIT + 5s);
+    }
 }
 
 // Halts outside the named waits are bound by the test's whole limit.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/pc/host_services.h"
 #include "platform/pc/opl.h"
 #include "platform/pc/ports.h"
+#include "tests/support/wait_watch.h"
 
 namespace {
 
@@ -368,9 +370,11 @@ TEST(AudioDevice, StopEndsTheCallbackFromAnyThreadAndTwice) {
     outportb(0x42, 2712 & 0xFF);
     outportb(0x42, 2712 >> 8);
     outportb(0x61, 3);
-    // Wait (bounded) until the callback has delivered a few chunks.
+    // Wait (bounded by a named wait's limit, for an audio thread a busy
+    // machine holds up) until the callback has delivered a few chunks.
     fs::path temporary = path.string() + ".tmp";
-    for (int i = 0; i < 2000 && fs::file_size(temporary) < 44 + 4096; ++i) SDL_Delay(1);
+    const auto until = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (fs::file_size(temporary) < 44 + 4096 && std::chrono::steady_clock::now() < until) SDL_Delay(1);
     ASSERT_GE(fs::file_size(temporary), 44u + 4096);
 
     std::thread other([] { audio_stop(); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -164,13 +165,15 @@ TEST_F(Halt, AHaltedThreadWakesForADelivery) {
 TEST_F(Halt, ADeliveryJustBeforeTheHaltIsNotMissed) {
     // Each delivery lands after the previous halt returned and before the
     // next one starts (the caller's check): the halt must not sleep for it.
-    double total_ms = 0;
+    // A missed one sleeps to the 5 s bound: each halt is judged on its own,
+    // so time lost to a busy machine over the 300 rounds does not add up.
+    double longest_ms = 0;
     for (int i = 0; i < 300; ++i) {
         std::thread host([] { interrupt_deliver(8); });
         host.join();
-        total_ms += halt_ms();
+        longest_ms = std::max(longest_ms, halt_ms());
     }
-    EXPECT_LT(total_ms, BOUND_MS / 2);
+    EXPECT_LT(longest_ms, BOUND_MS / 2);
 }
 
 TEST_F(Halt, AMaskedDeliveryDoesNotEndTheHalt) {
@@ -212,37 +215,39 @@ TEST_F(Halt, AHandlerThatKeepsHaltsEndsNoHaltTheNextDeliveryDoes) {
 }
 
 TEST_F(Halt, EveryDeliveryWhileAsleepEndsItsHalt) {
-    // The host delivers only once the halting thread has gone to sleep, many
-    // times over: a wake-up skipped for a sleeper would leave it to the 5 s bound.
+    // The host delivers only once the halting thread has gone to sleep caught
+    // up (interrupts_wait_for_halt), many times over: a wake-up skipped for a
+    // sleeper would leave it to the 5 s bound. Each halt is judged on its own.
     setvect(9, counting_handler);
     constexpr int ROUNDS = 100;
-    std::atomic<int> halts{0};
+    std::atomic<int> asleep{0};
     std::thread host([&] {
         for (int i = 0; i < ROUNDS; ++i) {
-            while (halts.load() == i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (interrupts_wait_for_halt(BOUND_MS)) asleep.fetch_add(1);
             interrupt_deliver(9);
         }
     });
-    double total_ms = 0;
-    for (int i = 0; i < ROUNDS; ++i) {
-        halts.store(i + 1);
-        total_ms += halt_ms();
-    }
+    double longest_ms = 0;
+    for (int i = 0; i < ROUNDS; ++i) longest_ms = std::max(longest_ms, halt_ms());
     host.join();
+    EXPECT_EQ(asleep.load(), ROUNDS);
     EXPECT_EQ(calls.load(), ROUNDS);
-    EXPECT_LT(total_ms, BOUND_MS / 2);
+    EXPECT_LT(longest_ms, BOUND_MS / 2);
 }
 
 TEST_F(Halt, TheHostWaitsForAHaltThatHasSeenEveryDelivery) {
     // The game side (this thread) works, halts, is woken, works again and
     // halts again; the host sees a halt only while the game sleeps caught up.
+    // The first look is made while the game is held at work (a handshake), so
+    // a host thread that starts late sees the same as one that starts at once.
     setvect(8, quiet_handler);
     setvect(9, counting_handler);
     std::atomic<int> stage{0};
+    std::atomic<bool> looked{false};
     bool early = true, first = false, after_wake = false, kept = false, second_stage = false;
     std::thread host([&] {
         early = interrupts_wait_for_halt(20);  // the game is still at work
+        looked.store(true);
         first = interrupts_wait_for_halt(BOUND_MS);
         interrupt_deliver(9);                  // wakes it
         after_wake = interrupts_wait_for_halt(BOUND_MS);
@@ -251,9 +256,12 @@ TEST_F(Halt, TheHostWaitsForAHaltThatHasSeenEveryDelivery) {
         kept = interrupts_wait_for_halt(0);
         interrupt_deliver(9);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    while (!looked.load()) std::this_thread::yield();
     stage.store(1);
     cpu_halt();
+    // Work after the wake-up: time for a watch that wrongly takes the
+    // still-sleeping thread for a halted one to return (stage still 1). The
+    // verdict of a sound watch does not depend on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     stage.store(2);
     cpu_halt();

@@ -16,7 +16,10 @@ using Clock = std::chrono::steady_clock;
 struct Watch {
     std::mutex mutex;
     HaltMark last;
-    Clock::time_point waitSince{};  // when the halts began to stand in last.wait
+    // When the current stand in last.wait began: at the wait's begin mark
+    // (cpu_wait_begin, once a call), or at its first halt after a halt in
+    // another wait for waits without a mark.
+    Clock::time_point waitSince{};
     Clock::time_point armedAt{};
     std::chrono::milliseconds waitLimit{WAIT_LIMIT}, testLimit{TEST_LIMIT};
     bool armed = false;
@@ -33,12 +36,16 @@ std::string Seconds(Clock::duration d) {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 1000.0).substr(0, 4) + " s";
 }
 
-void OnHalt(const char* wait) {
+void OnHalt(const char* wait, bool begins) {
     const auto now = Clock::now();
     std::string failure;
     {
         Watch& w = TheWatch();
         std::lock_guard<std::mutex> lock(w.mutex);
+        if (begins) {  // a new call: a new stand, even in the wait the last halts stood in
+            w.waitSince = now;
+            return;
+        }
         if (!SameWait(wait, w.last.wait) || w.last.count == 0) w.waitSince = now;
         w.last = {wait, w.last.count + 1};
         if (!w.armed) return;

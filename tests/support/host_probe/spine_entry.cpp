@@ -14,12 +14,18 @@
 //   keys   - vector-9 handler reading port 0x60 and acknowledging through
 //            port 0x61; interrupts masked from the start until
 //            VELTO_PROBE_MASK_MS (0: never); runs VELTO_PROBE_RUN_MS (2500)
-//            and prints "probe keys n=N codes=1e,9e,..." and
+//            (halting, so a host that holds a key's release until the game
+//            has run after its press hands it over) and prints
+//            "probe keys n=N codes=1e,9e,..." and
 //            "probe keytimes=ms,ms,..." (host nanosecond clock / 1e6)
 //            With VELTO_PROBE_PUSH it first pushes host events itself, after the
 //            masked time: a comma list of d<sc> (key down), r<sc> (repeated key
-//            down), u<sc> (key up), f (focus lost) and w (a 50 ms wait), a
-//            30 ms pause after every 16 tokens so the 63-code ring never fills.
+//            down), u<sc> (key up), f (focus lost), w (a 50 ms wait),
+//            s<n> (waits, halting, until the game has taken n codes in all:
+//            the handshake that keeps the host's 63-code ring from filling
+//            however late its loop runs; "probe sync timed out" after 20 s)
+//            and e (waits until the host has taken every pushed key event
+//            from its event queue); a 30 ms pause after every 16 tokens.
 //            VELTO_PROBE_PUSH_MASKED is pushed the same way while interrupts
 //            are still masked (so the ring fills), before the unmask.
 //   quit   - pushes a quit event (the window-close road) and waits
@@ -122,9 +128,13 @@ void run_timer() {
     install(8, counting_timer);
     program_pit(divisor);
     sleep_ms(200);
-    u64 c1 = timer_ticks.load(), t1 = host_ticks_ns();
+    // The clock read before the first count and after the last, so every
+    // tick counted was delivered inside the time given.
+    u64 t1 = host_ticks_ns();
+    u64 c1 = timer_ticks.load();
     sleep_ms(run);
-    u64 c2 = timer_ticks.load(), t2 = host_ticks_ns();
+    u64 c2 = timer_ticks.load();
+    u64 t2 = host_ticks_ns();
     std::printf("probe timer divisor=%u ticks=%llu ns=%llu\n", divisor, static_cast<unsigned long long>(c2 - c1),
                 static_cast<unsigned long long>(t2 - t1));
 }
@@ -157,6 +167,19 @@ void push_key(SDL_EventType type, int scancode, bool repeat) {
     if (!SDL_PushEvent(&ev)) std::printf("probe push failed: %s\n", SDL_GetError());
 }
 
+// Halts until `done` holds or `limit_ms` have passed; false then.
+template <typename F>
+bool halt_until(F done, u64 limit_ms) {
+    const u64 start = host_ticks_ns();
+    while (!done()) {
+        if (host_ticks_ns() - start >= limit_ms * 1000000u) return false;
+        cpu_halt();
+    }
+    return true;
+}
+
+constexpr u64 SYNC_LIMIT_MS = 20000;
+
 void push_events(const char* list) {
     int n = 0;
     for (const char* p = list; *p;) {
@@ -166,6 +189,16 @@ void push_events(const char* list) {
         else if (kind == 'r') push_key(SDL_EVENT_KEY_DOWN, sc, true);
         else if (kind == 'u') push_key(SDL_EVENT_KEY_UP, sc, false);
         else if (kind == 'w') halt_ms(50);
+        else if (kind == 's') {
+            if (!halt_until([&] { return key_count.load() >= sc; }, SYNC_LIMIT_MS))
+                std::printf("probe sync timed out at %d codes (got %d)\n", sc, key_count.load());
+        } else if (kind == 'e') {
+            // The host takes events off the queue before it handles them, and
+            // handles the last one before its loop goes on.
+            if (!halt_until([] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_KEY_UP) == 0; },
+                            SYNC_LIMIT_MS))
+                std::printf("probe sync timed out: key events still queued\n");
+        }
         else if (kind == 'f') {
             SDL_Event ev;
             SDL_zero(ev);
@@ -191,7 +224,8 @@ void run_keys() {
         enable();
     }
     if (const char* list = std::getenv("VELTO_PROBE_PUSH")) push_events(list);
-    halt_ms(run - std::min(run, (host_ticks_ns() - start) / 1000000u));
+    const u64 end = start + run * 1000000u;
+    halt_until([&] { return host_ticks_ns() >= end; }, run);
     disable();
     int n = key_count.load();
     std::string codes, times;
