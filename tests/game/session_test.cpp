@@ -592,10 +592,17 @@ TEST_F(SessionTest, ScreensBetweenLevels) {
             log_.sounds.clear();
         }
         gameStars = 0;  // the tally itself is the status bar's
+        // Space for each box this case shows, and only for those: a step
+        // waiting for a box that never comes would hold the next box's key.
+        std::vector<Step> steps;
+        for (const std::string& call : c.calls) {
+            if (call == section[0]) steps.push_back({"Section Completed!", 1, SCANCODE_SPACE, false});
+            if (call == bonus[0]) steps.push_back({"Bonus Level Completed!!", 1, SCANCODE_SPACE, false});
+        }
         InterruptPump pump(8, 0, &typerHolds);
-        SessionTyper typer({{"Section Completed!", 1, SCANCODE_SPACE, false},
-                            {"Bonus Level Completed!!", 1, SCANCODE_SPACE, false}});
+        SessionTyper typer(std::move(steps));
         ShowLevelEndScreens(c.level, c.stars, c.demo);
+        EXPECT_EQ(typer.missed(), 0);
         EXPECT_EQ(Calls(), c.calls);
         std::lock_guard<std::mutex> lock(log_.mutex);
         EXPECT_EQ(log_.sounds, c.sounds);
