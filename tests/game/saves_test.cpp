@@ -40,6 +40,7 @@
 #include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
 
@@ -183,31 +184,8 @@ private:
 
 // ---- Failures made real for a process run as root --------------------------------
 
-// Files this process writes stop growing at `bytes`: a write past it fails
-// (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 // Standard error into a pipe while it lives: unlike a capture file, a pipe
-// is not held to the file size limit above.
+// is not held to a FileSizeLimit.
 class StderrToPipe {
 public:
     StderrToPipe() {
