@@ -122,6 +122,7 @@ bool ButtonDown() {
 }
 
 void WaitForButtonsUp() {
+    cpu_wait_begin("WaitForButtonsUp");
     while (ButtonDown()) cpu_halt("WaitForButtonsUp");
 }
 
@@ -129,6 +130,7 @@ void WaitForButtonsUp() {
 // (14, spinnerRow); the axis counts of the last poll. False when a key was
 // pressed first.
 bool PollCorner(u16 spinnerRow, JoystickAxisCounts& counts) {
+    cpu_wait_begin("PollCorner");
     for (;;) {
         counts = CountJoystickAxes(1);
         const bool button = ButtonDown();
@@ -153,6 +155,7 @@ i32 Sixth(u16 low, u16 high) {
 void CalibrateJoystick() {
     UnfoldTextFrame(3, 16, 30, "Joystick Config.", "Press ANY key.");
     // The key that chose this must be up, and both buttons.
+    cpu_wait_begin("CalibrateJoystick");
     while (KeyPressed()) cpu_halt("CalibrateJoystick");
     WaitForButtonsUp();
 

@@ -320,6 +320,7 @@ void ShowCopyright() {
     // title to see.
     DrawScreenPage(creditsPage);
     gameTickCount = 0;
+    cpu_wait_begin("ShowCopyright");
     while (gameTickCount < CREDITS_BOX_TICKS && (inportb(0x60) & 0x80) != 0) cpu_halt("ShowCopyright");
     FadeOut();
 }

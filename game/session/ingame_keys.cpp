@@ -45,6 +45,7 @@ bool AllHeld(const u8 (&codes)[N]) {
 
 // Waits, halted, until the key is (or is no longer) held.
 void WaitForKeyState(u8 code, bool held) {
+    cpu_wait_begin("WaitForKeyState");
     while (Held(code) != held) cpu_halt("WaitForKeyState");
 }
 

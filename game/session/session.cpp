@@ -62,6 +62,7 @@ void Picture(u16 index, const char* name) {
 u8 WaitForRelease() {
     lastScancode.store(0, relaxed);
     u8 code;
+    cpu_wait_begin("WaitForRelease");
     while (((code = lastScancode.load(relaxed)) & 0x80) == 0) cpu_halt("WaitForRelease");
     return static_cast<u8>(code & 0x7F);
 }

@@ -5,9 +5,10 @@
 // wait until the game stands in the wait it types into before it changes a
 // key: a handshake, not a guess at the time. The watchdog fails a test whose
 // game stands in one call of a named wait for WAIT_LIMIT, or halts on for
-// TEST_LIMIT in all (a wait that marks its begin, cpu_wait_begin, is timed
-// from there, so many short calls in a row are as many stands; one without
-// a mark from its first halt after a halt in another wait): the halt throws WaitTimedOut, naming the wait, so the game's run
+// TEST_LIMIT in all (each named wait marks its begin, cpu_wait_begin, and
+// is timed from there, so many short calls in a row are as many stands;
+// halts without a mark from their first halt after a halt in another wait):
+// the halt throws WaitTimedOut, naming the wait, so the game's run
 // ends on the test's thread, gtest reports the test failed and goes on with
 // the next. It is armed at the start of every test of each gtest binary
 // (tests/support/watchdog/every_test.cpp), and fires at most once a test.
