@@ -31,6 +31,7 @@
 #include "platform/pc/game_entry.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
+#include "tests/game/reset_game.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
@@ -209,20 +210,7 @@ protected:
 
     // Runs the game's start-up on the two files; what it logged.
     std::string RunStartup(const std::vector<u8>& stn, const std::vector<u8>& vol) {
-        interrupts_init();
-        hardware_init();
-        ega_init();
-        ResetLowlevelEgaGlobals();
-        ResetGroupFilesGlobals();
-        ResetTimerGlobals();
-        ResetMusicGlobals();
-        ResetInputGlobals();
-        ResetDrawGlobals();  // no picture cached: the pre-title picture is looked up
-        ResetTextUiGlobals();
-        ResetStatusBarGlobals();
-        ResetConfigGlobals();
-        ResetSessionGlobals();
-        ResetStartupGlobals();
+        ResetGame();
         UseFiles(stn, vol);
         std::string log;
         {

@@ -31,6 +31,7 @@
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
+#include "tests/game/reset_game.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/interrupt_pump.h"
@@ -73,23 +74,6 @@ const std::string& UseSaveFolder(const EpisodeFolder& folder) {
     fs::create_directories(saveFolder);
     writePath = saveFolder.c_str();
     return saveFolder;
-}
-
-void ResetGame() {
-    interrupts_init();
-    hardware_init();
-    ega_init();
-    ResetLowlevelEgaGlobals();
-    ResetGroupFilesGlobals();
-    ResetTimerGlobals();
-    ResetMusicGlobals();
-    ResetInputGlobals();
-    ResetDrawGlobals();
-    ResetTextUiGlobals();
-    ResetStatusBarGlobals();
-    ResetConfigGlobals();
-    ResetSessionGlobals();
-    ResetStartupGlobals();
 }
 
 // A whole entry as the group lookup serves it.
