@@ -9,7 +9,7 @@
 #include "game/engine/group_files.h"
 #include "game/engine/level.h"
 #include "game/engine/scancodes.h"
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/ports.h"
 

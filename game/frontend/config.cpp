@@ -14,7 +14,7 @@
 #include "game/engine/status_bar.h"
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 u16 isInGame = 0;
 

@@ -51,7 +51,7 @@ void LoadConfigurationData(const char* path);
 bool LoadConfigurationFrom(FILE* fp);
 
 // Writes the file at `path` from the globals through WriteFileReplacing
-// (platform/pc/atomic_file.h): the old file is replaced only by a complete
+// (platform/files/atomic_file.h): the old file is replaced only by a complete
 // new one and is never removed. A failure is one "velto: " line on standard
 // error; the old file then stays, and after a failed rename the new
 // contents wait in the writer's temporary file beside it. When the last

@@ -31,7 +31,7 @@
 #include "game/gameplay/player.h"
 #include "game/session/level_load.h"
 #include "game/session/startup.h"
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 
 namespace {

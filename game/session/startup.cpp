@@ -20,7 +20,7 @@
 #include "game/frontend/config.h"
 #include "game/frontend/screens.h"
 #include "game/session/saves.h"
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/game_entry.h"
 #include "platform/pc/host_services.h"

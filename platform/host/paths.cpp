@@ -23,7 +23,7 @@
 #include <string>
 
 #include "platform/host/group.h"
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/pc/dos_compat.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/pc/types.h"
 
 // The game's entry, run on the game thread "velto-game" with the process

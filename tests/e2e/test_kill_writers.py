@@ -107,7 +107,7 @@ SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 WRITE_OPENS = re.compile(r'fopen\s*\([^;]*"[wa]|fopen\s*\([^;]*"r\+|ofstream|fstream|\bcreat\s*\(|O_WRONLY|O_RDWR')
 
 
-WRITER = "platform/pc/atomic_file.cpp:"
+WRITER = "platform/files/atomic_file.cpp:"
 
 
 def temporaries(folder, name):

@@ -9,9 +9,11 @@ Each prints one line per violation and exits 1 when there is any.
 
 The layers, bottom to top: game/episode (the settings table, below all),
 game/engine, game/frontend, game/gameplay, game/session. A game file may
-include its own layer, the layers below it and platform/pc/. platform/pc/
-includes only itself (no SDL, no host); platform/host/ includes pc/, itself
-and SDL. No game or platform file includes tests/ or tools/.
+include its own layer, the layers below it, platform/pc/ and platform/files/.
+platform/files/ (the player's files on disk) includes only itself;
+platform/pc/ includes itself and files/ (no SDL, no host); platform/host/
+includes pc/, files/, itself and SDL. No game or platform file includes
+tests/ or tools/.
 
 The link level holds the same rule where an include check cannot see: a
 declaration written by hand in a lower layer still names the upper symbol.
@@ -31,6 +33,7 @@ import sys
 SOURCE_SUFFIXES = {".cpp", ".h", ".hpp", ".inc", ".ipp"}
 GAME_LAYERS = ["episode", "engine", "frontend", "gameplay", "session"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+PC, FILES, HOST = ["platform", "pc"], ["platform", "files"], ["platform", "host"]
 EPISODE_READ = re.compile(r"\bEPISODE\b|\bepisode\s*::\s*number\b|\bsettings\s*\.\s*number\b")
 
 
@@ -76,7 +79,7 @@ def include_problem(own, delimiter, name):
         if rank is None:
             return "a game file outside every layer folder"
         if target[0] == "platform":
-            return None if target[:2] == ["platform", "pc"] else "the game sees only platform/pc/"
+            return None if target[:2] in (PC, FILES) else "the game sees only platform/pc/ and platform/files/"
         target_rank = game_layer(target)
         if target_rank is None:
             return "not in a layer folder"
@@ -84,16 +87,18 @@ def include_problem(own, delimiter, name):
             return f"game/{GAME_LAYERS[target_rank]} lies above game/{GAME_LAYERS[rank]}"
         return None
 
-    if own[:2] == ["platform", "pc"]:
+    if own[:2] == FILES:
+        return None if target[:2] == FILES else "platform/files includes only itself"
+    if own[:2] == PC:
         if target[0] == "game":
             return "the emulated PC includes nothing of the game"
-        return None if target[:2] == ["platform", "pc"] else "platform/pc includes only itself"
-    if own[:2] == ["platform", "host"]:
+        return None if target[:2] in (PC, FILES) else "platform/pc includes only itself and platform/files"
+    if own[:2] == HOST:
         if target[0] == "game":
             return "the host includes nothing of the game"
-        return None if target[:2] in (["platform", "pc"], ["platform", "host"]) else "not a platform library"
+        return None if target[:2] in (PC, FILES, HOST) else "not a platform library"
     if own[0] == "platform":
-        return "a platform file outside pc/ and host/"
+        return "a platform file outside files/, pc/ and host/"
     return None
 
 
@@ -102,18 +107,20 @@ def use_problem(user, definer):
     (parts relative to the root), or None."""
     if user[0] == "game":
         rank = game_layer(user)
-        if definer[:2] == ["platform", "pc"]:
+        if definer[:2] in (PC, FILES):
             return None
         target_rank = game_layer(definer)
         if rank is None or target_rank is None:
-            return "the game uses only itself and platform/pc/"
+            return "the game uses only itself, platform/pc/ and platform/files/"
         if target_rank > rank:
             return f"game/{GAME_LAYERS[target_rank]} lies above game/{GAME_LAYERS[rank]}"
         return None
-    if user[:2] == ["platform", "pc"]:
-        return None if definer[:2] == ["platform", "pc"] else "platform/pc uses only itself"
-    if user[:2] == ["platform", "host"]:
-        return None if definer[:2] in (["platform", "pc"], ["platform", "host"]) else "the host uses no game code"
+    if user[:2] == FILES:
+        return None if definer[:2] == FILES else "platform/files uses only itself"
+    if user[:2] == PC:
+        return None if definer[:2] in (PC, FILES) else "platform/pc uses only itself and platform/files"
+    if user[:2] == HOST:
+        return None if definer[:2] in (PC, FILES, HOST) else "the host uses no game code"
     return None
 
 

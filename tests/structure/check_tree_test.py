@@ -42,6 +42,9 @@ class LayerTest(TreeTest):
             ("platform/pc/a.cpp", '#include "platform/pc/types.h"'),
             ("platform/host/a.cpp", '#include "platform/pc/ega.h"'),
             ("platform/host/a.cpp", "#include <SDL3/SDL.h>"),
+            ("game/frontend/a.cpp", '#include "platform/files/atomic_file.h"'),
+            ("platform/pc/a.h", '#include "platform/files/atomic_file.h"'),
+            ("platform/host/a.cpp", '#include "platform/files/atomic_file.h"'),
         ]
         for path, include in allowed:
             with self.subTest(path=path, include=include):
@@ -66,6 +69,8 @@ class LayerTest(TreeTest):
             ("platform/pc/a.cpp", '#include "game/engine/input.h"'),
             ("platform/host/a.cpp", '#include "game/session/session.h"'),
             ("platform/a.cpp", '#include "platform/pc/types.h"'),
+            ("platform/files/a.cpp", '#include "platform/pc/types.h"'),
+            ("platform/files/a.cpp", "#include <SDL3/SDL.h>"),
         ]
         for path, include in refused:
             with self.subTest(path=path, include=include):

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/host/audio.h"
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/pc/ports.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // stands at the path; links and permission bits stay the player's; writers
 // of one file at once never take each other's temporary file, and the
 // leftovers of dead writers go.
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <gtest/gtest.h>
 

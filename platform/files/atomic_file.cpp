@@ -1,5 +1,5 @@
 // Write to a temporary file of this writer's own, sync, rename over the old file.
-#include "platform/pc/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
