@@ -1,0 +1,22 @@
+// Opening a file from outside for reading: the configuration, the saved
+// games, the demo, the episode files, the input script. What stands at the
+// name may be anything the player or the system put there; the open never
+// waits on it (a named pipe without a writer, a terminal, a device) and only
+// a regular file is handed out, so a reader sees either a file's bytes or a
+// reason why there are none.
+#pragma once
+
+#include <cstdio>
+
+// The reason, beside the errno values, for something at the name that is no
+// regular file (after links): a folder, a named pipe, a device, a socket.
+inline constexpr int FILE_NOT_REGULAR = 0x10000;
+
+// The words for a reason of this folder's calls: "not a regular file" for
+// FILE_NOT_REGULAR, the system's text for an errno.
+const char* FileErrorText(int error);
+
+// Opens the regular file that `path` names (links followed) for reading in
+// binary mode. Null when there is none, with errno the reason (ENOENT for
+// nothing there, FILE_NOT_REGULAR for something else than a file). Any thread.
+std::FILE* OpenRegularFile(const char* path);
