@@ -112,7 +112,7 @@ WRITER = "platform/files/atomic_file.cpp:"
 
 def temporaries(folder, name):
     """The writer's temporary files of `name` in folder."""
-    return sorted(entry for entry in os.listdir(folder) if entry.startswith(name + ".tmp-"))
+    return sorted(entry for entry in os.listdir(folder) if entry.startswith(name + ".velto-tmp~"))
 
 
 class OneFileWriter(unittest.TestCase):
