@@ -31,11 +31,11 @@ constexpr char NAME_CHARACTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 std::atomic<std::uint64_t> nameCounter{0};
 
 // What stands at a name, for the line of a failed write.
-enum class Standing { FILE, OTHER, NOTHING, UNKNOWN };
+enum class Standing { REGULAR, OTHER, NOTHING, UNKNOWN };
 
 Standing StandingAt(const char* path) {
     struct stat st;
-    if (stat(path, &st) == 0) return S_ISREG(st.st_mode) ? Standing::FILE : Standing::OTHER;
+    if (stat(path, &st) == 0) return S_ISREG(st.st_mode) ? Standing::REGULAR : Standing::OTHER;
     return errno == ENOENT ? Standing::NOTHING : Standing::UNKNOWN;
 }
 
@@ -49,7 +49,7 @@ void ReportFailure(const char* path, const char* target, const char* reason, con
     const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
     const char* kept = "it is left as it was";
     switch (StandingAt(target != nullptr ? target : path)) {
-        case Standing::FILE: kept = "the old file is kept"; break;
+        case Standing::REGULAR: kept = "the old file is kept"; break;
         case Standing::NOTHING: kept = "there is no old file"; break;
         case Standing::OTHER:
         case Standing::UNKNOWN: break;
