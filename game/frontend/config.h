@@ -52,9 +52,11 @@ bool LoadConfigurationFrom(FILE* fp);
 
 // Writes the file at `path` from the globals through WriteFileReplacing
 // (platform/files/atomic_file.h): the old file is replaced only by a complete
-// new one and is never removed. A failure is one "velto: " line on standard
-// error; the old file then stays, and after a failed rename the new
-// contents wait in the writer's temporary file beside it. When the last
+// new one and is never removed; a file the player may not write, or what is
+// no regular file, is left as it is. A failure is one "velto: " line on
+// standard error naming the file ("VELTO3.CFG was not saved (reason); the
+// old file is kept: PATH"); the old file then stays, and after a failed
+// rename the new contents wait in the writer's temporary file beside it. When the last
 // LoadConfigurationData could not read the file, nothing is written and one
 // line says the file is left as it was.
 void SaveConfigurationData(const char* path);

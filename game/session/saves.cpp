@@ -2,9 +2,11 @@
 //
 // Departures from the naive form, all where a save could be lost or a load
 // go wrong:
-// - a save goes through WriteFileReplacing: an open, write, close or rename
-//   that fails keeps the old file and is reported, and the dialog says so
-//   instead of "Game Saved.";
+// - a save goes through WriteFileReplacing: a slot the plain open would
+//   refuse (a read-only file, something that is no regular file) is left
+//   as it is, and an open, write, close or rename that fails keeps the old
+//   file; each is one line naming the slot's file, and the dialog says
+//   "Game NOT saved!" instead of "Game Saved.";
 // - a slot whose file is there but cannot be opened or read shows the
 //   dialog of a missing one and says why in a "velto: cannot read" line;
 // - the level-start record this copy wrote is kept in memory, and every

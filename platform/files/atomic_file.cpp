@@ -1,6 +1,8 @@
 // Write to a temporary file of this writer's own, sync, rename over the old file.
 #include "platform/files/atomic_file.h"
 
+#include "platform/files/read_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,7 +18,10 @@
 namespace {
 
 constexpr int PATH_SIZE = ATOMIC_FILE_PATH_SIZE;
-constexpr char TEMPORARY_MARK[] = ".tmp-";
+// Nothing a player would name a file by hand: the program's name and a
+// tilde, which the sweep requires along with the exact length and alphabet
+// of the random part after it.
+constexpr char TEMPORARY_MARK[] = ".velto-tmp~";
 constexpr int TEMPORARY_MARK_LENGTH = sizeof TEMPORARY_MARK - 1;
 constexpr int RANDOM_LENGTH = ATOMIC_FILE_TEMPORARY_EXTRA - TEMPORARY_MARK_LENGTH;
 constexpr int MAX_LINK_HOPS = 40;  // as the system's own limit on a chain of links
@@ -24,6 +29,37 @@ constexpr int MAX_NAME_TRIES = 100;
 constexpr char NAME_CHARACTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::atomic<std::uint64_t> nameCounter{0};
+
+// What stands at a name, for the line of a failed write.
+enum class Standing { REGULAR, OTHER, NOTHING, UNKNOWN };
+
+Standing StandingAt(const char* path) {
+    struct stat st;
+    if (stat(path, &st) == 0) return S_ISREG(st.st_mode) ? Standing::REGULAR : Standing::OTHER;
+    return errno == ENOENT ? Standing::NOTHING : Standing::UNKNOWN;
+}
+
+// The one line of a failed write: the file by its bare name, the reason,
+// what became of the old file, the path as the caller gave it, and, where
+// they differ from it, the file its link leads to, the folder a create
+// failed in and the temporary file that holds the new contents.
+void ReportFailure(const char* path, const char* target, const char* reason, const char* folder,
+                   const char* temporary) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
+    const char* kept = "it is left as it was";
+    switch (StandingAt(target != nullptr ? target : path)) {
+        case Standing::REGULAR: kept = "the old file is kept"; break;
+        case Standing::NOTHING: kept = "there is no old file"; break;
+        case Standing::OTHER:
+        case Standing::UNKNOWN: break;
+    }
+    const bool linked = target != nullptr && std::strcmp(target, path) != 0;
+    std::fprintf(stderr, "velto: %s was not saved (%s%s%s); %s: %s%s%s%s%s%s\n", name, reason,
+                 folder != nullptr ? " in the folder " : "", folder != nullptr ? folder : "", kept, path,
+                 linked ? " (a link to " : "", linked ? target : "", linked ? ")" : "",
+                 temporary != nullptr ? "; the new contents are in " : "", temporary != nullptr ? temporary : "");
+}
 
 bool CopyPath(char (&out)[PATH_SIZE], const char* text) {
     const std::size_t length = std::strlen(text);
@@ -95,10 +131,14 @@ void RemoveLeftovers(const char* folder, const char* name) {
         char leftover[PATH_SIZE];
         const int n = std::snprintf(leftover, sizeof leftover, "%s/%s", folder, entry->d_name);
         if (n < 0 || n >= static_cast<int>(sizeof leftover)) continue;
-        const int fd = open(leftover, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Only a regular file is opened (never a device or a pipe of that
+        // name), for reading and writing so that an exclusive lock is to be
+        // had on NFS too; what cannot be opened or locked stays.
+        struct stat named, held;
+        if (lstat(leftover, &named) != 0 || !S_ISREG(named.st_mode)) continue;
+        const int fd = open(leftover, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held, named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        if (atomicFileLock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             lstat(leftover, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             unlink(leftover);
         }
@@ -131,6 +171,7 @@ int CreateTemporary(const char* target, char (&temporary)[PATH_SIZE]) {
     std::memcpy(temporary, target, length);
     std::memcpy(temporary + length, TEMPORARY_MARK, TEMPORARY_MARK_LENGTH);
     char* random = temporary + length + TEMPORARY_MARK_LENGTH;
+    bool locking = true;
     for (int attempt = 0; attempt < MAX_NAME_TRIES; attempt++) {
         FillRandomName(random);
         const int fd = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -138,10 +179,21 @@ int CreateTemporary(const char* target, char (&temporary)[PATH_SIZE]) {
             if (errno == EEXIST) continue;
             return -1;
         }
+        if (!locking) return fd;
+        if (atomicFileLock(fd, LOCK_EX) != 0) {
+            // No lock to be had here (ENOLCK and the like): the file it was
+            // asked for goes, and the next one is made without a lock. Its
+            // exclusive create keeps writers apart, and a sweep on this file
+            // system cannot lock it either, so it leaves it alone.
+            unlink(temporary);
+            close(fd);
+            locking = false;
+            continue;
+        }
         // Another writer's clean-up may have taken the file between the
         // create and the lock: a file without a name is made again.
         struct stat st;
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        if (fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
         close(fd);
     }
     errno = EEXIST;
@@ -162,25 +214,51 @@ void SyncFolderOf(const char* path) {
 
 }  // namespace
 
+int (*atomicFileLock)(int fd, int operation) = flock;
+
 bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContents, int* error) {
     const bool quiet = error != nullptr;
     int ignored = 0;
     if (error == nullptr) error = &ignored;
 
     char target[PATH_SIZE];
-    if (path[0] == '\0' || std::strlen(path) + ATOMIC_FILE_TEMPORARY_EXTRA >= PATH_SIZE) {
-        if (!quiet) std::fprintf(stderr, "velto: cannot write '%s': no usable file name\n", path);
-        *error = path[0] == '\0' ? ENOENT : ENAMETOOLONG;
+    if (path[0] == '\0') {
+        if (!quiet) std::fprintf(stderr, "velto: a file without a name was not saved\n");
+        *error = ENOENT;
+        return false;
+    }
+    if (std::strlen(path) + ATOMIC_FILE_TEMPORARY_EXTRA >= PATH_SIZE) {
+        *error = ENAMETOOLONG;
+        if (!quiet) ReportFailure(path, nullptr, FileErrorText(*error), nullptr, nullptr);
         return false;
     }
     if (const int failed = FollowLinks(path, target); failed != 0 ||
         std::strlen(target) + ATOMIC_FILE_TEMPORARY_EXTRA >= PATH_SIZE) {
         *error = failed != 0 ? failed : ENAMETOOLONG;
-        if (!quiet) std::fprintf(stderr, "velto: cannot write %s (%s)\n", path, std::strerror(*error));
+        if (!quiet) ReportFailure(path, failed != 0 ? nullptr : target, FileErrorText(*error), nullptr, nullptr);
         return false;
     }
+    // What a plain open for writing would refuse stays as it is: an existing
+    // file this process may not write, and anything that is no regular file
+    // (stat only looks: a named pipe is never opened).
     struct stat old;
-    const bool keepMode = stat(target, &old) == 0 && S_ISREG(old.st_mode);
+    bool keepMode = false;
+    int refused = 0;
+    if (stat(target, &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            refused = FILE_NOT_REGULAR;
+        } else if (access(target, W_OK) != 0) {
+            refused = errno;
+        }
+        keepMode = true;
+    } else if (errno != ENOENT) {
+        refused = errno;
+    }
+    if (refused != 0) {
+        *error = refused;
+        if (!quiet) ReportFailure(path, target, FileErrorText(refused), nullptr, nullptr);
+        return false;
+    }
 
     char folder[PATH_SIZE];
     const char* name = SplitFolder(target, folder);
@@ -190,7 +268,7 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
     const int lockFd = CreateTemporary(target, temporary);
     if (lockFd < 0) {
         *error = errno;
-        if (!quiet) std::fprintf(stderr, "velto: cannot create %s (%s)\n", temporary, std::strerror(*error));
+        if (!quiet) ReportFailure(path, target, FileErrorText(*error), folder, nullptr);
         return false;
     }
     // The stream writes through a descriptor of its own, so that closing it
@@ -214,14 +292,14 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
     }
     if (!ok) {
         // Only the incomplete new file goes; the old one is never touched.
+        unlink(temporary);
+        close(lockFd);
         const bool cutShort = *error == 0;
         if (cutShort) *error = EIO;
         if (!quiet) {
-            std::fprintf(stderr, "velto: cannot write %s (%s)\n", temporary,
-                         cutShort ? "the write was cut short" : std::strerror(*error));
+            ReportFailure(path, target, cutShort ? "the write was cut short" : FileErrorText(*error), nullptr,
+                          nullptr);
         }
-        unlink(temporary);
-        close(lockFd);
         return false;
     }
 
@@ -230,11 +308,8 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
     // old file stays and the new contents wait in the temporary file.
     if (std::rename(temporary, target) != 0) {
         *error = errno;
-        if (!quiet) {
-            std::fprintf(stderr, "velto: cannot replace %s (%s); the new contents are in %s\n", target,
-                         std::strerror(*error), temporary);
-        }
         close(lockFd);
+        if (!quiet) ReportFailure(path, target, FileErrorText(*error), nullptr, temporary);
         return false;
     }
     close(lockFd);

@@ -39,9 +39,9 @@ constexpr const char* kPrefOrganisation = "plovix";
 constexpr const char* kPrefApplication = "Velto";
 constexpr const char* kWriteProbe = ".velto-write-probe";
 // The save folder's probe: as long as the longest name the game makes there,
-// a 10-character file name with the writer's temporary ending (21
+// a 10-character file name with the writer's temporary ending (27
 // characters), so that every folder the game can use can be probed.
-constexpr const char* kSaveProbe = ".velto-save-probe.tmp";
+constexpr const char* kSaveProbe = ".velto-save-probe.velto-tmp";
 static_assert(std::char_traits<char>::length(kSaveProbe) == 10 + ATOMIC_FILE_TEMPORARY_EXTRA);
 
 char data_dir[kPathSize] = ".";

@@ -27,9 +27,9 @@ episode_files game_episode_files();
 // The longest save folder (argv[1]) the game can use, in characters. The
 // game's joined paths hold 1023 characters: the folder, one separator and a
 // file name of at most 10 ("VELTO3.CFG", "VELTO3.SVT"), and the atomic
-// writer's temporary name adds 11 to that name (".tmp-" and six
-// characters): 1023 - 1 - 10 - 11. The host refuses a longer folder at
-// start-up.
+// writer's temporary name adds 17 to that name (".velto-tmp~" and six
+// characters): 1023 - 1 - 10 - 17 = 995. The host refuses a longer folder
+// at start-up.
 inline constexpr int SAVE_FOLDER_MAX_LENGTH = ATOMIC_FILE_PATH_SIZE - 1 - 1 - 10 - ATOMIC_FILE_TEMPORARY_EXTRA;
 
 // Room for game_check_episode's message: the reason and two full paths.

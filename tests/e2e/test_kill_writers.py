@@ -112,16 +112,16 @@ WRITER = "platform/files/atomic_file.cpp:"
 
 def temporaries(folder, name):
     """The writer's temporary files of `name` in folder."""
-    return sorted(entry for entry in os.listdir(folder) if entry.startswith(name + ".tmp-"))
+    return sorted(entry for entry in os.listdir(folder) if entry.startswith(name + ".velto-tmp~"))
 
 
 class OneFileWriter(unittest.TestCase):
     def test_only_the_atomic_writer_opens_game_files_for_writing(self):
         """Every file the game writes (configuration, saves, demo) goes
-        through WriteFileReplacing: nothing else under game/ or platform/pc/
-        opens a file for writing."""
+        through WriteFileReplacing: nothing else under game/, platform/pc/
+        or platform/files/ opens a file for writing."""
         found = []
-        for top in ("game", os.path.join("platform", "pc")):
+        for top in ("game", os.path.join("platform", "pc"), os.path.join("platform", "files")):
             for folder, _, names in os.walk(os.path.join(SOURCE, top)):
                 found += self.write_opens(folder, names)
         self.assertEqual([line for line in found if not line.startswith(WRITER)], [], "\n".join(found))

@@ -29,7 +29,7 @@ SAVE_SCRIPT = "14000 tap f1\n16000 tap s\n18000 tap 3\n20500 tap space\n" + harn
 QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
 SHOT_MS = 4000
 # The longest save folder the game can use (see platform/pc/game_entry.h).
-SAVE_FOLDER_MAX_LENGTH = 1001
+SAVE_FOLDER_MAX_LENGTH = 995
 # Neither root nor any other user may create anything in it.
 UNWRITABLE = "/sys"
 

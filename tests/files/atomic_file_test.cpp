@@ -1,8 +1,11 @@
 // Replacing a file through a temporary one of the writer's own: a normal
 // write replaces the contents; a failed write or rename never touches what
-// stands at the path; links and permission bits stay the player's; writers
-// of one file at once never take each other's temporary file, and the
-// leftovers of dead writers go.
+// stands at the path, and its line names the player's file; links and
+// permission bits stay the player's; what a plain open for writing would
+// refuse and what is no regular file stay as they are; writers of one file
+// at once never take each other's temporary file, the leftovers of dead
+// writers go and the player's own files of similar names stay; without
+// locks the writer still writes.
 #include "platform/files/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/read_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,7 +52,7 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+        if (name.find(".velto-tmp~") != std::string::npos) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -55,6 +62,22 @@ mode_t Mode(const fs::path& path) {
     struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// The bytes of a file whatever its mode (a mode of 000 reads for no one but
+// root): it is made readable to its owner for the read, then set back.
+std::string BytesOf(const fs::path& path) {
+    const mode_t mode = Mode(path);
+    chmod(path.c_str(), mode | 0400);
+    const std::string bytes = ReadFile(path);
+    chmod(path.c_str(), mode);
+    return bytes;
+}
+
+// The line a failed write gives for the file at `path`.
+std::string NotSaved(const fs::path& path, const std::string& reason, const std::string& kept) {
+    return "velto: " + path.filename().string() + " was not saved (" + reason + "); " + kept + ": " +
+           path.string() + "\n";
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -100,8 +123,9 @@ TEST_F(AtomicFileTest, BareNameWritesInTheWorkingFolder) {
     EXPECT_EQ(ReadFile(folder_.path() / "BARE.DAT"), "new contents\n");
 }
 
-// A folder standing at the path makes the rename fail. Removing what stands
-// there and renaming again would succeed for the empty folder and lose it.
+// A folder put at the path while the new contents are written makes the
+// rename fail. Removing what stands there and renaming again would succeed
+// for the empty folder and lose it.
 TEST_F(AtomicFileTest, FailedRenameKeepsWhatStandsThereAndTheTemporaryFile) {
     struct Case {
         const char* label;
@@ -112,10 +136,12 @@ TEST_F(AtomicFileTest, FailedRenameKeepsWhatStandsThereAndTheTemporaryFile) {
         const fs::path target = folder_.path() / "TARGET.DAT";
         fs::remove_all(target);
         for (const std::string& name : Temporaries(folder_.path())) fs::remove(folder_.path() / name);
-        fs::create_directory(target);
-        if (c.withFile) WriteFile(target / "old", "old bytes");
 
-        EXPECT_FALSE(Write("TARGET.DAT", WriteNew));
+        EXPECT_FALSE(Write("TARGET.DAT", [&](std::FILE* fp) {
+            fs::create_directory(target);
+            if (c.withFile) WriteFile(target / "old", "old bytes");
+            return WriteNew(fp);
+        }));
         ASSERT_TRUE(fs::is_directory(target));
         if (c.withFile) {
             EXPECT_EQ(ReadFile(target / "old"), "old bytes");
@@ -123,10 +149,10 @@ TEST_F(AtomicFileTest, FailedRenameKeepsWhatStandsThereAndTheTemporaryFile) {
         const std::vector<std::string> kept = Temporaries(folder_.path());
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(ReadFile(folder_.path() / kept[0]), "new contents\n");
-        EXPECT_EQ(Lines(err_), 1) << err_;
-        EXPECT_EQ(err_.rfind("velto: cannot replace ", 0), 0u) << err_;
-        EXPECT_NE(err_.find("the new contents are in " + (folder_.path() / kept[0]).string()), std::string::npos)
-            << err_;
+        // Only here does the line name the temporary file: it holds the new contents.
+        EXPECT_EQ(err_, "velto: TARGET.DAT was not saved (" + std::string(std::strerror(EISDIR)) +
+                            "); it is left as it was: " + target.string() + "; the new contents are in " +
+                            (folder_.path() / kept[0]).string() + "\n");
     }
 }
 
@@ -157,9 +183,7 @@ TEST_F(AtomicFileTest, FailedWriteNamesTheSystemsReason) {
         quietErr = testing::internal::GetCapturedStderr();
     }
     EXPECT_FALSE(loud);
-    EXPECT_EQ(Lines(err_), 1) << err_;
-    EXPECT_EQ(err_.rfind("velto: cannot write " + (folder_.path() / "FULL.DAT.tmp-").string(), 0), 0u) << err_;
-    EXPECT_NE(err_.find(" (" + std::string(std::strerror(EFBIG)) + ")"), std::string::npos) << err_;
+    EXPECT_EQ(err_, NotSaved(folder_.path() / "FULL.DAT", std::strerror(EFBIG), "the old file is kept"));
     EXPECT_FALSE(quiet);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(quietErr, "");
@@ -175,7 +199,7 @@ TEST_F(AtomicFileTest, UnusableNamesFailWithOneLine) {
     };
     const Case cases[] = {
         {"empty", "", ENOENT},
-        {"too long with the temporary ending", std::string(1013, 'A'), ENAMETOOLONG},
+        {"too long with the temporary ending", std::string(1024 - ATOMIC_FILE_TEMPORARY_EXTRA, 'A'), ENAMETOOLONG},
         {"folder that does not exist", "no-such-folder/FILE.DAT", ENOENT},
     };
     for (const Case& c : cases) {
@@ -232,34 +256,250 @@ TEST_F(AtomicFileTest, LinksStayLinksAndModesStay) {
         EXPECT_TRUE(fs::is_symlink(folder_.path() / link)) << link;
     }
     EXPECT_FALSE(Write("LOOP.DAT", WriteNew));
-    EXPECT_EQ(err_, "velto: cannot write " + (folder_.path() / "LOOP.DAT").string() + " (" + std::strerror(ELOOP) +
-                        ")\n");
+    EXPECT_EQ(err_, NotSaved(folder_.path() / "LOOP.DAT", std::strerror(ELOOP), "it is left as it was"));
     EXPECT_TRUE(fs::is_symlink(folder_.path() / "LOOP.DAT"));
     EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
     EXPECT_EQ(Temporaries(folder_.path() / "real"), std::vector<std::string>{});
 }
 
 // A temporary file of the same target that nobody holds is a dead writer's
-// and goes; one that a writer holds (locked), another file's and names not
-// of the writer's form stay.
-TEST_F(AtomicFileTest, DeadWritersLeftoversGoAndLiveOnesStay) {
+// and goes; one that a writer holds (locked), another file's, and the
+// player's own files of names near the writer's form stay, whatever the
+// number of writes.
+TEST_F(AtomicFileTest, DeadWritersLeftoversGoAndLiveOnesAndThePlayersStay) {
     const fs::path dir = folder_.path();
-    for (const char* name : {"SAVE.DAT.tmp-dead01", "SAVE.DAT.tmp-dead02", "SAVE.DAT.tmp-live01",
-                             "OTHER.DAT.tmp-dead01", "SAVE.DAT.tmp-short", "SAVE.DAT.tmp"}) {
+    const std::vector<std::string> players = {
+        "SAVE.DAT.tmp-backup",          // the old mark, six letters
+        "SAVE.DAT.velto-tmp~short",     // five after the mark
+        "SAVE.DAT.velto-tmp~longer1",   // seven
+        "SAVE.DAT.velto-tmp~my-old",    // a character the writer never uses
+        "SAVE.DAT.velto-tmp-backup",    // not the mark's tilde
+        "SAVE.DAT.velto-tmp~",          // the mark alone
+        "SAVE.DAT~velto-tmp~backup",    // not after the name's own dot
+        "XSAVE.DAT.velto-tmp~backup",   // another name that ends in this one
+    };
+    for (const std::string& name : players) WriteFile(dir / name, "the player's");
+    for (const char* name : {"SAVE.DAT.velto-tmp~dead01", "SAVE.DAT.velto-tmp~DEAD02", "SAVE.DAT.velto-tmp~live01",
+                             "OTHER.DAT.velto-tmp~dead01"}) {
         WriteFile(dir / name, "left over");
     }
-    const int held = open((dir / "SAVE.DAT.tmp-live01").c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe of a leftover's name is never opened (an open for writing would
+    // wait for a reader) nor removed.
+    ASSERT_EQ(mkfifo((dir / "SAVE.DAT.velto-tmp~pipe01").c_str(), 0600), 0);
+    const int held = open((dir / "SAVE.DAT.velto-tmp~live01").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
     EXPECT_TRUE(Write("SAVE.DAT", WriteNew)) << err_;
     close(held);
-    EXPECT_EQ(Temporaries(dir), (std::vector<std::string>{"OTHER.DAT.tmp-dead01", "SAVE.DAT.tmp-live01",
-                                                           "SAVE.DAT.tmp-short"}));
-    EXPECT_TRUE(fs::exists(dir / "SAVE.DAT.tmp"));
-    // Its writer gone, the next write takes it away.
-    EXPECT_TRUE(Write("SAVE.DAT", WriteNew)) << err_;
-    EXPECT_EQ(Temporaries(dir), (std::vector<std::string>{"OTHER.DAT.tmp-dead01", "SAVE.DAT.tmp-short"}));
+    EXPECT_EQ(Temporaries(dir), (std::vector<std::string>{"OTHER.DAT.velto-tmp~dead01", "SAVE.DAT.velto-tmp~",
+                                                           "SAVE.DAT.velto-tmp~live01", "SAVE.DAT.velto-tmp~longer1",
+                                                           "SAVE.DAT.velto-tmp~my-old", "SAVE.DAT.velto-tmp~pipe01",
+                                                           "SAVE.DAT.velto-tmp~short",
+                                                           "XSAVE.DAT.velto-tmp~backup"}));
+    // Its writer gone, the next write takes it away; the player's stay.
+    for (int write = 0; write < 3; write++) EXPECT_TRUE(Write("SAVE.DAT", WriteNew)) << err_;
+    EXPECT_FALSE(fs::exists(dir / "SAVE.DAT.velto-tmp~live01"));
+    EXPECT_TRUE(fs::is_fifo(dir / "SAVE.DAT.velto-tmp~pipe01"));
+    for (const std::string& name : players) EXPECT_EQ(ReadFile(dir / name), "the player's") << name;
+}
+
+// Where a plain open for writing fails (a file its owner protected; root may
+// write it), the writer fails too, with the same reason, and the file keeps
+// its bytes; where the open succeeds, the file is replaced. Either way its
+// mode stays. (As root, as the tests run in CI, both files are replaced:
+// the refusal itself is seen end to end as an unprivileged player.)
+TEST_F(AtomicFileTest, ProtectedFileIsRefusedWhereAPlainOpenWouldBe) {
+    for (const mode_t mode : {mode_t{0444}, mode_t{0000}}) {
+        SCOPED_TRACE(mode);
+        const fs::path file = folder_.path() / "KEPT.DAT";
+        fs::remove(file);
+        WriteFile(file, "the player's bytes");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        errno = 0;
+        const int plain = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        const int plainError = plain < 0 ? errno : 0;
+        if (plain >= 0) close(plain);
+
+        int error = -1;
+        testing::internal::CaptureStderr();
+        const bool quiet = WriteFileReplacing(file.c_str(), WriteNew, &error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(quiet, plainError == 0);
+        EXPECT_EQ(error, plainError);
+        EXPECT_EQ(Mode(file), mode);
+        EXPECT_EQ(BytesOf(file), plainError == 0 ? "new contents\n" : "the player's bytes");
+        EXPECT_EQ(Write("KEPT.DAT", WriteNew), plainError == 0);
+        EXPECT_EQ(err_, plainError == 0 ? "" : NotSaved(file, std::strerror(plainError), "the old file is kept"));
+        EXPECT_EQ(Mode(file), mode);
+        EXPECT_EQ(BytesOf(file), plainError == 0 ? "new contents\n" : "the player's bytes");
+        EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+    }
+}
+
+// A socket at `path`, bound and closed (its node stays); false when none could be made.
+bool MakeSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+// What is no regular file, reached directly or through a link, stays what it
+// was: the write fails with FILE_NOT_REGULAR and a line naming it, without
+// ever opening it (an open of the pipe would wait) or leaving a file beside.
+TEST_F(AtomicFileTest, WhatIsNoRegularFileStaysAsItIs) {
+    const fs::path dir = folder_.path();
+    ASSERT_EQ(mkfifo((dir / "PIPE.DAT").c_str(), 0644), 0);
+    fs::create_directory(dir / "FOLDER.DAT");
+    WriteFile(dir / "FOLDER.DAT" / "inside", "kept");
+    ASSERT_TRUE(MakeSocket(dir / "SOCKET.DAT"));
+    fs::create_symlink("PIPE.DAT", dir / "TO-PIPE.DAT");
+    // The device the link leads to: one made here where this process may
+    // (root, which could replace the system's /dev/null were the writer
+    // wrong), else /dev/null, which it then may not replace.
+    const bool madeDevice = mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const fs::path device = madeDevice ? dir / "null" : fs::path("/dev/null");
+    ASSERT_TRUE(madeDevice || access("/dev", W_OK) != 0);
+    fs::create_symlink(device, dir / "NULL.DAT");
+    struct Case {
+        const char* name;
+        bool (*still)(const fs::path&);
+        std::string target;  // where the link leads, or empty
+    };
+    const Case cases[] = {
+        {"PIPE.DAT", [](const fs::path& p) { return fs::is_fifo(p); }, ""},
+        {"FOLDER.DAT", [](const fs::path& p) { return ReadFile(p / "inside") == "kept"; }, ""},
+        {"SOCKET.DAT", [](const fs::path& p) { return fs::is_socket(p); }, ""},
+        {"TO-PIPE.DAT", [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }, "PIPE.DAT"},
+        {"NULL.DAT", [](const fs::path& p) { return fs::is_symlink(p) && fs::is_character_file(p); },
+         device.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.name;
+        EXPECT_FALSE(Write(c.name, WriteNew));
+        std::string expected = NotSaved(path, "not a regular file", "it is left as it was");
+        if (!c.target.empty()) {
+            const fs::path target = c.target[0] == '/' ? fs::path(c.target) : dir / c.target;
+            expected.insert(expected.size() - 1, " (a link to " + target.string() + ")");
+        }
+        EXPECT_EQ(err_, expected);
+        int error = 0;
+        EXPECT_FALSE(WriteFileReplacing(path.c_str(), WriteNew, &error));
+        EXPECT_EQ(error, FILE_NOT_REGULAR);
+        EXPECT_TRUE(c.still(path));
+    }
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+}
+
+// Every failed write's line names the file by its bare name and its path as
+// given, says why and what became of the old file; a link adds where it
+// leads and a failed create the folder it failed in.
+TEST_F(AtomicFileTest, FailureLinesNameThePlayersFile) {
+    const fs::path dir = folder_.path();
+    WriteFile(dir / "OLD.DAT", "old bytes");
+    fs::create_symlink("missing/GONE.DAT", dir / "LINKED.DAT");
+    const std::string tooLarge = std::strerror(EFBIG);
+    const std::string bytes(8192, 'n');
+    const FileContentsWriter writeMany = [&bytes](std::FILE* fp) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+    };
+    struct Case {
+        const char* label;
+        std::string path;
+        FileContentsWriter contents;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an old file, a full disk", (dir / "OLD.DAT").string(), writeMany,
+         NotSaved(dir / "OLD.DAT", tooLarge, "the old file is kept")},
+        {"no old file, a full disk", (dir / "NEW.DAT").string(), writeMany,
+         NotSaved(dir / "NEW.DAT", tooLarge, "there is no old file")},
+        {"a bare name", "OLD.DAT", writeMany,
+         "velto: OLD.DAT was not saved (" + tooLarge + "); the old file is kept: OLD.DAT\n"},
+        {"a write cut short", (dir / "OLD.DAT").string(), WriteThenFail,
+         NotSaved(dir / "OLD.DAT", "the write was cut short", "the old file is kept")},
+        {"a link into a missing folder", (dir / "LINKED.DAT").string(), WriteNew,
+         "velto: LINKED.DAT was not saved (" + std::string(std::strerror(ENOENT)) + " in the folder " +
+             (dir / "missing").string() + "); there is no old file: " + (dir / "LINKED.DAT").string() +
+             " (a link to " + (dir / "missing" / "GONE.DAT").string() + ")\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::internal::CaptureStderr();
+        bool ok = true;
+        {
+            FileSizeLimit limit(4096);
+            ok = WriteFileReplacing(c.path.c_str(), c.contents);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(ReadFile(dir / "OLD.DAT"), "old bytes");
+        EXPECT_FALSE(fs::exists(dir / "NEW.DAT"));
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
+int failedLocks = 0;
+int FailingLock(int, int) {
+    failedLocks++;
+    errno = ENOLCK;
+    return -1;
+}
+
+// A file system without locks: the write still succeeds, after one lock
+// asked for its temporary file, and leaves nothing beside; the sweep, which
+// cannot tell a dead writer's file from a living one's there, keeps it.
+TEST_F(AtomicFileTest, WithoutLocksAWriteSucceedsAndLeavesNoTemporaryFile) {
+    WriteFile(folder_.path() / "OLD.DAT", "old bytes");
+    WriteFile(folder_.path() / "OLD.DAT.velto-tmp~other1", "another writer's, perhaps living");
+    failedLocks = 0;
+    int (*const realLock)(int, int) = atomicFileLock;
+    atomicFileLock = FailingLock;
+    const bool ok = Write("OLD.DAT", WriteNew);
+    atomicFileLock = realLock;
+    EXPECT_TRUE(ok) << err_;
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(ReadFile(folder_.path() / "OLD.DAT"), "new contents\n");
+    EXPECT_EQ(failedLocks, 2);  // the sweep's and the temporary file's
+    EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{"OLD.DAT.velto-tmp~other1"});
+}
+
+// A lock as NFS gives it: an exclusive one only on a descriptor open for
+// writing. It also counts the descriptors of anything but a regular file
+// that reach it.
+int notRegularLocked = 0;
+int NetworkLock(int fd, int operation) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) notRegularLocked++;
+    if ((operation & LOCK_EX) != 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return flock(fd, operation);
+}
+
+// There the sweep still removes a dead writer's file, and never opens a
+// pipe or a device that has a leftover's name.
+TEST_F(AtomicFileTest, SweepLocksAsANetworkFileSystemAllows) {
+    const fs::path dir = folder_.path();
+    WriteFile(dir / "OLD.DAT.velto-tmp~dead01", "left over");
+    ASSERT_EQ(mkfifo((dir / "OLD.DAT.velto-tmp~pipe01").c_str(), 0600), 0);
+    notRegularLocked = 0;
+    int (*const realLock)(int, int) = atomicFileLock;
+    atomicFileLock = NetworkLock;
+    const bool ok = Write("OLD.DAT", WriteNew);
+    atomicFileLock = realLock;
+    EXPECT_TRUE(ok) << err_;
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{"OLD.DAT.velto-tmp~pipe01"});
+    EXPECT_EQ(notRegularLocked, 0);
 }
 
 // Writers of one file at once: none fails (a shared temporary name made one

@@ -267,7 +267,7 @@ TEST_F(ConfigFileTest, UnreadableFileIsNeverReplaced) {
             EXPECT_EQ(fs::read_symlink(path_), CONFIG_FILE_NAME);
         }
         for (const auto& entry : fs::directory_iterator(dir_)) {
-            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+            EXPECT_EQ(entry.path().filename().string().find(".velto-tmp~"), std::string::npos) << entry.path();
         }
     }
     fs::remove_all(path_);
@@ -314,7 +314,8 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ReadFile(path_), "old configuration");
-    EXPECT_EQ(errors.rfind("velto: cannot write ", 0), 0u) << errors;
+    EXPECT_EQ(errors, std::string("velto: ") + CONFIG_FILE_NAME + " was not saved (" + std::strerror(EFBIG) +
+                          "); the old file is kept: " + path_ + "\n");
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{CONFIG_FILE_NAME});
 
     testing::internal::CaptureStderr();
@@ -333,12 +334,10 @@ TEST_F(ConfigFileTest, SaveReplacesTheOldFile) {
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{CONFIG_FILE_NAME});
 }
 
-// A non-empty folder at the file's path makes the rename fail: what stands
-// there keeps its bytes and the new configuration waits in the temporary file.
-TEST_F(ConfigFileTest, FailedRenameKeepsTheOldBytesAndTheTemporaryFile) {
-    const fs::path expected = dir_ / "expected.cfg";
+// A folder at the file's path is no file to replace: it keeps what it
+// holds, nothing is left beside it, and the line names it.
+TEST_F(ConfigFileTest, FolderAtThePathIsLeftAsItIs) {
     LoadConfigurationData((dir_ / "absent").string().c_str());
-    SaveConfigurationData(expected.string().c_str());
     fs::create_directories(path_);
     WriteFile(fs::path(path_) / "old", "old configuration");
 
@@ -346,14 +345,9 @@ TEST_F(ConfigFileTest, FailedRenameKeepsTheOldBytesAndTheTemporaryFile) {
     SaveConfigurationData(path_.c_str());
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(fs::path(path_) / "old"), "old configuration");
-    std::vector<std::string> kept;
-    for (const std::string& name : Entries(dir_)) {
-        if (name.rfind(std::string(CONFIG_FILE_NAME) + ".tmp-", 0) == 0) kept.push_back(name);
-    }
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadFile(dir_ / kept[0]), ReadFile(expected));
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_EQ(errors.rfind("velto: ", 0), 0u) << errors;
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{CONFIG_FILE_NAME});
+    EXPECT_EQ(errors, std::string("velto: ") + CONFIG_FILE_NAME +
+                          " was not saved (not a regular file); it is left as it was: " + path_ + "\n");
 }
 
 // ---- High scores on the screen ----------------------------------------------

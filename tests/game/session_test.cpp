@@ -728,7 +728,7 @@ TEST_F(SessionTest, RecordingWritesItsFileAndSkipsTheHighScores) {
     }
     EXPECT_EQ(bytes, std::string("\x03\x00\x02\x12\x40", 5));
     for (const auto& entry : fs::directory_iterator(".")) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".velto-tmp~"), std::string::npos) << entry.path();
     }
 
     std::lock_guard<std::mutex> lock(log_.mutex);

@@ -337,7 +337,7 @@ TEST(ExitCleanTest, SavesTheConfigurationRemovesTheLevelStartSaveAndExitsWithZer
     EXPECT_EQ(bytes.substr(8, 10), "4242 EXIT\n");
     EXPECT_FALSE(fs::exists(fs::path(saveFolder) / LEVEL_START_SAVE_NAME));
     for (const auto& entry : fs::directory_iterator(saveFolder)) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".velto-tmp~"), std::string::npos) << entry.path();
     }
 }
 

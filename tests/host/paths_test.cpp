@@ -519,9 +519,9 @@ TEST_F(PathsTest, PreparesASaveFolder) {
     fs::create_symlink(root_ / "nowhere", root_ / "dangling");
     fs::create_symlink(root_ / "loop", root_ / "loop");
     // A folder and a file of the probe's name, in folders that are fine.
-    fs::create_directories(root_ / "taken" / ".velto-save-probe.tmp");
+    fs::create_directories(root_ / "taken" / ".velto-save-probe.velto-tmp");
     fs::create_directories(root_ / "mine");
-    std::ofstream(root_ / "mine" / ".velto-save-probe.tmp") << "the player's";
+    std::ofstream(root_ / "mine" / ".velto-save-probe.velto-tmp") << "the player's";
     struct PrepareCase {
         const char* label;
         std::string folder;
@@ -554,8 +554,8 @@ TEST_F(PathsTest, PreparesASaveFolder) {
     }
     EXPECT_TRUE(fs::is_regular_file(root_ / "plain"));
     EXPECT_FALSE(fs::exists(root_ / "nowhere"));
-    EXPECT_TRUE(fs::is_directory(root_ / "taken" / ".velto-save-probe.tmp"));
-    EXPECT_EQ(ReadAll(root_ / "mine" / ".velto-save-probe.tmp"), "the player's");
+    EXPECT_TRUE(fs::is_directory(root_ / "taken" / ".velto-save-probe.velto-tmp"));
+    EXPECT_EQ(ReadAll(root_ / "mine" / ".velto-save-probe.velto-tmp"), "the player's");
 
     // A folder the probe cannot write: the check's reason, else EACCES.
     paths_set_writable_check(RefuseWithErrno);
