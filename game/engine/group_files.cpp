@@ -14,9 +14,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "game/episode/episode.h"
+#include "platform/files/read_file.h"
 
 static_assert(sizeof(GroupDirEntry) == GROUP_DIR_ENTRY_SIZE, "a directory slot is 20 bytes");
 
@@ -284,11 +286,13 @@ struct GroupDirectory {
     u8 bytes[GROUP_DIR_SIZE];
 };
 
-// False when the group file is absent (memory) or cannot be opened (disk).
-static bool ReadGroupDirectory(int which, GroupDirectory& dir)
+// False when the group file is absent (memory) or cannot be opened (disk),
+// with the open's reason in `error` (0 for memory).
+static bool ReadGroupDirectory(int which, GroupDirectory& dir, int* error = nullptr)
 {
     dir.name = which == 0 ? stnGroupFilename : volGroupFilename;
     std::memset(dir.bytes, 0, sizeof dir.bytes);
+    if (error != nullptr) *error = 0;
     if (useMemoryGroupFiles) {
         const MemoryGroupFile& file = memoryGroupFiles[which];
         if (file.data == nullptr) return false;
@@ -297,8 +301,11 @@ static bool ReadGroupDirectory(int which, GroupDirectory& dir)
         std::memcpy(dir.bytes, file.data, dir.got);
         return true;
     }
-    FILE* fp = std::fopen(dir.name, "rb");
-    if (fp == nullptr) return false;
+    FILE* fp = OpenRegularFile(dir.name);
+    if (fp == nullptr) {
+        if (error != nullptr) *error = errno;
+        return false;
+    }
     dir.got = std::fread(dir.bytes, 1, sizeof dir.bytes, fp);
     const long size = FileSize(fp);
     std::fclose(fp);
@@ -318,7 +325,7 @@ static void ReadEntryHead(int file, const char* name, u64 offset, u32 length, u8
         std::memcpy(head, memoryGroupFiles[file].data + offset, want);
         return;
     }
-    FILE* fp = std::fopen(file < 0 ? name : file == 0 ? stnGroupFilename : volGroupFilename, "rb");
+    FILE* fp = OpenRegularFile(file < 0 ? name : file == 0 ? stnGroupFilename : volGroupFilename);
     if (fp == nullptr) return;
     if (std::fseek(fp, static_cast<long>(offset), SEEK_SET) == 0) {
         if (std::fread(head, 1, want, fp) != want) std::memset(head, 0, GROUP_ENTRY_HEAD_SIZE);
@@ -330,7 +337,7 @@ void ViewGroupFile(int which, GroupFileView& view)
 {
     GroupDirectory dir;
     view.file = which == 0 ? stnGroupFilename : volGroupFilename;
-    view.isOpen = ReadGroupDirectory(which, dir);
+    view.isOpen = ReadGroupDirectory(which, dir, &view.error);
     view.size = view.isOpen ? dir.size : 0;
     view.slotCount = 0;
     if (!view.isOpen) return;
@@ -379,7 +386,7 @@ bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
     if (useMemoryGroupFiles) return false;
 
     // The loose file, as the lookup takes it: one that opens and reads.
-    FILE* fp = std::fopen(name, "rb");
+    FILE* fp = OpenRegularFile(name);
     if (fp == nullptr) return false;
     u32 size = 0;
     const bool isLoose = LooseFileSize(fp, size);
@@ -418,14 +425,14 @@ FILE* GroupEntryFp(const char* name)
     // The STN file first, so a name present in both is served from it.
     static const char* const groupNames[2] = {stnGroupFilename, volGroupFilename};
     for (const char* groupName : groupNames) {
-        FILE* fp = std::fopen(groupName, "rb");
+        FILE* fp = OpenRegularFile(groupName);
         if (fp == nullptr) continue;
         if (FindGroupEntry(fp, upperName)) return fp;
         std::fclose(fp);
     }
 
     // The loose file, by the name exactly as given.
-    FILE* fp = std::fopen(name, "rb");
+    FILE* fp = OpenRegularFile(name);
     if (fp != nullptr) {
         u32 size = 0;
         if (LooseFileSize(fp, size)) {

@@ -115,7 +115,8 @@ struct GroupSlotView {
 };
 struct GroupFileView {
     const char* file;                // the group file's name
-    bool isOpen;                     // false: absent (memory) or not openable (disk); nothing else set
+    bool isOpen;                     // false: absent (memory) or not openable (disk); only error set
+    int error;                       // why the file did not open (errno or FILE_NOT_REGULAR); 0 when open or memory
     u64 size;                        // the file's size in bytes
     int slotCount;
     GroupSlotView slots[GROUP_DIR_SLOTS];

@@ -15,6 +15,7 @@
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/read_file.h"
 
 u16 isInGame = 0;
 
@@ -110,9 +111,10 @@ static void ReadHighScoreLine(FILE* fp, u32* score, char* name) {
 void LoadConfigurationData(const char* path) {
     isFileUnread = false;
     errno = 0;
-    FILE* fp = std::fopen(path, "rb");
+    FILE* fp = OpenRegularFile(path);
     // A file that is not there is a first start; one that is there but
-    // cannot be opened or read is the player's, kept for them.
+    // cannot be opened or read, or is no regular file, is the player's, kept
+    // for them.
     int error = fp == nullptr && errno != ENOENT ? errno : 0;
     if (fp != nullptr) {
         if (!LoadConfigurationFrom(fp)) error = errno != 0 ? errno : EIO;
@@ -121,7 +123,7 @@ void LoadConfigurationData(const char* path) {
         LoadConfigurationFrom(nullptr);
     }
     if (error != 0) {
-        std::fprintf(stderr, "velto: cannot read %s (%s)\n", path, std::strerror(error));
+        std::fprintf(stderr, "velto: cannot read %s (%s)\n", path, FileErrorText(error));
         isFileUnread = true;
     }
 }

@@ -34,6 +34,7 @@
 #include "game/session/level_load.h"
 #include "game/session/startup.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/read_file.h"
 #include "platform/pc/dos_compat.h"
 
 namespace {
@@ -195,16 +196,17 @@ u8 LoadGameState(char slot) {
         const char* path = SaveFilePath(slot);
         if (path[0] == '\0') return 0;
         errno = 0;
-        std::FILE* fp = std::fopen(path, "rb");
+        std::FILE* fp = OpenRegularFile(path);
         int error = fp == nullptr && errno != ENOENT ? errno : 0;
         if (fp != nullptr) {
             size = std::fread(bytes, 1, SAVE_RECORD_SIZE, fp);
             if (std::ferror(fp)) error = errno != 0 ? errno : EIO;
             std::fclose(fp);
         }
-        // A file that is there but cannot be read is no altered record: the
-        // player is told why, and the game goes on as for a missing one.
-        if (error != 0) std::fprintf(stderr, "velto: cannot read %s (%s)\n", path, std::strerror(error));
+        // A file that is there but cannot be read, or is no regular file, is
+        // no altered record: the player is told why, and the game goes on as
+        // for a missing one.
+        if (error != 0) std::fprintf(stderr, "velto: cannot read %s (%s)\n", path, FileErrorText(error));
         if (fp == nullptr || error != 0) return 0;
     }
     if (!ApplySaveRecord(bytes, size)) {

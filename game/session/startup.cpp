@@ -21,6 +21,7 @@
 #include "game/frontend/screens.h"
 #include "game/session/saves.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/read_file.h"
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/game_entry.h"
 #include "platform/pc/host_services.h"
@@ -243,6 +244,13 @@ bool game_check_episode(char* message, std::size_t size) {
     for (int which = 0; which < 2; which++) {
         ViewGroupFile(which, views[which]);
         const GroupFileView& view = views[which];
+        // A folder, a named pipe or a device at the name is never read: it
+        // is named, so the player does not look for a missing entry.
+        if (!view.isOpen && view.error == FILE_NOT_REGULAR) {
+            char detail[256];
+            std::snprintf(detail, sizeof detail, "%s is not a regular file.", view.file);
+            return Refuse(message, size, detail, view.file);
+        }
         if (view.isOpen && view.size < static_cast<u64>(GROUP_DIR_SIZE)) {
             char detail[256];
             std::snprintf(detail, sizeof detail, "%s holds %llu bytes, less than its %d-byte directory.", view.file,

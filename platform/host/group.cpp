@@ -9,10 +9,12 @@
 
 #include "platform/host/group.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/files/read_file.h"
 #include "platform/pc/types.h"
 
 namespace {
@@ -56,7 +58,7 @@ bool find_slot(const u8* directory, u64 size, const char* name, u32* offset, u32
 std::size_t read_from(const char* path, const char* name, void* buffer, std::size_t buffer_size,
                       bool* found) {
     *found = false;
-    std::FILE* fp = std::fopen(path, "rb");
+    std::FILE* fp = OpenRegularFile(path);
     if (fp == nullptr) return 0;
 
     u8 directory[kDirSize];
@@ -88,9 +90,12 @@ bool group_pair_present(const char* folder, const char* stn_name, const char* vo
         if (name == nullptr || name[0] == '\0') return false;
         const int n = std::snprintf(path, sizeof path, "%s/%s", folder, name);
         if (n <= 0 || n >= kPathSize) return false;
-        std::FILE* fp = std::fopen(path, "rb");
-        if (fp == nullptr) return false;
-        std::fclose(fp);
+        // Something that is there but no regular file (a folder, a named
+        // pipe) counts as present: the folder is the pair's, and the game's
+        // episode check then refuses the file by name. It is never read here.
+        std::FILE* fp = OpenRegularFile(path);
+        if (fp == nullptr && errno != FILE_NOT_REGULAR) return false;
+        if (fp != nullptr) std::fclose(fp);
     }
     return true;
 }

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/files/read_file.h"
 
 namespace {
 
@@ -119,9 +122,10 @@ u8 input_xt_from_name(const char* name) {
 
 void input_script_load(const char* path) {
     if (path == nullptr) return;
-    std::FILE* fp = std::fopen(path, "r");
+    // A named pipe or a device is refused, not waited on.
+    std::FILE* fp = OpenRegularFile(path);
     if (fp == nullptr) {
-        std::fprintf(stderr, "velto: cannot open input script %s\n", path);
+        std::fprintf(stderr, "velto: cannot open input script %s (%s)\n", path, FileErrorText(errno));
         return;
     }
     input_script_read(path, fp);

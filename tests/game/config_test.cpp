@@ -17,6 +17,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/engine/draw.h"
@@ -36,6 +37,7 @@
 #include "tests/game/font_screen_fixture.h"
 #include "tests/game/key_typer.h"
 #include "tests/support/ega_decode.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
 
@@ -230,30 +232,61 @@ TEST_F(ConfigFileTest, DamagedFiles) {
     }
 }
 
-// A file that is there but cannot be opened or read (here a folder, which
-// opens and then fails to read, and a link loop, which fails to open, both
-// also for root): one line naming it and the reason, every default, and at
-// exit the file is left as it was, with a line saying so. Another load of a
-// readable file writes again.
+// A file that is there but cannot be opened or read, or is no regular file
+// (a folder, a named pipe, a link to one, a link loop; none needs root): one
+// line naming it and the reason, every default without waiting on a pipe,
+// and after the exit-time write the thing at the name is what it was: the
+// same node, its kind, a folder's file with its bytes, a link with its
+// target. Another load of a readable file writes again.
 TEST_F(ConfigFileTest, UnreadableFileIsNeverReplaced) {
+    enum Kind { FOLDER, FIFO, LINK_TO_FIFO, LINK_LOOP };
     struct Case {
         const char* name;
-        int error;
+        Kind kind;
+        std::string reason;
     };
-    const Case cases[] = {{"folder", EISDIR}, {"link loop", ELOOP}};
+    const Case cases[] = {
+        {"folder", FOLDER, "not a regular file"},
+        {"named pipe", FIFO, "not a regular file"},
+        {"link to a named pipe", LINK_TO_FIFO, "not a regular file"},
+        {"link loop", LINK_LOOP, std::strerror(ELOOP)},
+    };
+    const fs::path pipe = dir_ / "pipe";
+    const fs::path kept = fs::path(path_) / "kept";
+    const std::string keptBytes = std::string("\x11\x22\x33\x44\x55\x66\x01\x00", 8) + "5 BYTES\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(path_);
-        if (c.error == EISDIR) {
-            fs::create_directories(fs::path(path_) / "inside");
-        } else {
+        fs::remove_all(pipe);
+        switch (c.kind) {
+        case FOLDER:
+            fs::create_directories(path_);
+            WriteFile(kept, keptBytes);
+            break;
+        case FIFO:
+            ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+            break;
+        case LINK_TO_FIFO:
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+            fs::create_symlink(pipe.filename(), path_);
+            break;
+        case LINK_LOOP:
             fs::create_symlink(CONFIG_FILE_NAME, path_);
+            break;
         }
+        const fs::path node = c.kind == LINK_TO_FIFO ? pipe : fs::path(path_);
+        struct stat before;
+        ASSERT_EQ(lstat(node.c_str(), &before), 0);
+        const std::string fifo = c.kind == FIFO ? path_ : pipe.string();
+
         SetTable(EmptyTable());
-        testing::internal::CaptureStderr();
-        LoadFresh();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "velto: cannot read " + path_ + " (" + std::strerror(c.error) + ")\n");
+        std::string log;
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(fifo, [&] {
+            testing::internal::CaptureStderr();
+            LoadFresh();
+            log = testing::internal::GetCapturedStderr();
+        })) << "the load waited on the pipe";
+        EXPECT_EQ(log, "velto: cannot read " + path_ + " (" + c.reason + ")\n");
         EXPECT_EQ(Keys(), DEFAULT_KEYS);
         EXPECT_EQ(Table(), DefaultTable());
 
@@ -261,16 +294,22 @@ TEST_F(ConfigFileTest, UnreadableFileIsNeverReplaced) {
         SaveConfigurationData(path_.c_str());
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "velto: " + path_ + " is left as it was, since it could not be read at start\n");
-        if (c.error == EISDIR) {
-            EXPECT_TRUE(fs::is_directory(fs::path(path_) / "inside"));
-        } else {
-            EXPECT_EQ(fs::read_symlink(path_), CONFIG_FILE_NAME);
+        struct stat after;
+        ASSERT_EQ(lstat(node.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (c.kind == FOLDER) {
+            EXPECT_EQ(ReadFile(kept), keptBytes);
+        }
+        if (c.kind == LINK_TO_FIFO || c.kind == LINK_LOOP) {
+            EXPECT_EQ(fs::read_symlink(path_), c.kind == LINK_LOOP ? fs::path(CONFIG_FILE_NAME) : pipe.filename());
         }
         for (const auto& entry : fs::directory_iterator(dir_)) {
             EXPECT_EQ(entry.path().filename().string().find(".velto-tmp~"), std::string::npos) << entry.path();
         }
     }
     fs::remove_all(path_);
+    fs::remove_all(pipe);
     LoadFresh();
     SaveConfigurationData(path_.c_str());
     EXPECT_TRUE(fs::is_regular_file(path_));

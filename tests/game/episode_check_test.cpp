@@ -6,10 +6,12 @@
 // The message says what is wrong, then names the damaged file by its full
 // path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
 #include "tests/game/reset_game.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
@@ -400,6 +403,45 @@ TEST_F(EpisodeCheckTest, LeavesNoStateBehind) {
     ASSERT_NE(fp, nullptr);
     std::fclose(fp);
     EXPECT_EQ(log, "velto: group entry TILEATTR.MNI not found\n");
+}
+
+// On disk a group file that is no regular file (a named pipe, a folder) is
+// never waited on: the check refuses the episode naming that file and why.
+TEST_F(EpisodeCheckTest, AGroupFileThatIsNoRegularFileIsNamed) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* label;
+        bool isStn;
+        bool isFifo;  // else a folder
+    };
+    const Case cases[] = {
+        {"a named pipe as the STN file", true, true},
+        {"a folder as the STN file", true, false},
+        {"a named pipe as the VOL file", false, true},
+        {"a folder as the VOL file", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const char* odd = c.isStn ? stnGroupFilename : volGroupFilename;
+        fs::remove_all(stnGroupFilename);
+        fs::remove_all(volGroupFilename);
+        ASSERT_TRUE(mkepisode::WriteFile(c.isStn ? volGroupFilename : stnGroupFilename, c.isStn ? Vol() : Stn()));
+        if (c.isFifo) {
+            ASSERT_EQ(mkfifo(odd, 0600), 0);
+        } else {
+            fs::create_directory(odd);
+        }
+        char message[EPISODE_CHECK_MESSAGE_SIZE] = {};
+        bool ok = true;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(odd, [&] { ok = game_check_episode(message, sizeof message); }))
+            << "the check waited on the pipe";
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(std::string(message), Refusal(std::string(odd) + " is not a regular file.", odd));
+    }
+    fs::remove_all(stnGroupFilename);
+    fs::remove_all(volGroupFilename);
 }
 
 // On disk the lookup falls back to a loose file of the entry's name in the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/read_file.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
 
@@ -259,6 +263,77 @@ TEST_F(GroupFilesTest, WordsAndPartialReadsStopAtTheEntrysEnd) {
     std::fclose(fp);
     EXPECT_EQ(ReadGroupEntry(nullptr, buffer, sizeof buffer), 0u);  // a null stream reads as zeros
     EXPECT_EQ(std::string(buffer, buffer + 6), std::string(6, '\0'));
+}
+
+// The entry's bytes as the lookup serves them; "" for a name found nowhere.
+std::string Served(const char* name) {
+    FILE* fp = GroupEntryFp(name);
+    if (fp == nullptr) return "<null>";
+    std::vector<u8> buffer(64, 0);
+    const std::size_t got = ReadGroupEntry(fp, buffer.data(), buffer.size());
+    std::fclose(fp);
+    return std::string(buffer.begin(), buffer.begin() + static_cast<long>(got));
+}
+
+// A named pipe or a folder standing at a group file's or a loose file's name
+// is never read nor waited on: that file is absent to the lookup and to the
+// check's view (which says why), the other file still serves its entries.
+TEST_F(GroupFilesTest, WhatIsNoRegularFileIsAbsentAndNeverWaitedOn) {
+    struct Case {
+        const char* label;
+        const char* file;  // what is replaced
+        bool isFifo;       // else a folder
+        int which;         // the group file's view that says so; -1: a loose file
+        const char* stnName, *stnServed, *volName, *volServed;
+    };
+    const Case cases[] = {
+        {"STN a named pipe", stnGroupFilename, true, 0, "TILES.MNI", "", "VOLONLY.MNI", "vol-only"},
+        {"STN a folder", stnGroupFilename, false, 0, "TILES.MNI", "", "VOLONLY.MNI", "vol-only"},
+        {"VOL a named pipe", volGroupFilename, true, 1, "TILES.MNI", "stn-tiles", "VOLONLY.MNI", ""},
+        {"VOL a folder", volGroupFilename, false, 1, "TILES.MNI", "stn-tiles", "VOLONLY.MNI", ""},
+        {"a loose named pipe", "loose.dat", true, -1, "TILES.MNI", "stn-tiles", "loose.dat", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string kept = velto_test::ReadFile(c.file);
+        ASSERT_FALSE(kept.empty());
+        fs::remove(c.file);
+        if (c.isFifo) {
+            ASSERT_EQ(mkfifo(c.file, 0600), 0);
+        } else {
+            fs::create_directory(c.file);
+        }
+        GroupFileView view{};
+        bool found[2] = {true, true};
+        std::string served[2];
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(c.file, [&] {
+            if (c.which >= 0) ViewGroupFile(c.which, view);
+            GroupEntryPlace place;
+            found[0] = FindGroupEntryPlace(c.stnName, place);
+            found[1] = FindGroupEntryPlace(c.volName, place);
+            served[0] = Served(c.stnName);
+            served[1] = Served(c.volName);
+        })) << "a lookup waited on the pipe";
+        ::testing::internal::GetCapturedStderr();
+        if (c.which >= 0) {
+            EXPECT_FALSE(view.isOpen);
+            EXPECT_EQ(view.error, FILE_NOT_REGULAR);
+            EXPECT_STREQ(view.file, c.file);
+        }
+        EXPECT_EQ(found[0], c.stnServed[0] != '\0');
+        EXPECT_EQ(found[1], c.volServed[0] != '\0');
+        EXPECT_EQ(served[0], c.stnServed);
+        EXPECT_EQ(served[1], c.volServed);
+
+        fs::remove(c.file);
+        velto_test::WriteFile(c.file, kept);
+        ResetGroupFilesGlobals();
+    }
+    GroupFileView view{};
+    ViewGroupFile(0, view);
+    EXPECT_TRUE(view.isOpen);
+    EXPECT_EQ(view.error, 0);
 }
 
 struct JoinCase {

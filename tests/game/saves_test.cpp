@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
@@ -336,27 +338,54 @@ TEST_F(SavesTest, MissingSlotAnswersZeroAndChangesNothing) {
     EXPECT_EQ(GetLive(), POISON);
 }
 
-// A slot whose file is there but cannot be read (a folder opens and then
-// fails to read; a link loop fails to open; both also for root) answers
-// like a missing one, with one line naming the file and the reason.
+// A slot whose file is there but cannot be read, or is no regular file (a
+// folder, a named pipe, a link to one, a link loop; none needs root),
+// answers like a missing one without waiting on a pipe, with one line naming
+// the file and the reason; so does the level-start record's file.
 TEST_F(SavesTest, UnreadableSlotAnswersZeroAndSaysWhy) {
+    enum Kind { FOLDER, FIFO, LINK_TO_FIFO, LINK_LOOP };
     struct Case {
         char slot;
-        int error;
+        Kind kind;
+        std::string reason;
     };
-    for (const Case& c : {Case{'2', EISDIR}, Case{'3', ELOOP}}) {
+    const Case cases[] = {
+        {'2', FOLDER, "not a regular file"},
+        {'3', LINK_LOOP, std::strerror(ELOOP)},
+        {'4', FIFO, "not a regular file"},
+        {'5', LINK_TO_FIFO, "not a regular file"},
+        {LEVEL_START_SLOT, FIFO, "not a regular file"},
+    };
+    const std::string pipe = (fs::path(saveFolder_) / "pipe").string();
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         const std::string path = SavePath(c.slot);
-        if (c.error == EISDIR) {
+        fs::remove_all(pipe);
+        switch (c.kind) {
+        case FOLDER:
             fs::create_directories(fs::path(path) / "inside");
-        } else {
+            break;
+        case FIFO:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            break;
+        case LINK_TO_FIFO:
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+            fs::create_symlink("pipe", path);
+            break;
+        case LINK_LOOP:
             fs::create_symlink(fs::path(path).filename(), path);
+            break;
         }
         SetLive(POISON);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(LoadGameState(c.slot), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "velto: cannot read " + path + " (" + std::strerror(c.error) + ")\n");
+        u8 answer = 0xFF;
+        std::string log;
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(c.kind == FIFO ? path : pipe, [&] {
+            testing::internal::CaptureStderr();
+            answer = LoadGameState(c.slot);
+            log = testing::internal::GetCapturedStderr();
+        })) << "the load waited on the pipe";
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(log, "velto: cannot read " + path + " (" + c.reason + ")\n");
         EXPECT_EQ(GetLive(), POISON);
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/host/group.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/pc/types.h"
+#include "tests/support/fifo_guard.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace {
@@ -166,6 +168,59 @@ TEST_F(HostGroupTest, APairIsPresentOnlyWithBothNamedFiles) {
     }
     const std::string long_folder = dir_ + "/" + std::string(1024 - dir_.size() - 1 - 10, 'x');
     EXPECT_FALSE(group_pair_present(long_folder.c_str(), "VELTO3.STN", "VELTO3.VOL"));
+}
+
+// Something at a name of the pair that is no regular file (a named pipe, a
+// folder) is never read nor waited on: the pair counts as present, so the
+// folder search keeps the folder and the game's check names the file; the
+// reader finds nothing in it and still reads the other file.
+TEST_F(HostGroupTest, WhatIsNoRegularFileIsPresentButNeverRead) {
+    struct Case {
+        const char* label;
+        bool is_fifo;  // else a folder
+        bool in_stn;   // else the VOL file is the odd one
+        std::string tiles, vol_only;
+    };
+    const Case cases[] = {
+        {"a named pipe as the STN file", true, true, "", "vol-only"},
+        {"a folder as the STN file", false, true, "", "vol-only"},
+        {"a named pipe as the VOL file", true, false, "five", ""},
+        {"a folder as the VOL file", false, false, "five", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string stn = dir_ + "/VELTO5.STN", vol = dir_ + "/VELTO5.VOL";
+        fs::remove_all(stn);
+        fs::remove_all(vol);
+        // The regular file of the pair: the VOL file holds VOLONLY.MNI, the STN file TILES.MNI.
+        if (c.in_stn) {
+            WriteGroup("VELTO5.VOL", {{"VOLONLY.MNI", Bytes("vol-only")}});
+        } else {
+            WriteGroup("VELTO5.STN", {{"TILES.MNI", Bytes("five")}});
+        }
+        const std::string odd = c.in_stn ? stn : vol;
+        if (c.is_fifo) {
+            ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+        } else {
+            fs::create_directory(odd);
+        }
+        bool present = false, pair = false;
+        std::string got[2];
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(odd, [&] {
+            present = group_episode_present(dir_.c_str(), 5);
+            pair = group_pair_present(dir_.c_str(), "VELTO5.STN", "VELTO5.VOL");
+            const char* names[2] = {"TILES.MNI", "VOLONLY.MNI"};
+            for (int i = 0; i < 2; ++i) {
+                std::vector<u8> buffer(32, 0);
+                const std::size_t n = group_read(dir_.c_str(), 5, names[i], buffer.data(), buffer.size());
+                got[i] = std::string(buffer.begin(), buffer.begin() + static_cast<long>(n));
+            }
+        })) << "a read waited on the pipe";
+        EXPECT_TRUE(present);
+        EXPECT_TRUE(pair);
+        EXPECT_EQ(got[0], c.tiles);
+        EXPECT_EQ(got[1], c.vol_only);
+    }
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include "platform/host/input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/fifo_guard.h"
 
 namespace {
 
@@ -134,13 +137,33 @@ TEST_F(InputScriptTest, TableHoldsAtMost512EventsAndAFullTapKeepsItsPress) {
     EXPECT_EQ(last.code, 0x30);
 }
 
+// A named pipe or a folder as the script is refused with a line, never
+// waited on.
+TEST_F(InputScriptTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string pipe = dir_ + "/pipe", folder = dir_ + "/folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe, folder}) {
+        SCOPED_TRACE(path);
+        std::string log;
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(pipe, [&] {
+            ::testing::internal::CaptureStderr();
+            input_script_load(path.c_str());
+            log = ::testing::internal::GetCapturedStderr();
+        })) << "the load waited on the pipe";
+        EXPECT_EQ(log, "velto: cannot open input script " + path + " (not a regular file)\n");
+        EXPECT_FALSE(input_script_active());
+    }
+}
+
 TEST_F(InputScriptTest, MissingFileOrNullLoadsNothing) {
     input_script_load(nullptr);
     EXPECT_FALSE(input_script_active());
     const std::string missing = dir_ + "/none.txt";
     ::testing::internal::CaptureStderr();
     input_script_load(missing.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velto: cannot open input script " + missing + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velto: cannot open input script " + missing + " (No such file or directory)\n");
     EXPECT_FALSE(input_script_active());
     EXPECT_FALSE(input_script_finished());
 

@@ -1,0 +1,152 @@
+"""What is no regular file at a name the game reads is never waited on nor
+read, end to end (named pipes, which a plain open would wait on for ever,
+and folders):
+
+- as the configuration: one line naming it and why, the game plays with the
+  defaults and quits with status 0, and the pipe is still the same pipe, with
+  a line saying it was left so;
+- as a saved game chosen to restore: "Can't find that game to restore!" and
+  a line naming it, and the session's configuration is still written at exit;
+- as an episode file: the program ends at start with status 1, naming the
+  file and saying that it is not a regular file;
+- as the input script: one line naming it and why, and the game goes on.
+
+Every run has a timeout of its own, so a reader that waits again fails the
+test within seconds.
+"""
+import os
+import stat
+import unittest
+
+import harness
+import text_cells
+
+VELTO3 = os.path.join(harness.BUILD, "velto3")
+QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
+# R on the title opens the menu, R there asks for a game to restore, 3 picks
+# slot 3; a key closes the box saying it cannot be found; Q and Y quit.
+RESTORE_SCRIPT = "9000 tap r\n10500 tap r\n14500 tap 3\n17000 tap space\n19000 tap q\n20500 tap y\n"
+RESTORE_BOX_MS = 16500
+RESTORE_BOX = ((13, 6, "Can't find that"), (12, 7, "game to restore!"))
+NOT_REGULAR = "not a regular file"
+DAMAGED = "velto: The episode data is damaged.\n\n"
+# A run ends by itself in a few seconds; a reader that waits is stopped here.
+TIMEOUT = 30
+
+
+def make_special(path, kind):
+    if kind == "named pipe":
+        os.mkfifo(path, 0o600)
+    else:
+        os.mkdir(path)
+
+
+def node(path):
+    """What stands at path, for comparing before and after a run: kind, inode, mode."""
+    info = os.lstat(path)
+    return stat.S_IFMT(info.st_mode), info.st_ino, stat.S_IMODE(info.st_mode)
+
+
+def folder_with_save(test, prefix):
+    folder = harness.RunFolder(prefix=prefix, copy_episodes=True)
+    test.addCleanup(folder.cleanup)
+    save = folder.path("save")
+    os.makedirs(save)
+    return folder, save
+
+
+def run(test, folder, argv, env):
+    result = harness.run(folder, argv, env, timeout=TIMEOUT)
+    log_text = folder.read_log()
+    harness.check_sanitizers(result.err, log_text)
+    return result, result.err + log_text
+
+
+class SpecialConfiguration(unittest.TestCase):
+    def test_the_game_plays_with_the_defaults_and_keeps_what_stands_there(self):
+        for kind in ("named pipe", "folder"):
+            with self.subTest(kind=kind):
+                folder, save = folder_with_save(self, "velto-special-cfg-")
+                config = os.path.join(save, "VELTO3.CFG")
+                make_special(config, kind)
+                before = node(config)
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+                result, output = run(self, folder, [VELTO3, save], env)
+                self.assertEqual(result.rc, 0, output)
+                self.assertIn("velto: cannot read %s (%s)\n" % (config, NOT_REGULAR), output)
+                self.assertIn("velto: %s is left as it was, since it could not be read at start\n" % config, output)
+                self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
+                self.assertEqual(node(config), before)
+                self.assertEqual(sorted(os.listdir(save)), ["VELTO3.CFG"])
+
+
+class SpecialSlot(unittest.TestCase):
+    def test_a_restore_cannot_find_the_game_and_the_configuration_is_saved(self):
+        for kind in ("named pipe", "folder"):
+            with self.subTest(kind=kind):
+                folder, save = folder_with_save(self, "velto-special-slot-")
+                slot = os.path.join(save, "VELTO3.SV3")
+                make_special(slot, kind)
+                before = node(slot)
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", RESTORE_SCRIPT),
+                                           VELTO_SHOT_MS=str(RESTORE_BOX_MS), VELTO_SHOT_PATH=folder.path("shot"))
+                result, output = run(self, folder, [VELTO3, save], env)
+                self.assertEqual(result.rc, 0, output)
+                self.assertIn("velto: cannot read %s (%s)\n" % (slot, NOT_REGULAR), output)
+                self.assertEqual(output.count("cannot read"), 1, output)
+                font = text_cells.Font(folder.data, 3)
+                self.assertTrue(font.shows(folder.path("shot-%dms.png" % RESTORE_BOX_MS), RESTORE_BOX),
+                                "no box saying the game cannot be found")
+                self.assertEqual(node(slot), before)
+                config = os.path.join(save, "VELTO3.CFG")
+                self.assertTrue(os.path.isfile(config), "the session's configuration was not saved")
+                self.assertEqual(sorted(os.listdir(save)), ["VELTO3.CFG", "VELTO3.SV3"])
+
+
+class SpecialEpisodeFile(unittest.TestCase):
+    def test_the_program_ends_at_start_naming_the_file(self):
+        for name in ("VELTO3.STN", "VELTO3.VOL"):
+            for kind in ("named pipe", "folder"):
+                with self.subTest(file=name, kind=kind):
+                    folder = harness.RunFolder(prefix="velto-special-episode-", copy_episodes=True)
+                    self.addCleanup(folder.cleanup)
+                    path = os.path.join(folder.data, name)
+                    os.remove(path)
+                    make_special(path, kind)
+                    before = node(path)
+                    # Should the game start, the script ends it with status 0.
+                    env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+                    result, output = run(self, folder, [VELTO3, folder.home], env)
+                    self.assertEqual(result.rc, 1, output)
+                    self.assertEqual(result.err.count(DAMAGED), 1, result.err)
+                    message = result.err[result.err.index(DAMAGED) + len(DAMAGED):].split("\n")
+                    self.assertEqual(message[0], "%s is not a regular file." % name, result.err)
+                    self.assertEqual(message[1], "", result.err)
+                    self.assertEqual(message[2], os.path.join(os.path.realpath(folder.data), name), result.err)
+                    self.assertEqual(node(path), before)
+                    self.assertFalse(os.path.exists(os.path.join(folder.home, "VELTO3.CFG")), "the game ran")
+
+
+class SpecialScript(unittest.TestCase):
+    def test_the_script_is_refused_and_the_game_goes_on(self):
+        for kind in ("named pipe", "folder"):
+            with self.subTest(kind=kind):
+                folder, save = folder_with_save(self, "velto-special-script-")
+                script = folder.path("script")
+                make_special(script, kind)
+                shot = folder.path("shot-3000ms.png")
+                env = harness.headless_env(folder, VELTO_SCRIPT=script, VELTO_SHOT_MS="3000",
+                                           VELTO_SHOT_PATH=folder.path("shot"))
+                # Without a script nothing ends the game: it runs until its
+                # screenshot shows that it went on, and is then stopped.
+                result = harness.run_until(folder, [VELTO3, save], env, lambda: os.path.exists(shot),
+                                           timeout=TIMEOUT)
+                output = result.err + folder.read_log()
+                harness.check_sanitizers(result.err, folder.read_log())
+                self.assertTrue(os.path.exists(shot), "the game did not go on: " + output)
+                self.assertIn("velto: cannot open input script %s (%s)\n" % (script, NOT_REGULAR), output)
+                self.assertEqual(stat.S_ISFIFO(os.lstat(script).st_mode), kind == "named pipe")
+
+
+if __name__ == "__main__":
+    unittest.main()
