@@ -24,6 +24,7 @@
 
 #include "platform/host/group.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/read_file.h"
 #include "platform/pc/dos_compat.h"
 
 namespace {
@@ -97,28 +98,40 @@ bool probe_writable(const char* folder, const char* probe_name) {
     return false;
 }
 
-bool folder_writable(const char* folder) { return probe_writable(folder, kWriteProbe); }
-
 // The tests' replacement of both probes; null: the real ones.
 bool (*writable_check)(const char* folder) = nullptr;
 
+// 0 when a new file can be created in folder (by the tests' check when one
+// is set, else by a probe under probe_name), otherwise the reason: the
+// check's errno, EACCES when it left none.
+int folder_refusal(const char* folder, const char* probe_name) {
+    errno = 0;
+    if (writable_check != nullptr ? writable_check(folder) : probe_writable(folder, probe_name)) return 0;
+    return errno != 0 ? errno : EACCES;
+}
+
 // Copies one group file by bare name from one folder to another through the
 // atomic writer, its size checked against the source's: a copy cut short (a
-// full disk) never stands under the file's name, so its episode is not
-// present there and a later start copies it again.
-bool copy_file(const char* from_folder, const char* to_folder, const char* file_name,
-               bool* path_fits) {
+// full disk, a source that reads shorter than it says) never stands under
+// the file's name, so its episode is not present there and a later start
+// copies it again. Only a regular file is read (a pipe or a device at the
+// name would stall the start or never end). 0, or the reason of the call
+// that failed, which the line names; ENAMETOOLONG, without a line, when a
+// path would not fit.
+int copy_file(const char* from_folder, const char* to_folder, const char* file_name) {
     char source[kPathSize];
     char target[kPathSize];
-    *path_fits = format_path(source, "%s/%s", from_folder, file_name) &&
-                 format_path(target, "%s/%s", to_folder, file_name);
-    if (!*path_fits) return false;
+    if (!format_path(source, "%s/%s", from_folder, file_name) ||
+        !format_path(target, "%s/%s", to_folder, file_name)) {
+        return ENAMETOOLONG;
+    }
     int error = 0;
-    errno = 0;
-    std::FILE* in = std::fopen(source, "rb");
+    std::FILE* in = OpenRegularFile(source);
     struct stat st;
-    if (in == nullptr || fstat(fileno(in), &st) != 0) {
-        error = errno != 0 ? errno : EIO;
+    if (in == nullptr) {
+        error = errno;
+    } else if (fstat(fileno(in), &st) != 0) {
+        error = errno;
     } else {
         WriteFileReplacing(
             target,
@@ -140,20 +153,20 @@ bool copy_file(const char* from_folder, const char* to_folder, const char* file_
             &error);
     }
     if (in != nullptr) std::fclose(in);
-    if (error != 0) std::fprintf(stderr, "velto: could not copy %s (%s)\n", source, std::strerror(error));
-    return error == 0;
+    if (error == 0) return 0;
+    std::fprintf(stderr, "velto: could not copy %s (%s)\n", source, FileErrorText(error));
+    return error;
 }
 
 // Copies the STN file and then the VOL file of an episode; stops at the first
-// failure (a file already copied stays).
-bool copy_episode(const char* from_folder, const char* to_folder, int episode) {
+// failure (a file already copied stays). 0, or the failed copy's reason.
+int copy_episode(const char* from_folder, const char* to_folder, int episode) {
     for (const char* extension : kGroupExtensions) {
         char file_name[16];
         std::snprintf(file_name, sizeof file_name, "VELTO%d.%s", episode, extension);
-        bool path_fits = true;
-        if (!copy_file(from_folder, to_folder, file_name, &path_fits)) return false;
+        if (const int error = copy_file(from_folder, to_folder, file_name); error != 0) return error;
     }
-    return true;
+    return 0;
 }
 
 void set_program_dir(const char* base) {
@@ -237,9 +250,7 @@ const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE], 
 
 int paths_prepare_folder(const char* folder) {
     if (const int error = make_folders(folder); error != 0) return error;
-    errno = 0;
-    if (writable_check != nullptr ? writable_check(folder) : probe_writable(folder, kSaveProbe)) return 0;
-    return errno != 0 ? errno : EACCES;
+    return folder_refusal(folder, kSaveProbe);
 }
 
 bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) {
@@ -287,13 +298,13 @@ bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) 
         if (std::strstr(candidate, ".app/Contents/") != nullptr) {
             reason = "it is inside an application bundle";
         } else {
-            errno = 0;
-            if (writable_check != nullptr ? writable_check(candidate) : folder_writable(candidate)) {
+            const int refusal = folder_refusal(candidate, kWriteProbe);
+            if (refusal == 0) {
                 std::strcpy(data_dir, candidate);
                 std::strcpy(write_dir, candidate);
                 return enter_data_dir(explain);
             }
-            reason = std::strerror(errno != 0 ? errno : EACCES);
+            reason = std::strerror(refusal);
         }
         if (found_in == nullptr) {
             found_in = candidate;
@@ -339,24 +350,23 @@ bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) 
     strip_trailing_separators(data_dir);
     std::strcpy(write_dir, data_dir);
 
-    int copy_error = 0;
-    for (int i = 0; i < count; ++i) {
+    // Unless the own pair is there already, the folder is probed first: one
+    // that cannot take a new file gets nothing copied and is said with its
+    // own reason. Otherwise the reason is the first failed copy's.
+    const int refusal = group_pair_present(data_dir, own_stn, own_vol) ? 0 : folder_refusal(data_dir, kWriteProbe);
+    int copy_error = refusal;
+    for (int i = 0; i < count && refusal == 0; ++i) {
         for (int n = kFirstEpisode; n <= kLastEpisode; ++n) {
             if (group_episode_present(data_dir, n) || !group_episode_present(candidates[i], n)) continue;
-            errno = 0;
-            if (!copy_episode(candidates[i], data_dir, n) && copy_error == 0) copy_error = errno;
+            const int error = copy_episode(candidates[i], data_dir, n);
+            if (copy_error == 0) copy_error = error;
         }
     }
 
     if (!group_pair_present(data_dir, own_stn, own_vol)) {
         if (found_in != nullptr) {
-            // The folder's own reason where a probe finds one, else the copy's.
-            errno = 0;
-            const bool writable =
-                writable_check != nullptr ? writable_check(data_dir) : folder_writable(data_dir);
-            const int error = !writable && errno != 0 ? errno : copy_error;
-            nowhere("The per-user folder cannot take a copy", error != 0 ? std::strerror(error) : "the copy failed",
-                    data_dir);
+            nowhere("The per-user folder cannot take a copy",
+                    copy_error != 0 ? FileErrorText(copy_error) : "the copy failed", data_dir);
         }
         return false;
     }
@@ -386,5 +396,5 @@ bool paths_import_episode(const char* file_path, int episode) {
     std::memcpy(folder, file_path, n);
     folder[n] = '\0';
 
-    return copy_episode(folder, data_dir, episode) && group_episode_present(data_dir, episode);
+    return copy_episode(folder, data_dir, episode) == 0 && group_episode_present(data_dir, episode);
 }

@@ -17,8 +17,11 @@ inline constexpr int PATHS_BUFFER_SIZE = 1024;
 // "VELTO3.STN" and "VELTO3.VOL"), lies outside an application bundle and can
 // be written is used in place; a folder holding only other episodes does not
 // count. Else the per-user preference folder, into which every episode (1 to
-// 4) found in the candidates is copied; it is used when the own pair is then
-// there. A relative XDG_DATA_HOME is ignored, as the XDG convention says (the
+// 4) found in the candidates is copied (unless it holds the own pair already,
+// it must first take a new file, else nothing is copied into it); it is used
+// when the own pair is then there. A copy reads only a regular file and never
+// stands cut short; a failed one is a "velto: could not copy SOURCE (reason)"
+// line. A relative XDG_DATA_HOME is ignored, as the XDG convention says (the
 // per-user folder is then the default one below the home folder). The chosen
 // folder becomes the working directory. False (after a "velto: " line where
 // the cause is a host failure) when the own pair ends up in no usable folder

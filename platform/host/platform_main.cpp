@@ -223,14 +223,23 @@ void take_scheduled_screenshots(u32 elapsed) {
 
 // --- start-up
 
-// A start-up failure: the text after "velto: " on standard error (the one
-// the program was started with, and the log when standard error went there),
-// the same text in a message box laid out to fit the screen, exit status 1.
-[[noreturn]] void fail_at_start(const char* text) {
+// One start-up line after "velto: " on standard error: the one the program
+// was started with, and the log when standard error went there.
+void say_at_start(const char* text) {
     std::fprintf(stderr, "velto: %s\n", text);
     if (start_stderr >= 0) dprintf(start_stderr, "velto: %s\n", text);
+}
+
+// A start-up failure: its line, the same text in a message box laid out to
+// fit the screen, exit status 1. Where SDL can show no box (no video system
+// at all), a second line says so, so that the lines are known to be all.
+[[noreturn]] void fail_at_start(const char* text) {
+    say_at_start(text);
     const std::string shown = box_text_layout(text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, shown.c_str(), nullptr);
+    if (!SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WINDOW_TITLE, shown.c_str(), nullptr)) {
+        const std::string line = std::string("no message box can be shown (") + SDL_GetError() + ")";
+        say_at_start(line.c_str());
+    }
     platform_exit(1);
 }
 

@@ -2,9 +2,13 @@
 
 - the per-user folder on a file system too small for the episode copies:
   no copy cut short stands under a file's name, each failed copy says so
-  with the system's reason, the episode does not count (the program ends
-  with its no-episode message), and a start after room is made copies again
-  and plays;
+  with the system's reason, and the program ends at start saying that the
+  game's files cannot be written anywhere, naming the folder of the episode
+  files and the per-user folder with the copy's reason; a start after room
+  is made copies again and plays;
+- a source that reads shorter than the size it reports (a link to a kernel
+  attribute file): the copy fails the same way, no per-user file stands
+  under its name, and a start once the source is whole copies it and plays;
 - a configuration the player may not read (mode 000, the program run as an
   unprivileged user, since root reads any file): one line naming it and the
   reason, the game plays, and after the game the file is byte for byte and
@@ -81,6 +85,9 @@ class FullDiskCopy(unittest.TestCase):
         for name in ("VELTO1.VOL", "VELTO3.STN"):
             self.assertIn("velto: could not copy %s (%s)\n" % (os.path.join(bundle, name), reason), output)
         self.assertEqual(output.count("could not copy"), 2, output)
+        self.assertIn("velto: The game's files cannot be written anywhere.\n\nThe folder of VELTO3.STN and VELTO3.VOL "
+                      "cannot be written (it is inside an application bundle): %s\n\nThe per-user folder cannot take "
+                      "a copy (%s): %s\n" % (bundle, reason, pref), output)
         # Whatever stands under a file's name is the whole file; nothing else is left.
         self.assertEqual(files_of(pref), ["VELTO1.STN"])
         self.assertEqual(read(os.path.join(pref, "VELTO1.STN")), read(os.path.join(bundle, "VELTO1.STN")))
@@ -96,6 +103,44 @@ class FullDiskCopy(unittest.TestCase):
         self.assertEqual(files_of(pref)[:4], ["VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"])
         for name in ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"):
             self.assertEqual(read(os.path.join(pref, name)), read(os.path.join(bundle, name)), name)
+        self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "the game did not run")
+
+
+class ShortSourceCopy(unittest.TestCase):
+    def test_a_source_shorter_than_its_size_is_no_copy_and_heals(self):
+        # Says 4096 bytes and reads a few, for every user.
+        short_source = "/sys/devices/system/cpu/online"
+        self.assertEqual(os.stat(short_source).st_size, 4096)
+        folder = harness.RunFolder(prefix="velto-short-")
+        self.addCleanup(folder.cleanup)
+        bundle = folder.path("Game.app", "Contents", "Resources")
+        os.makedirs(bundle)
+        for name in ("VELTO3.STN", "VELTO3.VOL"):
+            shutil.copy(os.path.join(harness.EPISODE_DIR, name), bundle)
+        whole = os.path.join(bundle, "VELTO3.VOL")
+        os.rename(whole, whole + ".whole")
+        os.symlink(short_source, whole)
+        pref = os.path.join(folder.home, ".local", "share", "plovix", "Velto")
+        save = folder.path("save")
+        os.makedirs(save)
+        env = harness.headless_env(folder, VELTO_DATA_DIR=bundle,
+                                   VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
+
+        first = harness.run(folder, [VELTO3, save], env, timeout=90)
+        output = first.err + folder.read_log()
+        harness.check_sanitizers(first.err, folder.read_log())
+        self.assertEqual(first.rc, 1, output)
+        self.assertIn("velto: could not copy %s (%s)\n" % (whole, os.strerror(5)), output)  # EIO
+        self.assertEqual(files_of(pref), ["VELTO3.STN"])
+        self.assertFalse(os.path.exists(os.path.join(save, "VELTO3.CFG")), "the game never ran")
+
+        os.replace(whole + ".whole", whole)
+        second = harness.run(folder, [VELTO3, save], env, timeout=90)
+        output = second.err + folder.read_log()
+        harness.check_sanitizers(second.err, folder.read_log())
+        self.assertEqual(second.rc, 0, output)
+        self.assertNotIn("could not copy", output)
+        self.assertEqual(read(os.path.join(pref, "VELTO3.VOL")), read(whole))
         self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "the game did not run")
 
 

@@ -158,7 +158,10 @@ class SaveFolderCheckTest(unittest.TestCase):
                 result = harness.run(folder, [VELTO3, argument], env, timeout=90)
                 harness.check_sanitizers(result.err, "")
                 self.assertEqual(result.rc, 1, result.err + folder.read_log())
-                self.assertIn(result.err, [refusal(shown, error) for error in errors])
+                # Where no box can be shown (no display), a line says so after the refusal.
+                said = "".join(line for line in result.err.splitlines(True)
+                               if not line.startswith("velto: no message box can be shown ("))
+                self.assertIn(said, [refusal(shown, error) for error in errors])
                 # Before the log is opened, so before the window.
                 self.assertFalse(os.path.exists(folder.log))
                 self.assertFalse(os.path.exists(too_long))

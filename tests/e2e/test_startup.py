@@ -1,7 +1,8 @@
 """Both programs start headless on the generated episode: a scheduled
 screenshot shows the credits box drawn in the episode's font, a scripted Esc
 on the title and Y to the quit question end the program with exit code 0, and the configuration file appears in the
-save folder named on the command line. A video start that fails ends the program with its reason."""
+save folder named on the command line, and nothing is logged about entries past the end of a file. A video start
+that fails ends the program with its reason."""
 import os
 import random
 import shutil
@@ -37,6 +38,8 @@ class StartupTest(unittest.TestCase):
     def check_program(self, episode):
         result, root, save, data, log_text = self.run_program(episode)
         self.assertEqual(result.rc, 0, log_text)
+        # The generated episode is whole: no entry's data lies past the end of its file.
+        self.assertNotIn("past the end", result.err + log_text)
 
         # The configuration: the default keys and switches, then ten lines.
         config = os.path.join(save, "VELTO%d.CFG" % episode)
@@ -117,7 +120,8 @@ class OwnEpisodeTest(unittest.TestCase):
 class VideoStartTest(unittest.TestCase):
     """A video start that fails (an unknown video driver, a renderer that
     cannot be made) ends the program with status 1 and its reason, naming
-    the failing call, on standard error and in the log."""
+    the failing call, on standard error and in the log. With no display to
+    show a message box on, a second line says that no box can be shown."""
 
     def test_a_failed_video_start_says_why(self):
         cases = (
@@ -130,6 +134,9 @@ class VideoStartTest(unittest.TestCase):
                 self.addCleanup(folder.cleanup)
                 # Should the program start after all, the script ends it with status 0.
                 env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT), **extra)
+                # No display server either: the message box has nowhere to go.
+                for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+                    env.pop(name, None)
                 result = harness.run(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env, timeout=90)
                 log_text = folder.read_log()
                 harness.check_sanitizers(result.err, log_text)
@@ -140,6 +147,11 @@ class VideoStartTest(unittest.TestCase):
                 self.assertTrue(lines[0].endswith(")."), lines[0])
                 self.assertGreater(len(lines[0]), len(line) + 2, "SDL's reason follows the call")
                 self.assertIn(lines[0] + "\n", log_text)
+                # Right after it, the line that no box shows it, with SDL's reason.
+                after = result.err.splitlines()[result.err.splitlines().index(lines[0]) + 1:]
+                self.assertTrue(after and after[0].startswith("velto: no message box can be shown ("), result.err)
+                self.assertTrue(after[0].endswith(")") and len(after[0]) > 40, after[0])
+                self.assertIn(lines[0] + "\n" + after[0] + "\n", log_text)
                 self.assertFalse(os.path.exists(os.path.join(folder.home, "VELTO3.CFG")), "the game never ran")
 
 

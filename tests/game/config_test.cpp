@@ -423,14 +423,17 @@ protected:
     std::string TextAt(int col, int row, int n) const {
         return ega_screen_text(ega_decode_screen(0), dict_)[row].substr(col, n);
     }
-    // The table as shown: rank, score and name per row.
+    // The table as shown: rank, score and name per row. The score is read
+    // as its whole field, columns 10 to 17 and the cell after it, blank
+    // cells reading '?' as after a name, so that a 0 never passes for the
+    // end of a larger number.
     void ExpectShownTable(const std::vector<Entry>& table) const {
         for (int i = 0; i < HIGH_SCORE_COUNT; i++) {
             std::string rank = std::to_string(i + 1) + ".";
             std::string score = std::to_string(table[i].score);
             int row = i + 5;
             EXPECT_EQ(TextAt(10 - static_cast<int>(rank.size()), row, static_cast<int>(rank.size())), rank);
-            EXPECT_EQ(TextAt(18 - static_cast<int>(score.size()), row, static_cast<int>(score.size())), score);
+            EXPECT_EQ(TextAt(10, row, 9), std::string(8 - score.size(), '?') + score + "?") << "row " << row;
             std::string name = table[i].name;
             EXPECT_EQ(TextAt(19, row, static_cast<int>(name.size()) + 1), name + "?") << "row " << row;
         }

@@ -138,6 +138,7 @@ TEST_F(LevelLoadTest, PlayerStartSetsTheView) {
         {64, 50, 5, 26, 0},      // x = W - 14: the east end
         {64, 49, 5, 34, 0},      // one west of it: x - 15
         {32, 15, 5, 0, 0},       // a 32-wide map never scrolls by x - 15
+        {64, 14, 5, 0, 0},       // x = 14: not past 14, no scroll
         {64, 15, 5, 0, 0},       // x - 15
         {64, 16, 5, 1, 0},
         {32, 20, 5, 0, 0},       // past W - 14 on a map narrower than the view: no wrap

@@ -150,7 +150,8 @@ TEST_F(ScreensTest, StoryPagesShowTheirFrameTitleLinesAndCartoons) {
         EXPECT_EQ(At(s, line.x, line.y, std::strlen(line.text)), line.text);
         for (const ScreenCartoon& c : storyPages[p].cartoons) ExpectCartoon(s, c.number, c.x, c.y);
     }
-    // The cartoon cells of the Part's table, page by page.
+    // Where each page's cartoons stand, written out here rather than read
+    // from the page table the game draws from.
     ExpectCartoon(snaps_[0], 0, 3, 8);
     ExpectCartoon(snaps_[0], 2, 3, 20);
     ExpectCartoon(snaps_[1], 4, 27, 12);

@@ -6,14 +6,18 @@
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The names in folder, sorted; none when it is not a folder.
+std::vector<std::string> Entries(const std::string& folder);
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -240,6 +247,64 @@ TEST_F(PathsTest, FailedVolCopyLeavesTheStnAndNoEpisode) {
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(bundle / "VELTO3.STN"));
 }
 
+// A source that reads shorter than the size it reports (a kernel attribute
+// file says 4096 bytes and gives a few) is a failed copy: no per-user file
+// stands under its name, and once the source is whole a start copies it.
+TEST_F(PathsTest, ACopyShorterThanItsSourceNeverStandsAndHeals) {
+    const fs::path short_source = "/sys/devices/system/cpu/online";
+    ASSERT_EQ(fs::file_size(short_source), 4096u);
+    ASSERT_LT(ReadAll(short_source).size(), 4096u);
+    const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
+    WriteEpisode(bundle, 3, "env");
+    fs::remove(bundle / "VELTO3.VOL");
+    fs::create_symlink(short_source, bundle / "VELTO3.VOL");
+    setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
+
+    EXPECT_FALSE(Init());
+    EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + " (" + std::strerror(EIO) + ")\n");
+    EXPECT_EQ(Entries(pref_.string()), std::vector<std::string>{"VELTO3.STN"}) << "no cut VOL, no temporary file";
+    EXPECT_NE(problem_.find(std::string("The per-user folder cannot take a copy (") + std::strerror(EIO) + "): " +
+                            pref_.string()),
+              std::string::npos)
+        << problem_;
+
+    fs::remove(bundle / "VELTO3.VOL");
+    WriteEpisode(bundle, 3, "env");
+    EXPECT_TRUE(Init()) << err_;
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(ReadAll(pref_ / "VELTO3.VOL"), ReadAll(bundle / "VELTO3.VOL"));
+}
+
+// What is not a regular file at a source's name (a named pipe without a
+// writer, a folder) is never read: the copy fails at once with that reason.
+TEST_F(PathsTest, ASourceThatIsNoRegularFileIsNotCopied) {
+    WriteEpisode(start_, 3, "start");
+    ASSERT_TRUE(Init());
+    const fs::path elsewhere = root_ / "download";
+    WriteEpisode(elsewhere, 1, "import");
+    fs::remove(elsewhere / "VELTO1.STN");
+    ASSERT_EQ(mkfifo((elsewhere / "VELTO1.STN").c_str(), 0600), 0);
+    fs::create_directories(root_ / "folder" / "VELTO1.STN");
+    for (const fs::path& source : {elsewhere, root_ / "folder"}) {
+        SCOPED_TRACE(source);
+        const std::string stn = (source / "VELTO1.STN").string();
+        ::testing::internal::CaptureStderr();
+        std::future<bool> imported = std::async(std::launch::async, [&stn] {
+            return paths_import_episode(stn.c_str(), 1);
+        });
+        // A reader stuck in the open of the pipe is let go by a writer that
+        // comes and goes, so that the test fails instead of hanging.
+        const bool returned = imported.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!returned) close(open(stn.c_str(), O_WRONLY | O_NONBLOCK));
+        EXPECT_FALSE(imported.get());
+        EXPECT_TRUE(returned) << "the copy waited on the pipe";
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "velto: could not copy " + (source / "VELTO1.STN").string() + " (not a regular file)\n");
+        EXPECT_FALSE(fs::exists(start_ / "VELTO1.STN"));
+        EXPECT_FALSE(fs::exists(start_ / "VELTO1.VOL"));
+    }
+}
+
 // Refuses with its reason every folder given to it.
 int refused_errno = 0;
 bool RefuseWithErrno(const char*) {
@@ -299,12 +364,13 @@ TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
     struct NowhereCase {
         const char* label;
         bool in_bundle;     // else in the start folder, refused by the check
-        bool pref_makeable; // else below a plain file; when makeable, a link to a folder nobody writes
+        bool pref_makeable; // else below a plain file; when makeable, refused by the check
+        int refused;        // the check's reason for every folder it is asked about
     };
     const NowhereCase cases[] = {
-        {"in a bundle, no per-user folder", true, false},
-        {"in a bundle, a per-user folder nobody can write", true, true},
-        {"a read-only start folder, no per-user folder", false, false},
+        {"in a bundle, no per-user folder", true, false, EROFS},
+        {"in a bundle, a per-user folder that takes no file", true, true, EDQUOT},
+        {"a read-only start folder, no per-user folder", false, false, EROFS},
     };
     for (const NowhereCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -314,7 +380,7 @@ TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
         std::string expected_start = "The game's files cannot be written anywhere.\n\nThe folder of VELTO3.STN and "
                                      "VELTO3.VOL cannot be written (";
         expected_start += c.in_bundle ? "it is inside an application bundle): " + bundle.string()
-                                      : std::string(std::strerror(EROFS)) + "): " + start_.string();
+                                      : std::string(std::strerror(c.refused)) + "): " + start_.string();
         expected_start += "\n\nThe per-user folder cannot ";
         std::string expected_end;
         if (c.in_bundle) {
@@ -324,9 +390,7 @@ TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
             WriteEpisode(start_, 3, "start");
         }
         if (c.pref_makeable) {
-            fs::create_directories(pref_.parent_path());
-            fs::create_directory_symlink("/sys", pref_);
-            expected_start += std::string("take a copy (") + std::strerror(EACCES) + "): ";
+            expected_start += std::string("take a copy (") + std::strerror(c.refused) + "): ";
             expected_end = pref_.string();
         } else {
             std::ofstream(root_ / "plain").put('x');
@@ -335,11 +399,12 @@ TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
             expected_start += "be made (";
             expected_end = ").";
         }
-        refused_errno = EROFS;
-        if (!c.in_bundle) paths_set_writable_check(RefuseWithErrno);
+        refused_errno = c.refused;
+        paths_set_writable_check(RefuseWithErrno);
         const bool ok = Init();
         paths_set_writable_check(nullptr);
         EXPECT_FALSE(ok);
+        EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN")) << "nothing is copied into a folder that takes no file";
         EXPECT_EQ(problem_.substr(0, expected_start.size()), expected_start) << problem_;
         ASSERT_GE(problem_.size(), expected_end.size());
         EXPECT_EQ(problem_.substr(problem_.size() - expected_end.size()), expected_end) << problem_;
