@@ -127,25 +127,49 @@ class KeyReleaseTest(unittest.TestCase):
 
 
 
+class Screens:
+    """What the generated episode's screens show, read from a screenshot
+    (pixel(x, y) -> RGB bytes)."""
+
+    def __init__(self):
+        self.font = Font(harness.EPISODE_DIR, 3)
+        self.finder = sprites.SpriteFinder(lambda name: group_entry(harness.EPISODE_DIR, 3, name))
+        index = group_entry(harness.EPISODE_DIR, 3, TITLE)
+        # Every fourth pixel of every fourth row of the title picture.
+        self.title = [((x, y), map_cells.standard_rgb(sum(((index[p * 8000 + y * 40 + x // 8] >> (7 - x % 8)) & 1) << p
+                                                              for p in range(4))))
+                      for y in range(0, 200, 4) for x in range(0, 320, 4)]
+        self.digit = None
+
+    def map_index(self, pixel, value):
+        """Whether the map's index digits of `value` (one digit) stand in the play window."""
+        if self.digit is None:
+            self.digit = map_cells.Episode(lambda name: group_entry(harness.EPISODE_DIR, 3, name)).solid(
+                map_cells.DIGIT_TILE_VALUE)
+        ink = map_cells.standard_rgb
+        lit = {(s, r): all(pixel(s * 8 + dx, r * 8 + dy) == ink(self.digit[dy][dx]) for dy in range(8) for dx in range(8))
+               for r in range(1, map_cells.PLAY_ROWS + 1) for s in range(1, map_cells.PLAY_COLUMNS + 1)}
+        return any(map_cells.read_digits(lambda x, y: lit.get((x, y), False), left, top, 1) == value
+                   for top in range(1, map_cells.PLAY_ROWS - 3) for left in range(1, map_cells.PLAY_COLUMNS - 2))
+
+    def title_picture(self, pixel):
+        return all(pixel(x, y) == rgb for (x, y), rgb in self.title)
+
+    def demo(self, pixel):
+        return self.finder.shows(pixel, DEMO_SIGN, 0, *DEMO_SIGN_AT)
+
+    def text(self, pixel, lines):
+        palette = {}
+        return self.font.mismatch(pixel, lines, palette) is None and len(set(palette.values())) >= 2
+
+
 class SameTimeKeysTest(unittest.TestCase):
     """A down and an up of one time in lockstep, on every screen: the
     press is seen."""
 
     @classmethod
     def setUpClass(cls):
-        cls.font = Font(harness.EPISODE_DIR, 3)
-        cls.entry = staticmethod(lambda name: group_entry(harness.EPISODE_DIR, 3, name))
-        cls.finder = sprites.SpriteFinder(cls.entry)
-        index = group_entry(harness.EPISODE_DIR, 3, TITLE)
-        cls.title = [((x, y), map_cells.standard_rgb(sum(((index[p * 8000 + y * 40 + x // 8] >> (7 - x % 8)) & 1) << p
-                                                             for p in range(4))))
-                     for y in range(0, 200, 4) for x in range(0, 320, 4)]
-
-    def shows_title(self, pixel):
-        return all(pixel(x, y) == rgb for (x, y), rgb in self.title)
-
-    def shows_demo(self, pixel):
-        return self.finder.shows(pixel, DEMO_SIGN, 0, *DEMO_SIGN_AT)
+        cls.screens = Screens()
 
     def run_key(self, screen, key, shots):
         """Runs velto3 in lockstep with the key's down and up at one time on
@@ -177,22 +201,19 @@ class SameTimeKeysTest(unittest.TestCase):
                     rows = player_rows(before)
                     self.assertEqual(len(rows), 1, "the player stands in view before the key")
                 elif screen == "title":
-                    self.assertTrue(self.shows_title(before), "the title is up before the key")
+                    self.assertTrue(self.screens.title_picture(before), "the title is up before the key")
                 else:
-                    self.assertTrue(self.shows_demo(before), "the demo plays before the key")
+                    self.assertTrue(self.screens.demo(before), "the demo plays before the key")
                 if what == "a jump":
                     risen = [r for pixel in shown for r in player_rows(pixel)]
                     self.assertTrue(risen and min(risen) < rows[0], (rows, risen, log[-2000:]))
                 elif what == "the title":
-                    self.assertTrue(self.shows_title(shown[0]), log[-2000:])
-                    self.assertFalse(self.shows_demo(shown[0]))
+                    self.assertTrue(self.screens.title_picture(shown[0]), log[-2000:])
+                    self.assertFalse(self.screens.demo(shown[0]))
                 else:
                     lines = {"pause box": PAUSED, "help menu": HELP_MENU, "quit box": QUIT_BOX,
                              "main menu": MAIN_MENU}[what]
-                    palette = {}
-                    self.assertIsNone(self.font.mismatch(shown[0], lines, palette), log[-2000:])
-                    self.assertGreaterEqual(len(set(palette.values())), 2)
-
+                    self.assertTrue(self.screens.text(shown[0], lines), log[-2000:])
 
 if __name__ == "__main__":
     unittest.main()
