@@ -177,28 +177,66 @@ void input_script_reset() {
     script_loaded = 0;
 }
 
-bool key_ring_queue(key_ring& ring, u8 code) {
+bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns) {
     const int next = (ring.queue_tail + 1) % KEY_RING_SLOTS;
     if (next == ring.queue_head) return false;
     ring.scancode_queue[ring.queue_tail] = code;
+    ring.got_at[ring.queue_tail] = got_ns;
+    ring.queued_in[ring.queue_tail] = ring.pass;
     ring.queue_tail = next;
     return true;
 }
 
 bool key_ring_empty(const key_ring& ring) { return ring.queue_head == ring.queue_tail; }
 
-u8 key_ring_ready(const key_ring& ring, u64 halted_on) {
-    if (key_ring_empty(ring)) return 0;
-    const u8 code = ring.scancode_queue[ring.queue_head];
-    if ((code & kReleaseBit) == 0) return code;
-    const u64 mark = ring.make_mark[code & 0x7F];
-    return mark == 0 || halted_on >= mark ? code : 0;
+u64 key_ring_due(const key_ring& ring) {
+    if (key_ring_empty(ring) || ring.quitting) return 0;
+    const int head = ring.queue_head;
+    const u8 code = ring.scancode_queue[head];
+    if ((code & kReleaseBit) == 0) return 0;
+    const int key = code & 0x7F;
+    if (ring.make_mark[key] == 0) return 0;
+    const u64 got = ring.got_at[head];
+    const u64 press_got = ring.make_got[key];
+    const bool same_time = got <= press_got;
+    if (ring.queued_in[head] > ring.make_went_in[key] && !same_time) return 0;
+    u64 held = same_time ? 0 : got - press_got;
+    if ((same_time || ring.queued_in[head] == ring.make_queued_in[key]) && held < KEY_RING_FRAME_NS) {
+        held = KEY_RING_FRAME_NS;
+    }
+    // 0 stands for no wait: a due time is never 0.
+    const u64 due = ring.make_went[key] + held;
+    return due != 0 ? due : 1;
 }
 
-void key_ring_delivered(key_ring& ring, u64 delivered) {
-    if (key_ring_empty(ring)) return;
+bool key_ring_needs_halt(const key_ring& ring, u64 halted_on) {
+    if (key_ring_empty(ring)) return false;
     const u8 code = ring.scancode_queue[ring.queue_head];
-    // A mark of 0 means none: a delivery has always counted at least itself.
-    ring.make_mark[code & 0x7F] = (code & kReleaseBit) == 0 ? (delivered != 0 ? delivered : 1) : 0;
-    ring.queue_head = (ring.queue_head + 1) % KEY_RING_SLOTS;
+    if ((code & kReleaseBit) == 0) return false;
+    const u64 mark = ring.make_mark[code & 0x7F];
+    return mark != 0 && halted_on < mark;
+}
+
+u8 key_ring_ready(const key_ring& ring, u64 halted_on, u64 now_ns) {
+    if (key_ring_empty(ring) || key_ring_needs_halt(ring, halted_on)) return 0;
+    const u64 due = key_ring_due(ring);
+    return due == 0 || now_ns >= due ? ring.scancode_queue[ring.queue_head] : 0;
+}
+
+void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns) {
+    if (key_ring_empty(ring)) return;
+    const int head = ring.queue_head;
+    const u8 code = ring.scancode_queue[head];
+    const int key = code & 0x7F;
+    if ((code & kReleaseBit) == 0) {
+        // A mark of 0 means none: a delivery has always counted at least itself.
+        ring.make_mark[key] = delivered != 0 ? delivered : 1;
+        ring.make_got[key] = ring.got_at[head];
+        ring.make_went[key] = now_ns;
+        ring.make_queued_in[key] = ring.queued_in[head];
+        ring.make_went_in[key] = ring.pass;
+    } else {
+        ring.make_mark[key] = 0;
+    }
+    ring.queue_head = (head + 1) % KEY_RING_SLOTS;
 }

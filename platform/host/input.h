@@ -64,45 +64,84 @@ void input_script_reset();
 // equal: at most KEY_RING_SLOTS - 1 codes wait at once.
 inline constexpr int KEY_RING_SLOTS = 64;
 
+// The shortest time a press is held when its release came with it (queued
+// in the same pass, or stamped with the same time): one frame of the game,
+// 13 ticks of its clock. The game clock runs at the PIT's 1193181.8 Hz over
+// 8514 in every mode (at the music rate of 2128 it steps every fourth tick,
+// a little faster), so 13 * 8514 PIT clocks, rounded up, cover a frame.
+inline constexpr u64 KEY_RING_FRAME_NS = (13ull * 8514 * 1000000000ull * 11 + 13125000 - 1) / 13125000;
+static_assert(KEY_RING_FRAME_NS > 92700000 && KEY_RING_FRAME_NS < 92800000);
+
+// Times are nanoseconds on the host loop's clock (the lockstep clock in
+// lockstep); a pass is one call of key_ring_deliver.
 struct key_ring {
     u8 scancode_queue[KEY_RING_SLOTS] = {};
+    u64 got_at[KEY_RING_SLOTS] = {};     // when the host got the code
+    u64 queued_in[KEY_RING_SLOTS] = {};  // the pass that queued it
     int queue_tail = 0;  // next slot to write
     int queue_head = 0;  // next slot to deliver
-    // Per make code: the delivery count read just after that make code went
-    // to the game, until its break code goes; 0 when none is outstanding.
+    u64 pass = 0;        // the pass codes queued now belong to
+    // Per make code, from the moment it went to the game until its break
+    // code goes: the delivery count read just after it went (0 when none is
+    // outstanding), when the host got it, when it went, the pass that queued
+    // it and the pass it went in.
     u64 make_mark[128] = {};
+    u64 make_got[128] = {};
+    u64 make_went[128] = {};
+    u64 make_queued_in[128] = {};
+    u64 make_went_in[128] = {};
+    // Set when the program is to end: no code waits for a time any more.
+    bool quitting = false;
 };
 
-// Queues a code; false when the ring is full and the code was dropped.
-bool key_ring_queue(key_ring& ring, u8 code);
+// Queues a code the host got at `got_ns`; false when the ring is full and
+// the code was dropped.
+bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns);
 bool key_ring_empty(const key_ring& ring);
-// The code at the head when it may go to the game now, else 0 (the ring is
-// empty, or the head must wait). A make code may always go. A break code
-// waits until the game has run since its make code went: until its latest
-// halt fell asleep (`halted_on`, interrupts_halted_on) on a count at or past
-// the make's mark. A break code whose make code never went (dropped from a
-// full ring) does not wait. A waiting head holds back every code behind it.
-u8 key_ring_ready(const key_ring& ring, u64 halted_on);
-// The head went to the game; `delivered` is the delivery count read after
-// it (interrupts_delivery_count), the mark of a make code.
-void key_ring_delivered(key_ring& ring, u64 delivered);
+// A make code may always go. A break code whose make code never went
+// (dropped from a full ring) goes at once. Otherwise the break code waits:
+// - until the game has run since its make code went: until its latest halt
+//   fell asleep (`halted_on`, interrupts_halted_on) on a count at or past
+//   the make's mark;
+// - when it was in the ring by the pass its make code went in, or the host
+//   got both at the same time: until the make's delivery time plus the
+//   time between the two as the host got them, at least KEY_RING_FRAME_NS
+//   when they were queued in one pass or got at one time. So a tap keeps its
+//   length however late the loop woke, and a pair that came together is
+//   held a frame. A release queued in a later pass than its press went has
+//   no time to wait for.
+// A waiting head holds back every code behind it.
+//
+// The time from which the head may go, 0 when it waits for no time (or the
+// ring is empty).
+u64 key_ring_due(const key_ring& ring);
+// True when the head is a break code waiting for the game to halt.
+bool key_ring_needs_halt(const key_ring& ring, u64 halted_on);
+// The code at the head when it may go to the game at `now_ns`, else 0 (the
+// ring is empty, or the head must wait).
+u8 key_ring_ready(const key_ring& ring, u64 halted_on, u64 now_ns);
+// The head went to the game at `now_ns`; `delivered` is the delivery count
+// read after it (interrupts_delivery_count), the mark of a make code.
+void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns);
 
-// The host loop's keyboard step. `pc` gives: settle() (in lockstep, waits
-// until the game is halted and has acted on every delivery; else nothing),
-// halted_on() and delivery_count() (the marks above), deliver(code)
-// (latches the code at port 0x60 and delivers interrupt 9; false while
-// interrupts are masked). The codes go one delivery each, in order, until
-// the ring is empty, a delivery is refused (the code stays at the head and
-// is latched again next pass) or the head must wait for the game to run.
-// So a press and its release that came due together reach the game in two
-// deliveries with a halt of the game between them, and a wait that polls
-// port 0x60 sees the press.
+// The host loop's keyboard step, one pass. `pc` gives: settle() (in
+// lockstep, waits until the game is halted and has acted on every delivery;
+// else nothing), now() (the loop's clock in nanoseconds), halted_on() and
+// delivery_count() (the marks above), deliver(code) (latches the code at
+// port 0x60 and delivers interrupt 9; false while interrupts are masked).
+// The codes go one delivery each, in order, until the ring is empty, a
+// delivery is refused (the code stays at the head and is latched again next
+// pass) or the head must wait. So a press and its release that came due
+// together reach the game in two deliveries a frame apart with a halt of the
+// game between them, and every wait of the game, one that polls port 0x60
+// or a frame that reads the keys once, sees the press.
 template <class Pc>
 void key_ring_deliver(key_ring& ring, Pc& pc) {
     while (!key_ring_empty(ring)) {
         pc.settle();
-        const u8 code = key_ring_ready(ring, pc.halted_on());
-        if (code == 0 || !pc.deliver(code)) return;
-        key_ring_delivered(ring, pc.delivery_count());
+        const u8 code = key_ring_ready(ring, pc.halted_on(), pc.now());
+        if (code == 0 || !pc.deliver(code)) break;
+        key_ring_delivered(ring, pc.delivery_count(), pc.now());
     }
+    ++ring.pass;
 }

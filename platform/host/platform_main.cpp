@@ -4,9 +4,12 @@
 // screenshots, the status line), the game thread, and the ordered end of the
 // process used on every road out.
 //
-// A key's release waits in the ring until the game has halted since its
-// press went, so a tap shorter than a pass of the loop (or a loop held up
-// while both came) still shows the press to a wait that polls port 0x60.
+// A key's release keeps its distance from its press: it goes no earlier
+// than the press went plus the time between the two as the host got them
+// (a frame of the game at least when both came in one pass or with one
+// time), and only once the game has halted since the press went. So a tap
+// reaches the game as long as it was held however late the loop woke, and
+// every wait of the game sees the press.
 //
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
@@ -138,18 +141,46 @@ constexpr u64 LOCKSTEP_STALL_SECONDS = 20;
 bool lockstep;
 u64 lockstep_now;  // the lockstep clock, in performance-counter units
 
+// The loop's start: the performance counter and the host's nanosecond clock
+// (SDL_GetTicksNS, the base of the events' timestamps) read together.
+u64 loop_start, loop_start_ns, counter_frequency;
+
 constexpr int MAX_SHOTS = 16;
 const char* shot_prefix;
 int shot_times[MAX_SHOTS];
 int shot_count, shot_next;
 
-void queue_code(u8 code) { key_ring_queue(keys, code); }  // full: dropped
+u64 clock_now() { return lockstep ? lockstep_now : SDL_GetPerformanceCounter(); }
+
+// Performance-counter time to the nanosecond clock and back (rounded up, so
+// a wait to the counter time reaches the nanosecond time). Split into whole
+// seconds and the rest so that neither product overflows.
+u64 ns_from_counter(u64 counter) {
+    const u64 d = counter > loop_start ? counter - loop_start : 0;
+    return loop_start_ns + d / counter_frequency * 1000000000u + d % counter_frequency * 1000000000u / counter_frequency;
+}
+u64 counter_from_ns(u64 ns) {
+    const u64 d = ns > loop_start_ns ? ns - loop_start_ns : 0;
+    return loop_start + d / 1000000000u * counter_frequency +
+           (d % 1000000000u * counter_frequency + 999999999u) / 1000000000u;
+}
+// The loop's clock in nanoseconds: the lockstep clock in lockstep.
+u64 clock_ns() { return ns_from_counter(clock_now()); }
+
+// Queues a code the host got at `got_ns` (full: dropped).
+void queue_code(u8 code, u64 got_ns) { key_ring_queue(keys, code, got_ns); }
 
 // Queues the break code of host key k when the table passes it; clears its held entry.
 void release_held(int k) {
     u8 code = xt_code(k);
-    if (code) queue_code(static_cast<u8>(code | 0x80));
+    if (code) queue_code(static_cast<u8>(code | 0x80), clock_ns());
     key_held[k] = 0;
+}
+
+// When the host got a key event: the event's own time in real time, the
+// lockstep clock in lockstep.
+u64 event_ns(const SDL_KeyboardEvent& key) {
+    return lockstep || key.timestamp == 0 ? clock_ns() : key.timestamp;
 }
 
 // --- log redirection (start-up step 4)
@@ -288,6 +319,7 @@ void prepare_save_folder(int argc, char* argv[]) {
 void request_quit() {
     if (quit_deadline != 0) return;
     quit_deadline = SDL_GetPerformanceCounter() + QUIT_GRACE_SECONDS * SDL_GetPerformanceFrequency();
+    keys.quitting = true;  // no key waits for a time any more
     interrupts_request_quit();
 }
 
@@ -312,7 +344,7 @@ void handle_event(const SDL_Event& ev) {
         }
         u8 code = xt_code(sc);
         if (code) {
-            queue_code(code);
+            queue_code(code, event_ns(ev.key));
             key_held[sc] = 1;
         }
         break;
@@ -321,7 +353,7 @@ void handle_event(const SDL_Event& ev) {
         int sc = static_cast<int>(ev.key.scancode);
         u8 code = xt_code(sc);
         if (code) {
-            queue_code(static_cast<u8>(code | 0x80));
+            queue_code(static_cast<u8>(code | 0x80), event_ns(ev.key));
             key_held[sc] = 0;
         }
         break;
@@ -360,8 +392,6 @@ bool deliver(unsigned vector) {
     return interrupt_deliver(vector);
 }
 
-u64 clock_now() { return lockstep ? lockstep_now : SDL_GetPerformanceCounter(); }
-
 void release_sweep() {
     int numkeys = 0;
     const bool* state = SDL_GetKeyboardState(&numkeys);
@@ -376,6 +406,7 @@ struct host_pc {
     static void settle() {
         if (lockstep) lockstep_settle();
     }
+    static u64 now() { return clock_ns(); }
     static u64 halted_on() { return interrupts_halted_on(); }
     static u64 delivery_count() { return interrupts_delivery_count(); }
     static bool deliver(u8 code) {
@@ -390,7 +421,7 @@ void deliver_keys() {
 }
 
 // True while the ring's head is a release waiting for the game to run.
-bool keys_wait_for_game() { return !key_ring_empty(keys) && key_ring_ready(keys, interrupts_halted_on()) == 0; }
+bool keys_wait_for_game() { return key_ring_needs_halt(keys, interrupts_halted_on()); }
 
 void print_status(u64 fired, u64 delivered) {
     game_status s = game_status_read();
@@ -525,8 +556,10 @@ int main(int argc, char* argv[]) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool waitable_events =
         !driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0);
-    const u64 counter_frequency = SDL_GetPerformanceFrequency();
+    counter_frequency = SDL_GetPerformanceFrequency();
     const u64 start = SDL_GetPerformanceCounter();
+    loop_start = start;
+    loop_start_ns = SDL_GetTicksNS();
     lockstep_now = start;
     // Milliseconds since the loop started, on the loop's clock.
     auto elapsed_ms = [&](u64 now) { return static_cast<u32>((now - start) * 1000 / counter_frequency); };
@@ -548,7 +581,13 @@ int main(int argc, char* argv[]) {
         // clock moves again carries this pass's time.
         frame_hash_set_clock(elapsed_ms(now));
         if (input_script_active()) {
-            while (u8 code = input_script_next(elapsed_ms(now))) queue_code(code);
+            // A scripted key is got at its script time; in lockstep, on the
+            // lockstep clock.
+            u32 script_ms = 0;
+            while (input_script_next_time(&script_ms) && script_ms <= elapsed_ms(now)) {
+                const u8 code = input_script_next(elapsed_ms(now));
+                queue_code(code, lockstep ? clock_ns() : loop_start_ns + u64{script_ms} * 1000000u);
+            }
         }
 
         deliver_keys();
@@ -620,15 +659,21 @@ int main(int argc, char* argv[]) {
             if (script_due < now) script_due = now;
             if (script_due < due) due = script_due;
         }
+        // A release waiting for a time still ahead goes in a pass at that
+        // time (one whose time has come waits only for the game's halt).
+        if (const u64 key_due = key_ring_due(keys); key_due > ns_from_counter(now)) {
+            const u64 key_at = counter_from_ns(key_due);
+            if (key_at < due) due = key_at;
+        }
         if (lockstep) {
             lockstep_settle();
             if (due > lockstep_now) lockstep_now = due;
             continue;
         }
         if (quit_deadline != 0 && quit_deadline < due) due = quit_deadline;
-        // A release waiting for the game to run goes in the pass right after
-        // the game's next halt, not at the next deadline.
-        if (keys_wait_for_game()) {
+        // A release waiting for the game to run (and for no time) goes in the
+        // pass right after the game's next halt, not at the next deadline.
+        if (keys_wait_for_game() && key_ring_ready(keys, UINT64_MAX, clock_ns()) != 0) {
             const u64 now_real = SDL_GetPerformanceCounter();
             const u64 ms = due > now_real ? (due - now_real) * 1000 / counter_frequency : 0;
             if (ms > 0 && interrupts_wait_for_halt(static_cast<unsigned>(ms)) && !keys_wait_for_game()) continue;

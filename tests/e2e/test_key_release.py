@@ -2,12 +2,16 @@
 press: a press and its release that the host loop finds due together go in
 two deliveries with a halt of the game between them, so a wait that polls
 port 0x60 sees the press. Scripted keys and host key events alike, in real
-time and in lockstep."""
+time and in lockstep. A press and its release of one time reach the game a
+frame apart, so the screens that read the keys once a frame take them too
+(one table of screen, key and what must show, in lockstep)."""
 import os
 import unittest
 
 import harness
-from text_cells import Font
+import map_cells
+import sprites
+from text_cells import Font, group_entry, shot_pixels
 from png_check import read_png
 
 PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-keys")
@@ -15,6 +19,42 @@ PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-keys")
 # The credits box is up from about 2.5 s to 7.5 s of the lockstep clock;
 # the title follows. Esc there asks to quit, Y confirms.
 CREDITS_LINES = ((16, 5, "A game by"), (14, 13, "Version 1.20"))
+
+
+PAUSED = ((14, 3, "Game Paused."), (13, 4, "Press ANY key."))
+HELP_MENU = ((16, 3, "HELP MENU"), (11, 12, "Press ESC to quit."))
+QUIT_BOX = ((12, 12, "Are you sure you"), (13, 13, "want to quit?"))
+MAIN_MENU = ((16, 3, "MAIN MENU"),)
+TITLE = "TITLE3.MNI"
+DEMO_SIGN, DEMO_SIGN_AT = 266, (18, 4)  # the demo's sign: sprite, screen tile of its bottom-left
+
+# Where each screen stands in lockstep: its program's extra environment, the
+# time of the key (the screen is up from well before it) and a shot before.
+# Play: the game on map 2 from about 10 s; the title from about 8 s; the
+# idle cycle's demo from about 37 s.
+SCREENS = {
+    "play": ({"VELTO_LEVEL": "2"}, 13000),
+    "title": ({}, 9000),
+    "demo": ({}, 40000),
+}
+BEFORE_MS = 500
+# (screen, key, what must show after it); Space is the default jump key.
+SAME_TIME_CASES = (
+    ("play", "p", "pause box"),
+    ("play", "f1", "help menu"),
+    ("play", "esc", "quit box"),
+    ("play", "space", "a jump"),
+    ("title", "space", "main menu"),
+    ("demo", "space", "the title"),
+)
+# The boxes stand 1 s after the key; a one-frame jump rises within 300 ms.
+AFTER_MS = 1000
+JUMP_SHOTS_MS = (100, 150, 200, 250, 300)
+
+
+def player_rows(pixel):
+    """The screen rows of the cells where a player frame's number shows."""
+    return [r for s in range(1, 37) for r in range(1, 15) if map_cells.read_player_frame(pixel, s * 8, r * 8) is not None]
 
 
 def codes(line):
@@ -85,6 +125,95 @@ class KeyReleaseTest(unittest.TestCase):
             self.assertTrue(shows_credits(2900), "the credits box is up before the tap")
             self.assertFalse(shows_credits(4500), "the credits box stood on: the press was lost")
 
+
+
+class Screens:
+    """What the generated episode's screens show, read from a screenshot
+    (pixel(x, y) -> RGB bytes)."""
+
+    def __init__(self):
+        self.font = Font(harness.EPISODE_DIR, 3)
+        self.finder = sprites.SpriteFinder(lambda name: group_entry(harness.EPISODE_DIR, 3, name))
+        index = group_entry(harness.EPISODE_DIR, 3, TITLE)
+        # Every fourth pixel of every fourth row of the title picture.
+        self.title = [((x, y), map_cells.standard_rgb(sum(((index[p * 8000 + y * 40 + x // 8] >> (7 - x % 8)) & 1) << p
+                                                              for p in range(4))))
+                      for y in range(0, 200, 4) for x in range(0, 320, 4)]
+        self.digit = None
+
+    def map_index(self, pixel, value):
+        """Whether the map's index digits of `value` (one digit) stand in the play window."""
+        if self.digit is None:
+            self.digit = map_cells.Episode(lambda name: group_entry(harness.EPISODE_DIR, 3, name)).solid(
+                map_cells.DIGIT_TILE_VALUE)
+        ink = map_cells.standard_rgb
+        lit = {(s, r): all(pixel(s * 8 + dx, r * 8 + dy) == ink(self.digit[dy][dx]) for dy in range(8) for dx in range(8))
+               for r in range(1, map_cells.PLAY_ROWS + 1) for s in range(1, map_cells.PLAY_COLUMNS + 1)}
+        return any(map_cells.read_digits(lambda x, y: lit.get((x, y), False), left, top, 1) == value
+                   for top in range(1, map_cells.PLAY_ROWS - 3) for left in range(1, map_cells.PLAY_COLUMNS - 2))
+
+    def title_picture(self, pixel):
+        return all(pixel(x, y) == rgb for (x, y), rgb in self.title)
+
+    def demo(self, pixel):
+        return self.finder.shows(pixel, DEMO_SIGN, 0, *DEMO_SIGN_AT)
+
+    def text(self, pixel, lines):
+        palette = {}
+        return self.font.mismatch(pixel, lines, palette) is None and len(set(palette.values())) >= 2
+
+
+class SameTimeKeysTest(unittest.TestCase):
+    """A down and an up of one time in lockstep, on every screen: the
+    press is seen."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.screens = Screens()
+
+    def run_key(self, screen, key, shots):
+        """Runs velto3 in lockstep with the key's down and up at one time on
+        the screen, until the last shot is taken; the shots by time."""
+        extra, key_ms = SCREENS[screen]
+        with harness.RunFolder(copy_episodes=True) as folder:
+            times = [key_ms - BEFORE_MS] + [key_ms + dt for dt in shots]
+            script = "%d down %s\n%d up %s\n" % (key_ms, key, key_ms, key)
+            env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", script),
+                                       VELTO_SHOT_MS=",".join(str(ms) for ms in times),
+                                       VELTO_SHOT_PATH=folder.path("shot"), **extra)
+            last = "shot-%dms.png" % times[-1]
+            result = harness.run_until(folder, [os.path.join(harness.BUILD, "velto3"), folder.home], env,
+                                       lambda: last in folder.read_log(), timeout=120)
+            log = folder.read_log()
+            harness.check_sanitizers(result.err, log)
+            self.assertIn(last, log, "the run ended before its last shot:\n" + log[-3000:])
+            return {ms: shot_pixels(folder.path("shot-%dms.png" % ms)) for ms in times}, log
+
+    def test_a_down_and_up_of_one_time_is_taken_on_every_screen(self):
+        for screen, key, what in SAME_TIME_CASES:
+            with self.subTest(screen=screen, key=key):
+                _, key_ms = SCREENS[screen]
+                after = JUMP_SHOTS_MS if what == "a jump" else (AFTER_MS,)
+                shots, log = self.run_key(screen, key, after)
+                before = shots[key_ms - BEFORE_MS]
+                shown = [shots[key_ms + dt] for dt in after]
+                if screen == "play":
+                    rows = player_rows(before)
+                    self.assertEqual(len(rows), 1, "the player stands in view before the key")
+                elif screen == "title":
+                    self.assertTrue(self.screens.title_picture(before), "the title is up before the key")
+                else:
+                    self.assertTrue(self.screens.demo(before), "the demo plays before the key")
+                if what == "a jump":
+                    risen = [r for pixel in shown for r in player_rows(pixel)]
+                    self.assertTrue(risen and min(risen) < rows[0], (rows, risen, log[-2000:]))
+                elif what == "the title":
+                    self.assertTrue(self.screens.title_picture(shown[0]), log[-2000:])
+                    self.assertFalse(self.screens.demo(shown[0]))
+                else:
+                    lines = {"pause box": PAUSED, "help menu": HELP_MENU, "quit box": QUIT_BOX,
+                             "main menu": MAIN_MENU}[what]
+                    self.assertTrue(self.screens.text(shown[0], lines), log[-2000:])
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,5 +1,6 @@
-// The scancode ring's delivery step over a simulated game: which codes reach
-// the game in which pass, and what a wait polling port 0x60 sees.
+// The scancode ring's delivery step over a simulated game and a simulated
+// clock: which codes reach the game in which pass and at what time, and what
+// a wait polling port 0x60 sees.
 #include "platform/host/input.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,21 @@ struct SimPc {
     std::vector<u8> handled;  // what the keyboard handler read, in order
     std::vector<u8> polled;   // what the game's polls read, one per run
     bool lockstep = false;  // settle() lets the game run, as the lockstep host waits for it
+    u64 clock = 0;          // the host loop's clock, ns
+    std::vector<u64> at;    // the clock at each delivery
 
     // The host side.
     void settle() {
         if (lockstep && asleep_on != deliveries) game_runs();
     }
+    u64 now() const { return clock; }
     u64 halted_on() const { return asleep_on; }
     u64 delivery_count() const { return deliveries; }
     bool deliver(u8 code) {
         port60 = code;
         if (masked) return false;
         handled.push_back(port60);
+        at.push_back(clock);
         ++deliveries;
         return true;
     }
@@ -41,18 +46,28 @@ struct SimPc {
     }
 };
 
-key_ring Queued(std::initializer_list<u8> codes) {
+constexpr u64 MS = 1000000;
+
+// The codes queued in one pass, all got at `got`.
+key_ring Queued(std::initializer_list<u8> codes, u64 got = 0) {
     key_ring ring;
-    for (u8 c : codes) EXPECT_TRUE(key_ring_queue(ring, c));
+    for (u8 c : codes) EXPECT_TRUE(key_ring_queue(ring, c, got));
     return ring;
 }
 
+// Host passes every `step` ns from the clock's time on, the game running
+// after each, until the ring is empty (at most `passes`).
+void RunPasses(key_ring& ring, SimPc& pc, u64 step, int passes = 100) {
+    for (int pass = 0; pass < passes && !key_ring_empty(ring); ++pass) {
+        key_ring_deliver(ring, pc);
+        pc.game_runs();
+        pc.clock += step;
+    }
+}
+
 TEST(KeyRing, APressAndItsReleaseDueInOnePassReachTheGameInTwoWithAHaltBetween) {
-    // A scripted tap on a host loop that woke late: both codes are queued
-    // before the pass delivers.
-    key_ring ring;
-    ASSERT_TRUE(key_ring_queue(ring, 0x39));
-    ASSERT_TRUE(key_ring_queue(ring, 0xB9));
+    // A press and release of one time queued before the pass delivers.
+    key_ring ring = Queued({0x39, 0xB9});
     SimPc pc;
     pc.game_runs();  // the game stands halted in its wait
 
@@ -65,6 +80,7 @@ TEST(KeyRing, APressAndItsReleaseDueInOnePassReachTheGameInTwoWithAHaltBetween) 
     EXPECT_EQ(pc.handled.size(), 1u);
 
     pc.game_runs();  // sees the press, halts
+    pc.clock = KEY_RING_FRAME_NS;
     key_ring_deliver(ring, pc);
     EXPECT_EQ(pc.handled, (std::vector<u8>{0x39, 0xB9}));
     EXPECT_TRUE(key_ring_empty(ring));
@@ -73,20 +89,22 @@ TEST(KeyRing, APressAndItsReleaseDueInOnePassReachTheGameInTwoWithAHaltBetween) 
 }
 
 TEST(KeyRing, AWaitingReleaseHoldsBackTheCodesBehindItAndOrderIsKept) {
-    // Press and release of a, press of b, release of b, press of c: every
-    // code reaches the game once, in the queued order; each release waits
-    // for a run of the game after its own press.
+    // Press and release of a, press of b, release of b, press of c, all in
+    // one pass: every code reaches the game once, in the queued order; each
+    // release waits a frame after its own press, and the codes behind it
+    // wait with it. Passes every 50 ms.
     key_ring ring = Queued({0x1E, 0x9E, 0x30, 0xB0, 0x2E});
     SimPc pc;
     std::vector<std::vector<u8>> passes;
-    for (int pass = 0; pass < 6 && !key_ring_empty(ring); ++pass) {
+    for (int pass = 0; pass < 8 && !key_ring_empty(ring); ++pass) {
         const std::size_t before = pc.handled.size();
         key_ring_deliver(ring, pc);
         passes.emplace_back(pc.handled.begin() + static_cast<long>(before), pc.handled.end());
         pc.game_runs();
+        pc.clock += 50 * MS;
     }
-    EXPECT_EQ(passes, (std::vector<std::vector<u8>>{{0x1E}, {0x9E, 0x30}, {0xB0, 0x2E}}));
-    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1E, 0x30, 0x2E}));
+    EXPECT_EQ(passes, (std::vector<std::vector<u8>>{{0x1E}, {}, {0x9E, 0x30}, {}, {0xB0, 0x2E}}));
+    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1E, 0x1E, 0x30, 0x30, 0x2E}));
 }
 
 TEST(KeyRing, WhatAReleaseWaitsFor) {
@@ -106,24 +124,26 @@ TEST(KeyRing, WhatAReleaseWaitsFor) {
         {"a second press of the key moves the mark", {0x1D, 0x9D, 0x1D}, false, 0x9D, false},
         {"the second release of a shared code goes", {0x1D, 0x1D}, true, 0x9D, true},
     };
+    // Long after every code went: only the halt is waited for here.
+    constexpr u64 kLater = 10000 * MS;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         key_ring ring;
         SimPc pc;
         pc.game_runs();
         for (u8 code : c.delivered_before) {
-            ASSERT_TRUE(key_ring_queue(ring, code));
+            ASSERT_TRUE(key_ring_queue(ring, code, 0));
             // Each code handed over as the head, whatever the rule says.
             ASSERT_TRUE(pc.deliver(code));
-            key_ring_delivered(ring, pc.delivery_count());
+            key_ring_delivered(ring, pc.delivery_count(), 0);
         }
         if (c.game_ran) pc.game_runs();
-        ASSERT_TRUE(key_ring_queue(ring, c.head));
-        EXPECT_EQ(key_ring_ready(ring, pc.halted_on()), c.goes ? c.head : 0);
+        ASSERT_TRUE(key_ring_queue(ring, c.head, 0));
+        EXPECT_EQ(key_ring_ready(ring, pc.halted_on(), kLater), c.goes ? c.head : 0);
     }
     key_ring ring = Queued({0x9E});
-    EXPECT_EQ(key_ring_ready(ring, 0), 0x9E);
-    EXPECT_EQ(key_ring_ready(key_ring{}, 0), 0) << "an empty ring";
+    EXPECT_EQ(key_ring_ready(ring, 0, 0), 0x9E);
+    EXPECT_EQ(key_ring_ready(key_ring{}, 0, 0), 0) << "an empty ring";
 }
 
 TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressStillGoes) {
@@ -131,22 +151,24 @@ TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressStillGoe
     // are dropped.
     key_ring ring;
     int kept = 0;
-    for (u8 code = 1; code <= 70; ++code) kept += key_ring_queue(ring, code) ? 1 : 0;
+    for (u8 code = 1; code <= 70; ++code) kept += key_ring_queue(ring, code, 0) ? 1 : 0;
     EXPECT_EQ(kept, KEY_RING_SLOTS - 1);
     SimPc pc;
     pc.masked = true;
     key_ring_deliver(ring, pc);
     EXPECT_TRUE(pc.handled.empty());
     EXPECT_EQ(pc.port60, 1) << "the head is latched again each pass and stays queued";
-    EXPECT_FALSE(key_ring_queue(ring, 71)) << "still full";
+    EXPECT_FALSE(key_ring_queue(ring, 71, 0)) << "still full";
 
     pc.masked = false;
     key_ring_deliver(ring, pc);
     ASSERT_EQ(pc.handled.size(), 63u);
-    // The releases of the dropped presses go before the game has run; the
-    // release of a press that went waits for a run.
-    for (u8 code = 64; code <= 70; ++code) ASSERT_TRUE(key_ring_queue(ring, static_cast<u8>(code | 0x80)));
-    ASSERT_TRUE(key_ring_queue(ring, 0x81));
+    // Half a second later, in a later pass: the releases of the dropped
+    // presses go before the game has run; the release of a press that went
+    // waits for a run.
+    pc.clock = 500 * MS;
+    for (u8 code = 64; code <= 70; ++code) ASSERT_TRUE(key_ring_queue(ring, static_cast<u8>(code | 0x80), pc.clock));
+    ASSERT_TRUE(key_ring_queue(ring, 0x81, pc.clock));
     key_ring_deliver(ring, pc);
     ASSERT_EQ(pc.handled.size(), 70u);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(pc.handled[63 + i], (64 + i) | 0x80);
@@ -159,15 +181,115 @@ TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressStillGoe
 
 TEST(KeyRing, InLockstepTheSettleBeforeEachCodeLetsTheGameRun) {
     // The lockstep host's settle waits until the game has acted on every
-    // delivery: a press and its release go in one pass, the game's run
-    // between them sees the press.
+    // delivery: a press and its release of one time go a frame of the
+    // lockstep clock apart, the game's run between them sees the press, and
+    // the code behind the release follows it in its pass.
     key_ring ring = Queued({0x39, 0xB9, 0x1E});
     SimPc pc;
     pc.lockstep = true;
     key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x39}));
+    pc.clock = KEY_RING_FRAME_NS;
+    key_ring_deliver(ring, pc);
     EXPECT_EQ(pc.handled, (std::vector<u8>{0x39, 0xB9, 0x1E}));
+    EXPECT_EQ(pc.at, (std::vector<u64>{0, KEY_RING_FRAME_NS, KEY_RING_FRAME_NS}));
     EXPECT_EQ(pc.polled, (std::vector<u8>{0x39, 0xB9}));
     EXPECT_TRUE(key_ring_empty(ring));
+}
+
+TEST(KeyRing, ATapDueInOnePassReachesTheGameAsLongAsItWasHeld) {
+    // A scripted tap (press at 1000 ms, release at 1120 ms) found by a host
+    // loop that woke at 3000 ms: the release goes 120 ms after the press
+    // went, not in the press's pass nor at the game's next halt.
+    key_ring ring;
+    ASSERT_TRUE(key_ring_queue(ring, 0x19, 1000 * MS));
+    ASSERT_TRUE(key_ring_queue(ring, 0x99, 1120 * MS));
+    SimPc pc;
+    pc.clock = 3000 * MS;
+    key_ring_deliver(ring, pc);
+    pc.game_runs();
+    EXPECT_EQ(key_ring_due(ring), 3120 * MS);
+    RunPasses(ring, pc, MS, 1000);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x19, 0x99}));
+    EXPECT_EQ(pc.at, (std::vector<u64>{3000 * MS, 3120 * MS}));
+}
+
+TEST(KeyRing, WhenAReleaseGoesAfterItsPress) {
+    // The press is got at 0 and queued in pass 0; the release is got at
+    // release_got and queued in pass 0 or in the pass after the press went.
+    // The host's passes come every millisecond from 2000 ms (pass 0) on and
+    // the game runs after each; the press goes in pass 0.
+    struct Case {
+        const char* label;
+        u64 release_got;
+        bool later_pass;
+        u64 apart;  // between the press's delivery and the release's
+    };
+    const Case cases[] = {
+        {"a tap in one pass keeps its length", 120 * MS, false, 120 * MS},
+        {"a same-time pair is a frame apart", 0, false, KEY_RING_FRAME_NS},
+        {"a short tap in one pass is held a frame", 5 * MS, false, KEY_RING_FRAME_NS},
+        {"a tap longer than a frame in one pass keeps its length", 400 * MS, false, 400 * MS},
+        {"a release in a later pass goes at the next pass", 1 * MS, true, 1 * MS},
+        {"a same-time release in a later pass waits a frame", 0, true, KEY_RING_FRAME_NS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        key_ring ring;
+        SimPc pc;
+        pc.clock = 2000 * MS;
+        ASSERT_TRUE(key_ring_queue(ring, 0x3B, 0));
+        if (!c.later_pass) {
+            ASSERT_TRUE(key_ring_queue(ring, 0xBB, c.release_got));
+        }
+        key_ring_deliver(ring, pc);
+        pc.game_runs();
+        pc.clock += MS;
+        if (c.later_pass) {
+            ASSERT_TRUE(key_ring_queue(ring, 0xBB, c.release_got));
+        }
+        RunPasses(ring, pc, MS, 1000);
+        ASSERT_EQ(pc.handled, (std::vector<u8>{0x3B, 0xBB}));
+        // Passes come every millisecond: the release goes in the first pass
+        // at or after its time.
+        const u64 due = 2000 * MS + c.apart;
+        EXPECT_GE(pc.at[1], due);
+        EXPECT_LT(pc.at[1], due + MS);
+    }
+}
+
+TEST(KeyRing, AReleaseKeptAtItsDistanceStillWaitsForAHaltAndTheCodesBehindItWait) {
+    // A tap of s and a press of d, found together: the release of s is due
+    // 120 ms after its press went and goes only after the game's next halt
+    // from then on; d waits behind it.
+    key_ring ring;
+    ASSERT_TRUE(key_ring_queue(ring, 0x1F, 0));
+    ASSERT_TRUE(key_ring_queue(ring, 0x9F, 120 * MS));
+    ASSERT_TRUE(key_ring_queue(ring, 0x20, 130 * MS));
+    SimPc pc;
+    pc.clock = 1000 * MS;
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x1F}));
+    pc.clock = 1200 * MS;  // past the release's time, but the game has not run
+    EXPECT_TRUE(key_ring_needs_halt(ring, pc.halted_on()));
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled.size(), 1u);
+    pc.game_runs();
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x1F, 0x9F, 0x20}));
+    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1F}));
+}
+
+TEST(KeyRing, AtQuitNoReleaseWaitsForItsTime) {
+    key_ring ring = Queued({0x01, 0x81});
+    SimPc pc;
+    key_ring_deliver(ring, pc);
+    pc.game_runs();
+    EXPECT_EQ(key_ring_due(ring), KEY_RING_FRAME_NS);
+    ring.quitting = true;
+    EXPECT_EQ(key_ring_due(ring), 0u);
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x01, 0x81}));
 }
 
 }  // namespace
