@@ -90,6 +90,16 @@ def headless_env(folder, log=True, **extra):
     return env
 
 
+def folder_with_save(test, prefix):
+    """A run folder with the episode files and an empty save folder "save",
+    removed when the test ends: (folder, save folder path)."""
+    folder = RunFolder(prefix=prefix, copy_episodes=True)
+    test.addCleanup(folder.cleanup)
+    save = folder.path("save")
+    os.makedirs(save)
+    return folder, save
+
+
 class Result:
     def __init__(self, rc, out, err):
         self.rc, self.out, self.err = rc, out, err

@@ -44,15 +44,6 @@ def read(path):
         return f.read()
 
 
-def folder_with_save(test, prefix):
-    """A run folder with the episode files and an empty save folder, removed when the test ends."""
-    folder = harness.RunFolder(prefix=prefix, copy_episodes=True)
-    test.addCleanup(folder.cleanup)
-    save = folder.path("save")
-    os.makedirs(save)
-    return folder, save
-
-
 class FullDiskCopy(unittest.TestCase):
     def test_cut_copy_never_stands_and_a_later_start_copies_again(self):
         folder = harness.RunFolder(prefix="velto-full-")
@@ -146,7 +137,7 @@ class ShortSourceCopy(unittest.TestCase):
 
 class UnreadableConfiguration(unittest.TestCase):
     def test_unreadable_configuration_is_kept_byte_for_byte_and_mode_for_mode(self):
-        folder, save = folder_with_save(self, "velto-unread-")
+        folder, save = harness.folder_with_save(self, "velto-unread-")
         config = os.path.join(save, "VELTO3.CFG")
         kept = bytes([0x11, 0x1F, 0x1E, 0x20, 0x1D, 0x2A, 0, 1]) + b"4242 PLAYER\n" + b"0 \n" * 9
         with open(config, "wb") as f:
@@ -185,7 +176,7 @@ class UnreadableConfiguration(unittest.TestCase):
 
 class CopiesQuittingTogether(unittest.TestCase):
     def test_three_copies_quitting_together_on_one_folder(self):
-        folder, save = folder_with_save(self, "velto-three-")
+        folder, save = harness.folder_with_save(self, "velto-three-")
         script = folder.write("script.txt", QUIT_SCRIPT)
         config = os.path.join(save, "VELTO3.CFG")
         for run in range(15):

@@ -66,10 +66,7 @@ def lines_naming(output, *paths):
 
 class ProtectedFiles(unittest.TestCase):
     def setUp(self):
-        self.folder = harness.RunFolder(prefix="velto-protect-", copy_episodes=True)
-        self.addCleanup(self.folder.cleanup)
-        self.save = self.folder.path("save")
-        os.makedirs(self.save)
+        self.folder, self.save = harness.folder_with_save(self, "velto-protect-")
         self.config = os.path.join(self.save, "VELTO3.CFG")
 
     def run_as_nobody(self, script, shots=(), tag="shot", roots=(), **extra):
@@ -134,10 +131,7 @@ class ProtectedFiles(unittest.TestCase):
 
 class DeviceAndPlayersFiles(unittest.TestCase):
     def setUp(self):
-        self.folder = harness.RunFolder(prefix="velto-device-", copy_episodes=True)
-        self.addCleanup(self.folder.cleanup)
-        self.save = self.folder.path("save")
-        os.makedirs(self.save)
+        self.folder, self.save = harness.folder_with_save(self, "velto-device-")
         self.config = os.path.join(self.save, "VELTO3.CFG")
 
     def run_quit(self):

@@ -47,14 +47,6 @@ def node(path):
     return stat.S_IFMT(info.st_mode), info.st_ino, stat.S_IMODE(info.st_mode)
 
 
-def folder_with_save(test, prefix):
-    folder = harness.RunFolder(prefix=prefix, copy_episodes=True)
-    test.addCleanup(folder.cleanup)
-    save = folder.path("save")
-    os.makedirs(save)
-    return folder, save
-
-
 def run(test, folder, argv, env):
     result = harness.run(folder, argv, env, timeout=TIMEOUT)
     log_text = folder.read_log()
@@ -66,7 +58,7 @@ class SpecialConfiguration(unittest.TestCase):
     def test_the_game_plays_with_the_defaults_and_keeps_what_stands_there(self):
         for kind in ("named pipe", "folder"):
             with self.subTest(kind=kind):
-                folder, save = folder_with_save(self, "velto-special-cfg-")
+                folder, save = harness.folder_with_save(self, "velto-special-cfg-")
                 config = os.path.join(save, "VELTO3.CFG")
                 make_special(config, kind)
                 before = node(config)
@@ -84,7 +76,7 @@ class SpecialSlot(unittest.TestCase):
     def test_a_restore_cannot_find_the_game_and_the_configuration_is_saved(self):
         for kind in ("named pipe", "folder"):
             with self.subTest(kind=kind):
-                folder, save = folder_with_save(self, "velto-special-slot-")
+                folder, save = harness.folder_with_save(self, "velto-special-slot-")
                 slot = os.path.join(save, "VELTO3.SV3")
                 make_special(slot, kind)
                 before = node(slot)
@@ -131,7 +123,7 @@ class SpecialScript(unittest.TestCase):
     def test_the_script_is_refused_and_the_game_goes_on(self):
         for kind in ("named pipe", "folder"):
             with self.subTest(kind=kind):
-                folder, save = folder_with_save(self, "velto-special-script-")
+                folder, save = harness.folder_with_save(self, "velto-special-script-")
                 script = folder.path("script")
                 make_special(script, kind)
                 shot = folder.path("shot-3000ms.png")
