@@ -194,18 +194,17 @@ u64 key_ring_due(const key_ring& ring) {
     const int head = ring.queue_head;
     const u8 code = ring.scancode_queue[head];
     if ((code & kReleaseBit) == 0) return 0;
-    const int key = code & 0x7F;
-    if (ring.make_mark[key] == 0) return 0;
+    const key_ring_press& press = ring.presses[code & 0x7F];
+    if (press.mark == 0) return 0;
     const u64 got = ring.got_at[head];
-    const u64 press_got = ring.make_got[key];
-    const bool same_time = got <= press_got;
-    if (ring.queued_in[head] > ring.make_went_in[key] && !same_time) return 0;
-    u64 held = same_time ? 0 : got - press_got;
-    if ((same_time || ring.queued_in[head] == ring.make_queued_in[key]) && held < KEY_RING_FRAME_NS) {
+    const bool same_time = got <= press.got_ns;
+    if (ring.queued_in[head] > press.went_in && !same_time) return 0;
+    u64 held = same_time ? 0 : got - press.got_ns;
+    if ((same_time || ring.queued_in[head] == press.queued_in) && held < KEY_RING_FRAME_NS) {
         held = KEY_RING_FRAME_NS;
     }
     // 0 stands for no wait: a due time is never 0.
-    const u64 due = ring.make_went[key] + held;
+    const u64 due = press.went_ns + held;
     return due != 0 ? due : 1;
 }
 
@@ -213,7 +212,7 @@ bool key_ring_needs_halt(const key_ring& ring, u64 halted_on) {
     if (key_ring_empty(ring)) return false;
     const u8 code = ring.scancode_queue[ring.queue_head];
     if ((code & kReleaseBit) == 0) return false;
-    const u64 mark = ring.make_mark[code & 0x7F];
+    const u64 mark = ring.presses[code & 0x7F].mark;
     return mark != 0 && halted_on < mark;
 }
 
@@ -227,16 +226,12 @@ void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns) {
     if (key_ring_empty(ring)) return;
     const int head = ring.queue_head;
     const u8 code = ring.scancode_queue[head];
-    const int key = code & 0x7F;
+    key_ring_press& press = ring.presses[code & 0x7F];
     if ((code & kReleaseBit) == 0) {
         // A mark of 0 means none: a delivery has always counted at least itself.
-        ring.make_mark[key] = delivered != 0 ? delivered : 1;
-        ring.make_got[key] = ring.got_at[head];
-        ring.make_went[key] = now_ns;
-        ring.make_queued_in[key] = ring.queued_in[head];
-        ring.make_went_in[key] = ring.pass;
+        press = {delivered != 0 ? delivered : 1, ring.got_at[head], now_ns, ring.queued_in[head], ring.pass};
     } else {
-        ring.make_mark[key] = 0;
+        press.mark = 0;
     }
     ring.queue_head = (head + 1) % KEY_RING_SLOTS;
 }

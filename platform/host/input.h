@@ -68,12 +68,23 @@ inline constexpr int KEY_RING_SLOTS = 64;
 // in the same pass, or stamped with the same time): one frame of the game,
 // 13 ticks of its clock. The game clock runs at the PIT's 1193181.8 Hz over
 // 8514 in every mode (at the music rate of 2128 it steps every fourth tick,
-// a little faster), so 13 * 8514 PIT clocks, rounded up, cover a frame.
+// a little faster), so 13 * 8514 PIT clocks (of 11/13125000 s), rounded up,
+// cover a frame.
 inline constexpr u64 KEY_RING_FRAME_NS = (13ull * 8514 * 1000000000ull * 11 + 13125000 - 1) / 13125000;
 static_assert(KEY_RING_FRAME_NS > 92700000 && KEY_RING_FRAME_NS < 92800000);
 
 // Times are nanoseconds on the host loop's clock (the lockstep clock in
 // lockstep); a pass is one call of key_ring_deliver.
+
+// A make code from the moment it went to the game until its break code goes.
+struct key_ring_press {
+    u64 mark = 0;       // the delivery count read just after it went; 0: none outstanding
+    u64 got_ns = 0;     // when the host got it
+    u64 went_ns = 0;    // when it went
+    u64 queued_in = 0;  // the pass that queued it
+    u64 went_in = 0;    // the pass it went in
+};
+
 struct key_ring {
     u8 scancode_queue[KEY_RING_SLOTS] = {};
     u64 got_at[KEY_RING_SLOTS] = {};     // when the host got the code
@@ -81,15 +92,7 @@ struct key_ring {
     int queue_tail = 0;  // next slot to write
     int queue_head = 0;  // next slot to deliver
     u64 pass = 0;        // the pass codes queued now belong to
-    // Per make code, from the moment it went to the game until its break
-    // code goes: the delivery count read just after it went (0 when none is
-    // outstanding), when the host got it, when it went, the pass that queued
-    // it and the pass it went in.
-    u64 make_mark[128] = {};
-    u64 make_got[128] = {};
-    u64 make_went[128] = {};
-    u64 make_queued_in[128] = {};
-    u64 make_went_in[128] = {};
+    key_ring_press presses[128] = {};  // by make code
     // Set when the program is to end: no code waits for a time any more.
     bool quitting = false;
 };
