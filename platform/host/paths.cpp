@@ -128,9 +128,7 @@ int copy_file(const char* from_folder, const char* to_folder, const char* file_n
     int error = 0;
     std::FILE* in = OpenRegularFile(source);
     struct stat st;
-    if (in == nullptr) {
-        error = errno;
-    } else if (fstat(fileno(in), &st) != 0) {
+    if (in == nullptr || fstat(fileno(in), &st) != 0) {
         error = errno;
     } else {
         WriteFileReplacing(
