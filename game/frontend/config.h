@@ -56,9 +56,9 @@ bool LoadConfigurationFrom(FILE* fp);
 // no regular file, is left as it is. A failure is one "velto: " line on
 // standard error naming the file ("VELTO3.CFG was not saved (reason); the
 // old file is kept: PATH"); the old file then stays, and after a failed
-// rename the new contents wait in the writer's temporary file beside it. When the last
-// LoadConfigurationData could not read the file, nothing is written and one
-// line says the file is left as it was.
+// rename the new contents wait in the writer's temporary file beside it.
+// When the last LoadConfigurationData could not read the file, nothing is
+// written and one line says the file is left as it was.
 void SaveConfigurationData(const char* path);
 
 // After a game: enters gameScore when it beats an entry (a tie ranks below),

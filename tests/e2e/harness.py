@@ -113,6 +113,15 @@ def run(folder, argv, env, timeout=60):
     return Result(p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"))
 
 
+def run_checked(folder, argv, env, timeout=60):
+    """run, then a check that neither standard error nor the log holds a
+    sanitizer report: (the Result, its standard error followed by the log)."""
+    result = run(folder, argv, env, timeout=timeout)
+    log_text = folder.read_log()
+    check_sanitizers(result.err, log_text)
+    return result, result.err + log_text
+
+
 def run_until(folder, argv, env, done, timeout=60):
     """Runs argv in folder until done() holds, the program ends or timeout
     seconds have passed, then kills it. Standard output is dropped; standard

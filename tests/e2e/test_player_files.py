@@ -68,9 +68,7 @@ class FullDiskCopy(unittest.TestCase):
         env = harness.headless_env(folder, VELTO_DATA_DIR=bundle,
                                    VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
 
-        first = harness.run(folder, [VELTO3, save], env, timeout=90)
-        output = first.err + folder.read_log()
-        harness.check_sanitizers(first.err, folder.read_log())
+        first, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
         self.assertEqual(first.rc, 1, output)
         reason = os.strerror(28)  # ENOSPC
         for name in ("VELTO1.VOL", "VELTO3.STN"):
@@ -86,9 +84,7 @@ class FullDiskCopy(unittest.TestCase):
 
         remounted = subprocess.run(["mount", "-o", "remount,size=16m", share], capture_output=True, text=True)
         self.assertEqual(remounted.returncode, 0, remounted.stderr)
-        second = harness.run(folder, [VELTO3, save], env, timeout=90)
-        output = second.err + folder.read_log()
-        harness.check_sanitizers(second.err, folder.read_log())
+        second, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
         self.assertEqual(second.rc, 0, output)
         self.assertNotIn("could not copy", output)
         self.assertEqual(files_of(pref)[:4], ["VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"])
@@ -117,18 +113,14 @@ class ShortSourceCopy(unittest.TestCase):
         env = harness.headless_env(folder, VELTO_DATA_DIR=bundle,
                                    VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
 
-        first = harness.run(folder, [VELTO3, save], env, timeout=90)
-        output = first.err + folder.read_log()
-        harness.check_sanitizers(first.err, folder.read_log())
+        first, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
         self.assertEqual(first.rc, 1, output)
         self.assertIn("velto: could not copy %s (%s)\n" % (whole, os.strerror(5)), output)  # EIO
         self.assertEqual(files_of(pref), ["VELTO3.STN"])
         self.assertFalse(os.path.exists(os.path.join(save, "VELTO3.CFG")), "the game never ran")
 
         os.replace(whole + ".whole", whole)
-        second = harness.run(folder, [VELTO3, save], env, timeout=90)
-        output = second.err + folder.read_log()
-        harness.check_sanitizers(second.err, folder.read_log())
+        second, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
         self.assertEqual(second.rc, 0, output)
         self.assertNotIn("could not copy", output)
         self.assertEqual(read(os.path.join(pref, "VELTO3.VOL")), read(whole))
@@ -156,10 +148,8 @@ class UnreadableConfiguration(unittest.TestCase):
         os.chmod(config, 0)
         os.chmod(slot, 0)
         env = harness.headless_env(folder, VELTO_SCRIPT=script)
-        result = harness.run(folder, ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
-                                      VELTO3, save], env, timeout=90)
-        output = result.err + folder.read_log()
-        harness.check_sanitizers(result.err, folder.read_log())
+        as_nobody = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", VELTO3, save]
+        result, output = harness.run_checked(folder, as_nobody, env, timeout=90)
         self.assertEqual(result.rc, 0, output)
         self.assertIn("velto: cannot read %s (%s)\n" % (config, os.strerror(13)), output)  # EACCES
         self.assertIn("velto: cannot read %s (%s)\n" % (slot, os.strerror(13)), output)

@@ -80,10 +80,8 @@ class ProtectedFiles(unittest.TestCase):
         env = harness.headless_env(self.folder, VELTO_SCRIPT=self.folder.write(tag + ".txt", script),
                                    VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
                                    VELTO_SHOT_PATH=self.folder.path(tag), **extra)
-        result = harness.run(self.folder, ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
-                                           "--clear-groups", VELTO3, self.save], env, timeout=150)
-        output = result.err + self.folder.read_log()
-        harness.check_sanitizers(result.err, self.folder.read_log())
+        as_nobody = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", VELTO3, self.save]
+        result, output = harness.run_checked(self.folder, as_nobody, env, timeout=150)
         self.assertEqual(result.rc, 0, output)
         self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
         return output
@@ -136,9 +134,7 @@ class DeviceAndPlayersFiles(unittest.TestCase):
 
     def run_quit(self):
         env = harness.headless_env(self.folder, VELTO_SCRIPT=self.folder.write("script.txt", QUIT_SCRIPT))
-        result = harness.run(self.folder, [VELTO3, self.save], env, timeout=90)
-        output = result.err + self.folder.read_log()
-        harness.check_sanitizers(result.err, self.folder.read_log())
+        result, output = harness.run_checked(self.folder, [VELTO3, self.save], env, timeout=90)
         self.assertEqual(result.rc, 0, output)
         self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
         return output

@@ -47,13 +47,6 @@ def node(path):
     return stat.S_IFMT(info.st_mode), info.st_ino, stat.S_IMODE(info.st_mode)
 
 
-def run(test, folder, argv, env):
-    result = harness.run(folder, argv, env, timeout=TIMEOUT)
-    log_text = folder.read_log()
-    harness.check_sanitizers(result.err, log_text)
-    return result, result.err + log_text
-
-
 class SpecialConfiguration(unittest.TestCase):
     def test_the_game_plays_with_the_defaults_and_keeps_what_stands_there(self):
         for kind in ("named pipe", "folder"):
@@ -63,7 +56,7 @@ class SpecialConfiguration(unittest.TestCase):
                 make_special(config, kind)
                 before = node(config)
                 env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
-                result, output = run(self, folder, [VELTO3, save], env)
+                result, output = harness.run_checked(folder, [VELTO3, save], env, timeout=TIMEOUT)
                 self.assertEqual(result.rc, 0, output)
                 self.assertIn("velto: cannot read %s (%s)\n" % (config, NOT_REGULAR), output)
                 self.assertIn("velto: %s is left as it was, since it could not be read at start\n" % config, output)
@@ -82,7 +75,7 @@ class SpecialSlot(unittest.TestCase):
                 before = node(slot)
                 env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", RESTORE_SCRIPT),
                                            VELTO_SHOT_MS=str(RESTORE_BOX_MS), VELTO_SHOT_PATH=folder.path("shot"))
-                result, output = run(self, folder, [VELTO3, save], env)
+                result, output = harness.run_checked(folder, [VELTO3, save], env, timeout=TIMEOUT)
                 self.assertEqual(result.rc, 0, output)
                 self.assertIn("velto: cannot read %s (%s)\n" % (slot, NOT_REGULAR), output)
                 self.assertEqual(output.count("cannot read"), 1, output)
@@ -108,7 +101,7 @@ class SpecialEpisodeFile(unittest.TestCase):
                     before = node(path)
                     # Should the game start, the script ends it with status 0.
                     env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", QUIT_SCRIPT))
-                    result, output = run(self, folder, [VELTO3, folder.home], env)
+                    result, output = harness.run_checked(folder, [VELTO3, folder.home], env, timeout=TIMEOUT)
                     self.assertEqual(result.rc, 1, output)
                     self.assertEqual(result.err.count(DAMAGED), 1, result.err)
                     message = result.err[result.err.index(DAMAGED) + len(DAMAGED):].split("\n")
