@@ -239,10 +239,10 @@ TEST_F(ConfigFileTest, DamagedFiles) {
 // same node, its kind, a folder's file with its bytes, a link with its
 // target. Another load of a readable file writes again.
 TEST_F(ConfigFileTest, UnreadableFileIsNeverReplaced) {
-    enum Kind { FOLDER, FIFO, LINK_TO_FIFO, LINK_LOOP };
+    using enum velto_test::NotAFile;
     struct Case {
         const char* name;
-        Kind kind;
+        velto_test::NotAFile kind;
         std::string reason;
     };
     const Case cases[] = {
@@ -258,22 +258,8 @@ TEST_F(ConfigFileTest, UnreadableFileIsNeverReplaced) {
         SCOPED_TRACE(c.name);
         fs::remove_all(path_);
         fs::remove_all(pipe);
-        switch (c.kind) {
-        case FOLDER:
-            fs::create_directories(path_);
-            WriteFile(kept, keptBytes);
-            break;
-        case FIFO:
-            ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
-            break;
-        case LINK_TO_FIFO:
-            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-            fs::create_symlink(pipe.filename(), path_);
-            break;
-        case LINK_LOOP:
-            fs::create_symlink(CONFIG_FILE_NAME, path_);
-            break;
-        }
+        ASSERT_TRUE(velto_test::MakeNotAFile(path_, c.kind, pipe));
+        if (c.kind == FOLDER) WriteFile(kept, keptBytes);
         const fs::path node = c.kind == LINK_TO_FIFO ? pipe : fs::path(path_);
         struct stat before;
         ASSERT_EQ(lstat(node.c_str(), &before), 0);

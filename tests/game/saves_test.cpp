@@ -343,10 +343,10 @@ TEST_F(SavesTest, MissingSlotAnswersZeroAndChangesNothing) {
 // answers like a missing one without waiting on a pipe, with one line naming
 // the file and the reason; so does the level-start record's file.
 TEST_F(SavesTest, UnreadableSlotAnswersZeroAndSaysWhy) {
-    enum Kind { FOLDER, FIFO, LINK_TO_FIFO, LINK_LOOP };
+    using enum velto_test::NotAFile;
     struct Case {
         char slot;
-        Kind kind;
+        velto_test::NotAFile kind;
         std::string reason;
     };
     const Case cases[] = {
@@ -361,21 +361,8 @@ TEST_F(SavesTest, UnreadableSlotAnswersZeroAndSaysWhy) {
         SCOPED_TRACE(c.slot);
         const std::string path = SavePath(c.slot);
         fs::remove_all(pipe);
-        switch (c.kind) {
-        case FOLDER:
-            fs::create_directories(fs::path(path) / "inside");
-            break;
-        case FIFO:
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-            break;
-        case LINK_TO_FIFO:
-            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-            fs::create_symlink("pipe", path);
-            break;
-        case LINK_LOOP:
-            fs::create_symlink(fs::path(path).filename(), path);
-            break;
-        }
+        ASSERT_TRUE(velto_test::MakeNotAFile(path, c.kind, pipe));
+        if (c.kind == FOLDER) fs::create_directory(fs::path(path) / "inside");
         SetLive(POISON);
         u8 answer = 0xFF;
         std::string log;

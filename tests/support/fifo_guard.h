@@ -1,17 +1,44 @@
-// Tests of readers that meet a named pipe: a reader that waits on the pipe
-// makes its test fail within seconds instead of hanging it.
+// Tests of readers that meet something else than a file at a file's name:
+// the things to put there, and a guard so that a reader that waits on a
+// named pipe makes its test fail within seconds instead of hanging it.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
 
 namespace velto_test {
+
+// What a test puts at a file's name in place of the file; none needs root.
+enum class NotAFile { FOLDER, FIFO, LINK_TO_FIFO, LINK_LOOP };
+
+// Makes `kind` at `path`: an empty folder, a named pipe, a relative link to
+// the named pipe `pipe` (made here, in the same folder), or a link to its
+// own name. False when a call failed.
+inline bool MakeNotAFile(const std::filesystem::path& path, NotAFile kind, const std::filesystem::path& pipe) {
+    std::error_code failed;
+    switch (kind) {
+    case NotAFile::FOLDER:
+        return std::filesystem::create_directory(path, failed);
+    case NotAFile::FIFO:
+        return mkfifo(path.c_str(), 0600) == 0;
+    case NotAFile::LINK_TO_FIFO:
+        if (mkfifo(pipe.c_str(), 0600) != 0) return false;
+        std::filesystem::create_symlink(pipe.filename(), path, failed);
+        return !failed;
+    case NotAFile::LINK_LOOP:
+        std::filesystem::create_symlink(path.filename(), path, failed);
+        return !failed;
+    }
+    return false;
+}
 
 // Runs `body` on a thread of its own. When it has not returned within
 // `limit`, it is taken to wait on the pipe `fifo`: the pipe then gets a
