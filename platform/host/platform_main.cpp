@@ -484,11 +484,14 @@ void platform_page_flipped() {
     frame_pending.store(1);
 }
 
-// The ordered end: no handler runs after interrupts_shutdown, the audio
-// callback stops and the capture is put in place, the streams are flushed,
-// and _exit skips the exit-time destructors that the other threads could
-// still reach.
+// The ordered end: the page the game leaves is recorded as a present
+// would record it (in lockstep the loop waits in its settle until delivery
+// stops, so this is the one place that sees it every time), no handler runs
+// after interrupts_shutdown, the audio callback stops and the capture is
+// put in place, the streams are flushed, and _exit skips the exit-time
+// destructors that the other threads could still reach.
 void platform_exit(int status) {
+    frame_hash_presented();
     interrupts_shutdown();
     audio_shutdown();
     std::fflush(stdout);

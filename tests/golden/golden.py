@@ -10,8 +10,10 @@ leading '#' lines may hold settings, one a line:
     # first-map: N                the episode generated with --first-map N
     # save-file: NAME HEX         a file put in the save folder first
 It must end the program itself (quit_lines in tests/e2e/harness.py shows how).
-Its record, TOUR.golden, has one line per page flip, and one per present
-that found the shown page changed without a flip (a text screen, a fade):
+Its record, TOUR.golden, has one line per page flip, one per present that
+found the shown page changed without a flip (a text screen, a fade), and
+one for a page the game changed last before it ended (written by the game
+as it ends, with the time of the host pass it was let run in):
     <ms> flip|shown <page hash> <writes> <digest> <speaker writes> <digest>
 the host clock (the script's time), the page's hash (VELTO_FRAME_HASH), the
 OPL writes made since the line before: their number and the FNV-1a 64 of
