@@ -22,8 +22,9 @@
 void frame_hash_open(const char* path, bool with_clock = false);
 
 // Host loop (main thread), at each present (in lockstep once the game has
-// settled), and the game thread once at its end: with the clock on, the
-// "shown" line when the displayed page's hash differs from the last line's.
+// settled), and platform_exit once, on whichever thread ends the program:
+// with the clock on, the "shown" line when the displayed page's hash
+// differs from the last line's.
 void frame_hash_presented();
 
 // Host loop (main thread), each pass: the loop's clock in ms, for the lines
