@@ -216,6 +216,14 @@ void SyncFolderOf(const char* path) {
 
 int (*atomicFileLock)(int fd, int operation) = flock;
 
+void RemoveDeadTemporaries(const char* path) {
+    char target[PATH_SIZE];
+    if (path[0] == '\0' || FollowLinks(path, target) != 0) return;
+    char folder[PATH_SIZE];
+    const char* name = SplitFolder(target, folder);
+    RemoveLeftovers(folder, name);
+}
+
 bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContents, int* error) {
     const bool quiet = error != nullptr;
     int ignored = 0;

@@ -52,6 +52,11 @@ using FileContentsWriter = std::function<bool(std::FILE* fp)>;
 // that reports the failure in its own words.
 bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContents, int* error = nullptr);
 
+// Removes the dead temporary files of the file at `path` (the one its links
+// lead to), as a write of it does first. For the files a run may not write
+// at all, so that the leftovers of killed writers do not stay.
+void RemoveDeadTemporaries(const char* path);
+
 // Test seam: the lock call of the writer and of its sweep (flock). A test
 // may point it at a stand-in that fails, while no write runs, and puts it
 // back afterwards.
