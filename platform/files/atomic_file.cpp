@@ -138,10 +138,14 @@ void RemoveLeftovers(const char* folder, const char* name) {
         if (n < 0 || n >= static_cast<int>(sizeof leftover)) continue;
         // Only a regular file is opened (never a device or a pipe of that
         // name), for reading and writing so that an exclusive lock is to be
-        // had on NFS too; what cannot be opened or locked stays.
+        // had on NFS too, or for reading where this process may not write
+        // it (a leftover of a run as root in the player's folder), which a
+        // local lock allows; what cannot be opened or locked stays.
         struct stat named, held;
         if (lstat(leftover, &named) != 0 || !S_ISREG(named.st_mode)) continue;
-        const int fd = open(leftover, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        constexpr int FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = open(leftover, O_RDWR | FLAGS);
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = open(leftover, O_RDONLY | FLAGS);
         if (fd < 0) continue;
         if (atomicFileLock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             lstat(leftover, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {

@@ -419,6 +419,61 @@ TEST_F(AtomicFileTest, DeadWritersLeftoversGoAndLiveOnesAndThePlayersStay) {
     for (const std::string& name : players) EXPECT_EQ(ReadFile(dir / name), "the player's") << name;
 }
 
+// The sweep before a write, and RemoveDeadTemporaries, take the dead
+// leftovers of exactly the file at the path (beside the file its link leads
+// to): never a sibling slot's, nor those of a name one character shorter or
+// longer, nor one a living writer holds.
+TEST_F(AtomicFileTest, SweepTakesTheDeadLeftoversOfTheOneFileOnly) {
+    const struct {
+        const char* label;
+        void (*sweep)(const char* path);
+    } sweeps[] = {
+        {"a write", [](const char* path) { EXPECT_TRUE(WriteFileReplacing(path, WriteNew)); }},
+        {"RemoveDeadTemporaries", [](const char* path) { RemoveDeadTemporaries(path); }},
+    };
+    const std::vector<std::string> kept = {
+        "VELTO3.SV.velto-tmp~Abc123",   "VELTO3.SV4.velto-tmp~Abc123", "VELTO3.SV5.velto-tmp~Live01",
+        "VELTO3.SV55.velto-tmp~Abc123", "VELTO3.SVT.velto-tmp~Abc123",
+    };
+    for (const auto& s : sweeps) {
+        SCOPED_TRACE(s.label);
+        const fs::path dir = folder_.path() / s.label;
+        fs::create_directories(dir / "real");
+        fs::create_symlink("real/VELTO3.SV5", dir / "VELTO3.SV5");
+        WriteFile(dir / "real" / "VELTO3.SV5", "old");
+        for (const std::string& name : kept) WriteFile(dir / "real" / name, "kept");
+        WriteFile(dir / "real" / "VELTO3.SV5.velto-tmp~Dead01", "left over");
+        const int held = open((dir / "real" / "VELTO3.SV5.velto-tmp~Live01").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        s.sweep((dir / "VELTO3.SV5").c_str());
+        close(held);
+        EXPECT_EQ(Temporaries(dir / "real"), kept);
+        EXPECT_TRUE(fs::is_symlink(dir / "VELTO3.SV5"));
+    }
+}
+
+// A dead leftover this process may only read, as a run as root leaves in
+// the player's folder (root's, mode 0644), still goes: the sweep locks it
+// through a descriptor open for reading. One a living writer holds stays.
+// Run as root, the player is uid 65534 and the leftovers are root's;
+// otherwise they are the user's own, of mode 0444.
+TEST_F(AtomicFileTest, SweepRemovesADeadLeftoverItMayOnlyRead) {
+    GiveToPlayer(folder_.path());
+    const mode_t mode = IsRoot() ? 0644 : 0444;
+    for (const char* name : {"SAVE.DAT.velto-tmp~Dead01", "SAVE.DAT.velto-tmp~Live01"}) {
+        MakeFile(folder_.path() / name, "left over", geteuid(), getegid(), mode);
+    }
+    const int held = open((folder_.path() / "SAVE.DAT.velto-tmp~Live01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const Outcome outcome = AsPlayer([&] { return Writes(folder_.path() / "SAVE.DAT", true); });
+    close(held);
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(ReadFile(folder_.path() / "SAVE.DAT"), "new contents\n");
+    EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{"SAVE.DAT.velto-tmp~Live01"});
+}
+
 // Where a plain open for writing fails for a player (a file its owner
 // protected), the writer fails too, with the same reason and a line naming
 // it, and the file keeps its bytes and mode. A player is never root.
