@@ -3,7 +3,8 @@
 // stands at the path, and its line names the player's file; links,
 // permission bits, owner and group stay the player's, another owner's file
 // the player may write is written in place, whole or not at all on a full
-// disk; what a plain open for writing would refuse (with the effective ids)
+// disk, and a copy in place that fails keeps the new contents beside it;
+// what a plain open for writing would refuse (with the effective ids)
 // and what is no regular file stay as they are; writers of one file at once
 // never take each other's temporary file, the leftovers of dead writers of
 // exactly that file go, also those this process may only read, and the
@@ -619,6 +620,46 @@ TEST_F(AtomicFileTest, InPlaceWriteOnAFullDiskKeepsTheOldFileWhole) {
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(StatusOf(file).st_uid, OTHER);
     EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+}
+
+// A lock that, asked for a descriptor open for writing only (the old file,
+// just before the copy in place), first lowers the file-size limit to 512
+// bytes (room for the line of the failure), so that a longer copy fails
+// after its first bytes.
+int LockThenLimit(int fd, int operation) {
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 512;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    return flock(fd, operation);
+}
+
+// A copy in place that fails midway may have cut the old file: its line
+// says so, and the complete new contents stay in the temporary file it
+// names.
+TEST_F(AtomicFileTest, FailedCopyInPlaceKeepsTheNewContentsBeside) {
+    if (!IsRoot()) GTEST_SKIP() << "a process that is not root can make no file of another owner";
+    GiveToPlayer(folder_.path());
+    const fs::path file = folder_.path() / "VELTO3.CFG";
+    MakeFile(file, std::string(6000, 'o'), OTHER, OTHER, 0666);
+    const std::string bytes(4096, 'n');
+    const Outcome outcome = AsPlayer([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        atomicFileLock = LockThenLimit;
+        return Writes(file, false, [&bytes](std::FILE* fp) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+        });
+    });
+    EXPECT_FALSE(outcome.ok);
+    const std::vector<std::string> kept = Temporaries(folder_.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(folder_.path() / kept[0]), bytes);
+    EXPECT_EQ(outcome.line, "velto: VELTO3.CFG was not saved (" + std::string(std::strerror(EFBIG)) +
+                                "); the old file may be damaged: " + file.string() + "; the new contents are in " +
+                                (folder_.path() / kept[0]).string() + "\n");
+    EXPECT_EQ(StatusOf(file).st_uid, OTHER);
 }
 
 // A setgid install: the player's real group is its own, its effective group
