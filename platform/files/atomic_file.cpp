@@ -1,4 +1,5 @@
-// Write to a temporary file of this writer's own, sync, rename over the old file.
+// Write to a temporary file of this writer's own, sync, then rename it over
+// the old file or copy it into the old file in place.
 #include "platform/files/atomic_file.h"
 
 #include "platform/files/read_file.h"
@@ -10,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -40,19 +42,22 @@ Standing StandingAt(const char* path) {
 }
 
 // The one line of a failed write: the file by its bare name, the reason,
-// what became of the old file, the path as the caller gave it, and, where
-// they differ from it, the file its link leads to, the folder a create
-// failed in and the temporary file that holds the new contents.
+// what became of the old file (`kept`, or else what stands at the target
+// tells), the path as the caller gave it, and, where they differ from it,
+// the file its link leads to, the folder a create failed in and the
+// temporary file that holds the new contents.
 void ReportFailure(const char* path, const char* target, const char* reason, const char* folder,
-                   const char* temporary) {
+                   const char* temporary, const char* kept = nullptr) {
     const char* slash = std::strrchr(path, '/');
     const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
-    const char* kept = "it is left as it was";
-    switch (StandingAt(target != nullptr ? target : path)) {
-        case Standing::REGULAR: kept = "the old file is kept"; break;
-        case Standing::NOTHING: kept = "there is no old file"; break;
-        case Standing::OTHER:
-        case Standing::UNKNOWN: break;
+    if (kept == nullptr) {
+        kept = "it is left as it was";
+        switch (StandingAt(target != nullptr ? target : path)) {
+            case Standing::REGULAR: kept = "the old file is kept"; break;
+            case Standing::NOTHING: kept = "there is no old file"; break;
+            case Standing::OTHER:
+            case Standing::UNKNOWN: break;
+        }
     }
     const bool linked = target != nullptr && std::strcmp(target, path) != 0;
     std::fprintf(stderr, "velto: %s was not saved (%s%s%s); %s: %s%s%s%s%s%s\n", name, reason,
@@ -133,10 +138,14 @@ void RemoveLeftovers(const char* folder, const char* name) {
         if (n < 0 || n >= static_cast<int>(sizeof leftover)) continue;
         // Only a regular file is opened (never a device or a pipe of that
         // name), for reading and writing so that an exclusive lock is to be
-        // had on NFS too; what cannot be opened or locked stays.
+        // had on NFS too, or for reading where this process may not write
+        // it (a leftover of a run as root in the player's folder), which a
+        // local lock allows; what cannot be opened or locked stays.
         struct stat named, held;
         if (lstat(leftover, &named) != 0 || !S_ISREG(named.st_mode)) continue;
-        const int fd = open(leftover, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        constexpr int FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = open(leftover, O_RDWR | FLAGS);
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = open(leftover, O_RDONLY | FLAGS);
         if (fd < 0) continue;
         if (atomicFileLock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             lstat(leftover, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
@@ -212,9 +221,60 @@ void SyncFolderOf(const char* path) {
     close(fd);
 }
 
+// What stands at `target`, looked at as a plain open for writing would: 0
+// with *fd -1 for nothing there; 0 with *fd open for writing (without
+// truncating it) and *st its status for a regular file this process may
+// write, the open itself deciding with the effective ids; otherwise the
+// reason that open would give, or FILE_NOT_REGULAR for anything else than a
+// regular file, which stat only looks at (a named pipe or a device is never
+// opened).
+int OpenOldFile(const char* target, int* fd, struct stat* st) {
+    *fd = -1;
+    if (stat(target, st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(st->st_mode)) return FILE_NOT_REGULAR;
+    const int opened = open(target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) return errno == ENOENT ? 0 : errno;
+    // Whatever was put at the name since the look is looked at again.
+    int failed = 0;
+    if (fstat(opened, st) != 0) {
+        failed = errno;
+    } else if (!S_ISREG(st->st_mode)) {
+        failed = FILE_NOT_REGULAR;
+    }
+    if (failed != 0) {
+        close(opened);
+        return failed;
+    }
+    *fd = opened;
+    return 0;
+}
+
+// Copies the `size` bytes of the complete temporary file `from` over the old
+// file `to` from its start, cuts it to that size and syncs it. 0 or the
+// errno of the call that failed (EIO when it gave none).
+int CopyOver(int from, int to, off_t size) {
+    char buffer[16 * 1024];
+    for (off_t at = 0; at < size;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer));
+        const ssize_t got = pread(from, buffer, wanted, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : EIO;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = pwrite(to, buffer + done, static_cast<std::size_t>(got - done), at + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return put < 0 ? errno : EIO;
+            done += put;
+        }
+        at += got;
+    }
+    if (ftruncate(to, size) != 0 || fsync(to) != 0) return errno;
+    return 0;
+}
+
 }  // namespace
 
 int (*atomicFileLock)(int fd, int operation) = flock;
+int (*atomicFileChown)(int fd, uid_t owner, gid_t group) = fchown;
 
 void RemoveDeadTemporaries(const char* path) {
     char target[PATH_SIZE];
@@ -246,23 +306,11 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
         if (!quiet) ReportFailure(path, failed != 0 ? nullptr : target, FileErrorText(*error), nullptr, nullptr);
         return false;
     }
-    // What a plain open for writing would refuse stays as it is: an existing
-    // file this process may not write, and anything that is no regular file
-    // (stat only looks: a named pipe is never opened).
+    // What a plain open for writing would refuse stays as it is. The old
+    // file stays open for writing until the end, for the in-place road.
     struct stat old;
-    bool keepMode = false;
-    int refused = 0;
-    if (stat(target, &old) == 0) {
-        if (!S_ISREG(old.st_mode)) {
-            refused = FILE_NOT_REGULAR;
-        } else if (access(target, W_OK) != 0) {
-            refused = errno;
-        }
-        keepMode = true;
-    } else if (errno != ENOENT) {
-        refused = errno;
-    }
-    if (refused != 0) {
+    int oldFd = -1;
+    if (const int refused = OpenOldFile(target, &oldFd, &old); refused != 0) {
         *error = refused;
         if (!quiet) ReportFailure(path, target, FileErrorText(refused), nullptr, nullptr);
         return false;
@@ -276,11 +324,12 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
     const int lockFd = CreateTemporary(target, temporary);
     if (lockFd < 0) {
         *error = errno;
+        if (oldFd >= 0) close(oldFd);
         if (!quiet) ReportFailure(path, target, FileErrorText(*error), folder, nullptr);
         return false;
     }
     // The stream writes through a descriptor of its own, so that closing it
-    // keeps the lock until the rename is done.
+    // keeps the lock until the temporary file is renamed or removed.
     const int streamFd = dup(lockFd);
     std::FILE* fp = streamFd < 0 ? nullptr : fdopen(streamFd, "wb");
     if (fp == nullptr) {
@@ -289,12 +338,25 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
     }
     // The first call that fails gives the reason (errno right after it).
     bool ok = fp != nullptr;
+    bool inPlace = false;
+    struct stat made {};
     if (ok) {
         errno = 0;
         ok = writeContents(fp);
         if (!ok) *error = errno;
         if (ok && std::fflush(fp) != 0) ok = false, *error = errno;
-        if (ok && keepMode && fchmod(fileno(fp), old.st_mode & 07777) != 0) ok = false, *error = errno;
+        if (ok && fstat(fileno(fp), &made) != 0) ok = false, *error = errno;
+        if (ok && oldFd >= 0) {
+            // The old file's owner and group, given before its mode (a
+            // change of owner clears the set-id bits). Only root gives a
+            // file away, and a group only to one of the process's own: what
+            // cannot be given is kept by writing the old file in place.
+            const uid_t owner = old.st_uid != made.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+            const gid_t group = old.st_gid != made.st_gid ? old.st_gid : static_cast<gid_t>(-1);
+            const bool idsDiffer = owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1);
+            inPlace = idsDiffer && atomicFileChown(fileno(fp), owner, group) != 0;
+            if (!inPlace && fchmod(fileno(fp), old.st_mode & 07777) != 0) ok = false, *error = errno;
+        }
         if (ok && fsync(fileno(fp)) != 0) ok = false, *error = errno;
         if (std::fclose(fp) != 0 && ok) ok = false, *error = errno;
     }
@@ -302,6 +364,7 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
         // Only the incomplete new file goes; the old one is never touched.
         unlink(temporary);
         close(lockFd);
+        if (oldFd >= 0) close(oldFd);
         const bool cutShort = *error == 0;
         if (cutShort) *error = EIO;
         if (!quiet) {
@@ -311,9 +374,31 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
         return false;
     }
 
+    if (inPlace) {
+        // One copy at a time into the file: writers of different lengths
+        // would otherwise leave one's bytes after the other's end. Without
+        // locks the copy goes on as the temporary files do.
+        atomicFileLock(oldFd, LOCK_EX);
+        const int failed = CopyOver(lockFd, oldFd, made.st_size);
+        close(oldFd);
+        if (failed != 0) {
+            *error = failed;
+            close(lockFd);
+            if (!quiet) {
+                ReportFailure(path, target, FileErrorText(failed), nullptr, temporary, "the old file may be damaged");
+            }
+            return false;
+        }
+        unlink(temporary);
+        close(lockFd);
+        *error = 0;
+        return true;
+    }
+
     // rename replaces the old file in one step. A naive fallback would remove
     // the old file and retry, losing both when the retry fails too: here the
     // old file stays and the new contents wait in the temporary file.
+    if (oldFd >= 0) close(oldFd);
     if (std::rename(temporary, target) != 0) {
         *error = errno;
         close(lockFd);

@@ -1,28 +1,53 @@
-// Replacing a file whole without ever losing the old one: the configuration,
-// the saved games, the demo and the host's copies of the episode files. The
-// new contents go into a temporary file of this writer's own beside the file
-// ("<name>.tmp-" and six characters), which is written, flushed, synced to
-// disk and closed, each step checked, and then renamed over the old file;
-// the folder is synced after the rename. Nothing here removes the old file,
-// so a process that dies mid-write, a full disk or a rename that fails all
-// leave it as it was.
+// Replacing a file whole, keeping what a plain open for writing keeps: the
+// configuration, the saved games, the demo and the host's copies of the
+// episode files. The new contents always go first into a temporary file of
+// this writer's own beside the file ("<name>.velto-tmp~" and six
+// characters), which is written, flushed and synced, each step checked;
+// only a complete temporary file ever reaches the old file, so a process
+// that dies mid-write, a full disk or a write that fails leave the old file
+// as it was.
 //
 // The file replaced is the one a symbolic link at the path leads to (the
-// link stays a link). An existing file keeps its permission bits; a new one
-// gets those of a plain create (0666 less the umask).
+// link stays a link). An existing file keeps its permission bits, its owner
+// and its group; a new one gets what a plain create gives (0666 less the
+// umask, this process's owner, the folder's group rules). Where a plain open
+// for writing would refuse the file (decided by that open itself, with the
+// effective ids: a file its owner protected, a setgid program's shared
+// group file it may write), the writer refuses it too; what is no regular
+// file is never opened for writing nor replaced.
+//
+// Two roads lead from the temporary file to the file:
+// - the rename road, taken when the temporary file can be given the old
+//   file's owner and group (they are this process's anyway, or root gives
+//   them away): the temporary file is renamed over the old one and the
+//   folder synced. Never a half file: a reader, a crash or a power loss sees
+//   the old file or the new one.
+// - the in-place road, taken when they cannot (a player writing another
+//   owner's file, which is also the only file a sticky folder would refuse
+//   to rename over): the temporary file's contents are copied into the old
+//   file through a descriptor opened without O_CREAT, which is cut to size
+//   and synced, and the temporary file goes. The owner is kept, and a full
+//   disk still keeps the old file whole (it shows while the temporary file
+//   is written), but a crash or a failed write during the copy can leave it
+//   cut; a failed copy keeps the temporary file, which holds the new
+//   contents, and its line says so.
 //
 // Several processes may write one file at once: each writes its own
-// temporary file and holds a lock on it until its rename is done, so none
-// renames or removes another's. A writer first removes the temporary files
-// of its target whose lock is free (their writer died), so the leftovers of
-// killed writers do not pile up; only names of exactly the writer's form go,
-// and the mark ".velto-tmp~" is nothing a player types, so a file the player
-// named "VELTO3.CFG.tmp-backup" stays. Where the file system gives no locks
-// (flock fails, as on some network file systems), the writer goes on
-// without one: its exclusive create keeps writers apart, and the sweep,
-// which cannot lock either, removes nothing there. Any thread; the calls
-// share no state but the name generator's counter.
+// temporary file and holds a lock on it until it is renamed or removed, so
+// none renames or removes another's; copies in place hold a lock on the old
+// file, so each leaves one writer's whole contents. A writer first removes
+// the temporary files of its target whose lock is free (their writer died),
+// so the leftovers of killed writers do not pile up; only names of exactly
+// the writer's form for exactly that file go, and the mark ".velto-tmp~" is
+// nothing a player types, so a file the player named "VELTO3.CFG.tmp-backup"
+// stays. Where the file system gives no locks (flock fails, as on some
+// network file systems), the writer goes on without one: its exclusive
+// create keeps writers apart, and the sweep, which cannot lock either,
+// removes nothing there. Any thread; the calls share no state but the name
+// generator's counter.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <functional>
@@ -37,19 +62,21 @@ inline constexpr int ATOMIC_FILE_TEMPORARY_EXTRA = 17;
 using FileContentsWriter = std::function<bool(std::FILE* fp)>;
 
 // Replaces the file at `path` with what writeContents writes. True once the
-// new file stands there. Otherwise false, the old file untouched: a
-// temporary file that could not be made or written completely is removed;
-// when only the rename fails, the complete temporary file stays beside the
-// old one (until the next write of that file) and the line names it.
+// new contents stand there. Otherwise false, the old file untouched (but for
+// a copy in place that failed midway): a temporary file that could not be
+// made or written completely is removed; when only the rename or the copy
+// fails, the complete temporary file stays beside the old one (until the
+// next write of that file) and the line names it.
 // Without `error`, a failure is one line on standard error naming the file
 // by its bare name, the reason, what became of the old one and `path`:
 //   velto: VELTO3.CFG was not saved (No space left on device); the old file is kept: saves/VELTO3.CFG
 // ("there is no old file" when nothing stood there, "it is left as it was"
-// for what is no regular file; a link adds "(a link to TARGET)", a failed
-// create the folder it failed in, a failed rename "; the new contents are in
-// TEMPORARY"). With `error`, nothing is printed and *error is the reason
-// (an errno, EIO when the call gave none, or FILE_NOT_REGULAR), for a caller
-// that reports the failure in its own words.
+// for what is no regular file, "the old file may be damaged" after a failed
+// copy; a link adds "(a link to TARGET)", a failed create the folder it
+// failed in, a failed rename or copy "; the new contents are in TEMPORARY").
+// With `error`, nothing is printed and *error is the reason (an errno, EIO
+// when the call gave none, or FILE_NOT_REGULAR), for a caller that reports
+// the failure in its own words.
 bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContents, int* error = nullptr);
 
 // Removes the dead temporary files of the file at `path` (the one its links
@@ -57,7 +84,9 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
 // at all, so that the leftovers of killed writers do not stay.
 void RemoveDeadTemporaries(const char* path);
 
-// Test seam: the lock call of the writer and of its sweep (flock). A test
-// may point it at a stand-in that fails, while no write runs, and puts it
-// back afterwards.
+// Test seams: the lock call of the writer and of its sweep (flock), and the
+// call that gives the temporary file the old file's owner and group
+// (fchown; an id that stays is passed as -1). A test may point them at
+// stand-ins, while no write runs, and puts them back afterwards.
 extern int (*atomicFileLock)(int fd, int operation);
+extern int (*atomicFileChown)(int fd, uid_t owner, gid_t group);

@@ -16,7 +16,17 @@ std::FILE* OpenRegularFile(const char* path) {
     // O_NONBLOCK makes the open of a pipe without a writer return at once;
     // O_NOCTTY keeps a terminal from becoming the process's own.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A socket cannot be opened at all, nor a device without its driver:
+        // the name is looked at, so that they read as what is no regular
+        // file does.
+        const int failed = errno;
+        struct stat st;
+        const bool noFile = (failed == ENXIO || failed == ENODEV || failed == EOPNOTSUPP) && stat(path, &st) == 0 &&
+                            !S_ISREG(st.st_mode);
+        errno = noFile ? FILE_NOT_REGULAR : failed;
+        return nullptr;
+    }
     struct stat st;
     int failed = 0;
     if (fstat(fd, &st) != 0) {

@@ -1,14 +1,21 @@
-"""What the player protected, and what is no plain file, survives a game,
-end to end:
+"""What the player protected, what is another's, and what is no plain file
+survives a game, end to end. The player is an unprivileged user: run as
+root, the tests play as uid and gid 65534 (through setpriv), to whom the run
+folder is given; run as another user, as that user in folders of their own.
 
-- as an unprivileged player (root may write any file, as a plain open for
-  writing allows it), a configuration of mode 0444 and a save slot of mode
-  0444 or 000, after a game that toggles the sound and saves into that slot
-  from the help menu: both are byte for byte and mode for mode as they were,
-  the help menu says "Game NOT saved!", and the log names each file with
-  its reason;
+- a configuration of mode 0444 and a save slot of mode 0444 or 000, after a
+  game that toggles the sound and saves into that slot from the help menu:
+  both are byte for byte and mode for mode as they were, the help menu says
+  "Game NOT saved!", and the log names each file with its reason;
 - a configuration linked into a folder the player may not write: the line
   names the file, the reason, the folder and the link's target;
+- a run as root in the player's folder writes the configuration and a save
+  and leaves both the player's, whose next game saves both again;
+- a copy of the program installed setgid to a group saves into that group's
+  shared folder (mode 2775), into files of another player of that group,
+  which stay that player's;
+- another owner's configuration of mode 0666 in a sticky folder (1777) is
+  written in place, keeping its owner, and nothing is left beside it;
 - a configuration that is a link to a character device: the device stays
   that device, one line names it, the program ends with status 0;
 - a file of the player's named like a temporary file of the writer's
@@ -16,6 +23,7 @@ end to end:
 """
 import errno
 import os
+import shutil
 import stat
 import unittest
 
@@ -24,6 +32,11 @@ from text_cells import Font
 
 VELTO3 = os.path.join(harness.BUILD, "velto3")
 NOBODY = 65534
+IS_ROOT = os.geteuid() == 0
+# The player's ids: nobody's when the tests run as root, else the user's own.
+PLAYER = (NOBODY, NOBODY) if IS_ROOT else (os.getuid(), os.getgid())
+OTHER = 65533  # another player, neither root nor the player
+SHARED = 4242  # the group of a setgid install
 # The title comes after the credits: Esc asks to quit, Y confirms.
 QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
 # The game on map 1 runs from about 12.5 s: S toggles the sound (a box that
@@ -33,6 +46,7 @@ SAVE_SCRIPT = ("14000 tap s\n16000 tap space\n18000 tap f1\n20000 tap s\n22000 t
                harness.quit_lines(26000))
 SAVE_SHOTS = list(range(22500, 24400, 250))
 NOT_SAVED_BOX = ((13, 8, "Game NOT saved!"),)
+SAVED_BOX = ((15, 8, "Game Saved."),)
 # A configuration with the sound on, which the game's toggle turns off.
 CONFIGURATION = bytes([0x11, 0x1F, 0x1E, 0x20, 0x1D, 0x2A, 1, 1]) + b"4242 PLAYER\n" + b"0 \n" * 9
 RECORD = bytes(range(24))
@@ -64,27 +78,70 @@ def lines_naming(output, *paths):
     return [line for line in output.splitlines() if any(path in line for path in paths)]
 
 
+def ids_of(path):
+    info = os.lstat(path)
+    return info.st_uid, info.st_gid
+
+
+def sound_of(path):
+    """The configuration's sound switch (its eighth byte)."""
+    return read(path)[7]
+
+
+def give_to_player(test, folder, locked=()):
+    """Makes everything in the run folder the player's but the folders in
+    locked, which the player may not write: as root everything else is given
+    to nobody and locked stays root's (mode 0755); otherwise everything is
+    the user's already and locked is made 0555 until the test ends."""
+    if not IS_ROOT:
+        for path in locked:
+            os.chmod(path, 0o555)
+            test.addCleanup(os.chmod, path, 0o755)
+        return
+    for top, dirs, names in os.walk(folder.root):
+        for name in [top] + [os.path.join(top, n) for n in dirs + names]:
+            if name not in locked:
+                os.lchown(name, NOBODY, NOBODY)
+
+
+def run_game(test, folder, argv, script, shots=(), tag="shot", **extra):
+    """Runs argv headless in folder with the input script and screenshots
+    at shots; checks that it ended with status 0 at the orderly exit and
+    without a sanitizer report; returns standard error and the log together.
+    The log of an earlier run goes first (it may be another user's)."""
+    if os.path.exists(folder.log):
+        os.remove(folder.log)
+    env = harness.headless_env(folder, VELTO_SCRIPT=folder.write(tag + ".txt", script),
+                               VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
+                               VELTO_SHOT_PATH=folder.path(tag), **extra)
+    result, output = harness.run_checked(folder, argv, env, timeout=150)
+    test.assertEqual(result.rc, 0, output)
+    test.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
+    return output
+
+
+def as_player(argv):
+    """argv run as the player: through setpriv as nobody with no other group
+    when the tests run as root, else directly."""
+    if not IS_ROOT:
+        return list(argv)
+    return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + list(argv)
+
+
+def shows_any(font, folder, tag, box):
+    return any(font.shows(folder.path("%s-%dms.png" % (tag, ms)), box) for ms in SAVE_SHOTS)
+
+
 class ProtectedFiles(unittest.TestCase):
     def setUp(self):
         self.folder, self.save = harness.folder_with_save(self, "velto-protect-")
         self.config = os.path.join(self.save, "VELTO3.CFG")
 
-    def run_as_nobody(self, script, shots=(), tag="shot", roots=(), **extra):
-        """Runs velto3 as the unprivileged user, to whom everything in the
-        run folder is given except the folders named in roots; returns
-        standard error and the log together."""
-        for top, dirs, names in os.walk(self.folder.root):
-            for name in [top] + [os.path.join(top, n) for n in dirs + names]:
-                if name not in roots:
-                    os.lchown(name, NOBODY, NOBODY)
-        env = harness.headless_env(self.folder, VELTO_SCRIPT=self.folder.write(tag + ".txt", script),
-                                   VELTO_SHOT_MS=",".join(str(ms) for ms in shots),
-                                   VELTO_SHOT_PATH=self.folder.path(tag), **extra)
-        as_nobody = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", VELTO3, self.save]
-        result, output = harness.run_checked(self.folder, as_nobody, env, timeout=150)
-        self.assertEqual(result.rc, 0, output)
-        self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
-        return output
+    def run_as_player(self, script, shots=(), tag="shot", locked=(), **extra):
+        """Gives the run folder to the player (but locked) and runs velto3
+        as the player; returns standard error and the log together."""
+        give_to_player(self, self.folder, locked)
+        return run_game(self, self.folder, as_player([VELTO3, self.save]), script, shots, tag, **extra)
 
     def test_protected_configuration_and_slot_are_kept_and_the_save_says_so(self):
         font = Font(self.folder.data, 3)
@@ -98,11 +155,8 @@ class ProtectedFiles(unittest.TestCase):
                         os.chmod(path, 0o600)
                 write(self.config, CONFIGURATION, 0o444)
                 write(slot, RECORD, slot_mode)
-                if os.path.exists(self.folder.log):
-                    os.remove(self.folder.log)
-                output = self.run_as_nobody(SAVE_SCRIPT, SAVE_SHOTS, tag, VELTO_LEVEL="1")
-                self.assertTrue(any(font.shows(self.folder.path("%s-%dms.png" % (tag, ms)), NOT_SAVED_BOX)
-                                    for ms in SAVE_SHOTS), output)
+                output = self.run_as_player(SAVE_SCRIPT, SAVE_SHOTS, tag, VELTO_LEVEL="1")
+                self.assertTrue(shows_any(font, self.folder, tag, NOT_SAVED_BOX), output)
                 self.assertIn(not_saved(slot, denied, "the old file is kept"), output)
                 self.assertIn(not_saved(self.config, denied, "the old file is kept"), output)
                 self.assertEqual(output.count("was not saved"), 2, output)
@@ -118,13 +172,95 @@ class ProtectedFiles(unittest.TestCase):
         target = os.path.join(locked, "VELTO3.CFG")
         write(target, CONFIGURATION)
         os.symlink(target, self.config)
-        # The folder stays root's (mode 0755); the file in it is the player's.
-        output = self.run_as_nobody(QUIT_SCRIPT, roots=(locked,))
+        # The folder is not the player's to write; the file in it is the player's.
+        output = self.run_as_player(QUIT_SCRIPT, locked=(locked,))
         self.assertIn("velto: VELTO3.CFG was not saved (%s in the folder %s); the old file is kept: %s "
                       "(a link to %s)\n" % (os.strerror(errno.EACCES), locked, self.config, target), output)
         self.assertEqual(read(target), CONFIGURATION)
         self.assertEqual(os.listdir(locked), ["VELTO3.CFG"])
         self.assertTrue(os.path.islink(self.config))
+
+    def test_a_run_as_root_leaves_the_players_files_the_players(self):
+        # A run as root in the player's folder writes the configuration and
+        # a save into the player's files, which stay the player's; the
+        # player's next game saves both. Run by a user who is not root, no
+        # run as root can come first: the case is then the player's game in
+        # their own files, which keep their owner.
+        font = Font(self.folder.data, 3)
+        slot = os.path.join(self.save, "VELTO3.SV5")
+        write(self.config, CONFIGURATION)
+        write(slot, RECORD)
+        give_to_player(self, self.folder)
+        runs = (("root", [VELTO3, self.save]),) if IS_ROOT else ()
+        runs += (("player", as_player([VELTO3, self.save])),)
+        sound = sound_of(self.config)
+        for who, argv in runs:
+            with self.subTest(run=who):
+                write(slot, RECORD)  # in place: its owner stays
+                output = run_game(self, self.folder, argv, SAVE_SCRIPT, SAVE_SHOTS, who, VELTO_LEVEL="1")
+                sound ^= 1
+                self.assertNotIn("was not saved", output)
+                self.assertTrue(shows_any(font, self.folder, who, SAVED_BOX), output)
+                self.assertEqual(sound_of(self.config), sound)
+                self.assertEqual(len(read(slot)), len(RECORD))
+                self.assertNotEqual(read(slot), RECORD)
+                self.assertEqual(sorted(os.listdir(self.save)), ["VELTO3.CFG", "VELTO3.SV5"])
+                self.assertEqual([ids_of(path) for path in (self.save, self.config, slot)], [PLAYER] * 3)
+
+    def test_a_setgid_copy_saves_into_a_shared_groups_files(self):
+        # A copy of the program installed setgid to the shared group, run by
+        # the player, whose real group is its own: the shared folder (2775)
+        # and another player's group-writable files in it are the group's to
+        # write, as a plain open with the effective ids allows, and the files
+        # stay that player's. Run by a user who is not root, there is no
+        # other player nor a group the user may give a program but their
+        # own: the case is then the user's own setgid copy and files.
+        owner, group = (OTHER, SHARED) if IS_ROOT else PLAYER
+        slot = os.path.join(self.save, "VELTO3.SV5")
+        write(self.config, CONFIGURATION)
+        write(slot, RECORD)
+        give_to_player(self, self.folder)
+        program = self.folder.path("velto3")
+        shutil.copy(VELTO3, program)
+        os.chown(program, os.geteuid(), group)
+        for path in (self.save, self.config, slot):
+            os.chown(path, owner, group)
+        os.chmod(program, 0o2755)
+        os.chmod(self.save, 0o2775)
+        for path in (self.config, slot):
+            os.chmod(path, 0o664)
+        output = run_game(self, self.folder, as_player([program, self.save]), SAVE_SCRIPT, SAVE_SHOTS,
+                          VELTO_LEVEL="1")
+        self.assertNotIn("was not saved", output)
+        self.assertEqual(sound_of(self.config), 0)
+        self.assertNotEqual(read(slot), RECORD)
+        self.assertEqual([ids_of(path) for path in (self.config, slot)], [(owner, group)] * 2)
+        self.assertEqual((mode_of(self.config), mode_of(slot)), (0o664, 0o664))
+        self.assertEqual(sorted(os.listdir(self.save)), ["VELTO3.CFG", "VELTO3.SV5"])
+
+    def test_another_owners_configuration_in_a_sticky_folder_is_written_in_place(self):
+        # A sticky folder refuses to rename over another owner's file: the
+        # player's write goes into the file itself, which keeps its owner,
+        # mode and inode, and nothing stays beside it. Run by a user who is
+        # not root, there is no other owner: the file and the folder are
+        # then the user's own, and the file is replaced whole by a rename.
+        owner = (OTHER, OTHER) if IS_ROOT else PLAYER
+        write(self.config, CONFIGURATION)
+        give_to_player(self, self.folder)
+        os.chown(self.save, *((0, 0) if IS_ROOT else PLAYER))
+        os.chown(self.config, *owner)
+        os.chmod(self.save, 0o1777)
+        os.chmod(self.config, 0o666)
+        before = os.stat(self.config).st_ino
+        output = run_game(self, self.folder, as_player([VELTO3, self.save]), SAVE_SCRIPT, SAVE_SHOTS,
+                          VELTO_LEVEL="1")
+        self.assertNotIn("was not saved", output)
+        self.assertEqual(sound_of(self.config), 0)
+        self.assertEqual(ids_of(self.config), owner)
+        self.assertEqual(mode_of(self.config), 0o666)
+        self.assertEqual(os.stat(self.config).st_ino == before, IS_ROOT)
+        self.assertEqual(sorted(os.listdir(self.save)), ["VELTO3.CFG", "VELTO3.SV5"])
+        self.assertEqual(ids_of(os.path.join(self.save, "VELTO3.SV5")), PLAYER)
 
 
 class DeviceAndPlayersFiles(unittest.TestCase):

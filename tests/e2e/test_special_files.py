@@ -9,17 +9,24 @@ and folders):
   a line naming it, and the session's configuration is still written at exit;
 - as an episode file: the program ends at start with status 1, naming the
   file and saying that it is not a regular file;
-- as the input script: one line naming it and why, and the game goes on.
+- as the input script: one line naming it and why, and the game goes on;
+- as a save slot, through a link, when the help menu saves into it: the
+  help menu says "Game NOT saved!", a line says why, and the node and the
+  link stay as they were.
+
+Sockets, which cannot be opened at all, read as what is no regular file.
 
 Every run has a timeout of its own, so a reader that waits again fails the
 test within seconds.
 """
 import os
+import socket
 import stat
 import unittest
 
 import harness
 import text_cells
+from test_protected_files import NOT_SAVED_BOX, SAVE_SCRIPT, SAVE_SHOTS
 
 VELTO3 = os.path.join(harness.BUILD, "velto3")
 QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
@@ -37,19 +44,26 @@ TIMEOUT = 30
 def make_special(path, kind):
     if kind == "named pipe":
         os.mkfifo(path, 0o600)
+    elif kind == "socket":
+        # Bound and closed: the node stays, and nobody listens.
+        with socket.socket(socket.AF_UNIX) as listener:
+            listener.bind(path)
+    elif kind == "device":
+        # The null device's numbers, made in the test's own folder.
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
     else:
         os.mkdir(path)
 
 
 def node(path):
-    """What stands at path, for comparing before and after a run: kind, inode, mode."""
+    """What stands at path, for comparing before and after a run: kind, inode, mode, device numbers."""
     info = os.lstat(path)
-    return stat.S_IFMT(info.st_mode), info.st_ino, stat.S_IMODE(info.st_mode)
+    return stat.S_IFMT(info.st_mode), info.st_ino, stat.S_IMODE(info.st_mode), info.st_rdev
 
 
 class SpecialConfiguration(unittest.TestCase):
     def test_the_game_plays_with_the_defaults_and_keeps_what_stands_there(self):
-        for kind in ("named pipe", "folder"):
+        for kind in ("named pipe", "folder", "socket"):
             with self.subTest(kind=kind):
                 folder, save = harness.folder_with_save(self, "velto-special-cfg-")
                 config = os.path.join(save, "VELTO3.CFG")
@@ -88,10 +102,37 @@ class SpecialSlot(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(save)), ["VELTO3.CFG", "VELTO3.SV3"])
 
 
+class SpecialSlotSaved(unittest.TestCase):
+    def test_a_save_into_a_link_to_a_node_is_refused_and_the_node_stays(self):
+        # Only root may make a device node.
+        kinds = ("named pipe", "device") if os.geteuid() == 0 else ("named pipe",)
+        for kind in kinds:
+            with self.subTest(kind=kind):
+                folder, save = harness.folder_with_save(self, "velto-special-save-")
+                target = folder.path("node")
+                make_special(target, kind)
+                slot = os.path.join(save, "VELTO3.SV5")
+                os.symlink(target, slot)
+                before = node(target)
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SAVE_SCRIPT),
+                                           VELTO_SHOT_MS=",".join(str(ms) for ms in SAVE_SHOTS),
+                                           VELTO_SHOT_PATH=folder.path("shot"), VELTO_LEVEL="1")
+                result, output = harness.run_checked(folder, [VELTO3, save], env, timeout=150)
+                self.assertEqual(result.rc, 0, output)
+                font = text_cells.Font(folder.data, 3)
+                self.assertTrue(any(font.shows(folder.path("shot-%dms.png" % ms), NOT_SAVED_BOX)
+                                    for ms in SAVE_SHOTS), output)
+                self.assertIn("velto: VELTO3.SV5 was not saved (%s); it is left as it was: %s (a link to %s)\n"
+                              % (NOT_REGULAR, slot, target), output)
+                self.assertEqual(node(target), before)
+                self.assertEqual(os.readlink(slot), target)
+                self.assertEqual(sorted(os.listdir(save)), ["VELTO3.CFG", "VELTO3.SV5"])
+
+
 class SpecialEpisodeFile(unittest.TestCase):
     def test_the_program_ends_at_start_naming_the_file(self):
         for name in ("VELTO3.STN", "VELTO3.VOL"):
-            for kind in ("named pipe", "folder"):
+            for kind in ("named pipe", "folder", "socket"):
                 with self.subTest(file=name, kind=kind):
                     folder = harness.RunFolder(prefix="velto-special-episode-", copy_episodes=True)
                     self.addCleanup(folder.cleanup)

@@ -1,16 +1,22 @@
 // Replacing a file through a temporary one of the writer's own: a normal
 // write replaces the contents; a failed write or rename never touches what
-// stands at the path, and its line names the player's file; links and
-// permission bits stay the player's; what a plain open for writing would
-// refuse and what is no regular file stay as they are; writers of one file
-// at once never take each other's temporary file, the leftovers of dead
-// writers go and the player's own files of similar names stay; without
-// locks the writer still writes.
+// stands at the path, and its line names the player's file; links,
+// permission bits, owner and group stay the player's, another owner's file
+// the player may write is written in place, whole or not at all on a full
+// disk, and a copy in place that fails keeps the new contents beside it;
+// what a plain open for writing would refuse (with the effective ids)
+// and what is no regular file stay as they are; writers of one file at once
+// never take each other's temporary file, the leftovers of dead writers of
+// exactly that file go, also those this process may only read, and the
+// player's own files of similar names stay; without locks the writer still
+// writes. Run as root, the cases of a player run in a child of uid and gid
+// 65534; run as another user, as that user.
 #include "platform/files/atomic_file.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -18,12 +24,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +86,114 @@ std::string BytesOf(const fs::path& path) {
 std::string NotSaved(const fs::path& path, const std::string& reason, const std::string& kept) {
     return "velto: " + path.filename().string() + " was not saved (" + reason + "); " + kept + ": " +
            path.string() + "\n";
+}
+
+constexpr uid_t NOBODY = 65534;  // the player a test run as root plays as
+constexpr uid_t OTHER = 65533;   // another owner, neither root nor the player
+constexpr gid_t SHARED = 4242;   // the group a shared install is setgid to
+
+bool IsRoot() { return geteuid() == 0; }
+
+struct stat StatusOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Makes `path` the player's: uid and gid 65534 when the tests run as root
+// (the player's child then may write it), else it is the user's already.
+void GiveToPlayer(const fs::path& path) {
+    if (IsRoot()) {
+        ASSERT_EQ(lchown(path.c_str(), NOBODY, NOBODY), 0) << path;
+    }
+}
+
+// A file with `bytes`, owner, group and mode.
+void MakeFile(const fs::path& path, const std::string& bytes, uid_t owner, gid_t group, mode_t mode) {
+    WriteFile(path, bytes);
+    ASSERT_EQ(lchown(path.c_str(), owner, group), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// What a write gave in the process that made it.
+struct Outcome {
+    bool ok = false;
+    int error = 0;     // a quiet write's reason
+    std::string line;  // what it printed
+};
+
+// A loud write of `path` (its line captured), or a quiet one (its reason kept).
+Outcome Writes(const fs::path& path, bool quiet, const FileContentsWriter& contents = WriteNew) {
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    outcome.ok = WriteFileReplacing(path.c_str(), contents, quiet ? &outcome.error : nullptr);
+    outcome.line = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+// The ids a player's child runs with: its user (real and effective), its
+// real group and its effective group.
+struct Ids {
+    uid_t uid;
+    gid_t realGid;
+    gid_t gid;
+};
+constexpr Ids PLAYER{NOBODY, NOBODY, NOBODY};
+
+// Runs `body` as a player who is not root: when the tests run as root, in a
+// forked child with `ids` and no supplementary groups, whose outcome comes
+// back through a pipe (a child that cannot take the ids, or that has not
+// ended within 20 s, fails the test); otherwise right here, as the user
+// running the tests, whose ids these are.
+Outcome AsPlayer(const std::function<Outcome()>& body, const Ids& ids = PLAYER) {
+    if (!IsRoot()) return body();
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return {};
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        alarm(20);
+        if (setgroups(0, nullptr) != 0 || setresgid(ids.realGid, ids.gid, ids.gid) != 0 ||
+            setresuid(ids.uid, ids.uid, ids.uid) != 0) {
+            _exit(2);
+        }
+        const Outcome outcome = body();
+        const int head[3] = {outcome.ok ? 1 : 0, outcome.error, static_cast<int>(outcome.line.size())};
+        const bool sent = write(channel[1], head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                          write(channel[1], outcome.line.data(), outcome.line.size()) ==
+                              static_cast<ssize_t>(outcome.line.size());
+        _exit(sent ? 0 : 3);
+    }
+    close(channel[1]);
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome outcome;
+    int head[3] = {};
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got.size() < sizeof head) {
+        ADD_FAILURE() << "the player's child failed (status " << status << ")";
+        outcome.error = -1;
+        return outcome;
+    }
+    std::memcpy(head, got.data(), sizeof head);
+    outcome.ok = head[0] != 0;
+    outcome.error = head[1];
+    outcome.line = got.substr(sizeof head);
+    EXPECT_EQ(outcome.line.size(), static_cast<std::size_t>(head[2]));
+    return outcome;
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -304,36 +420,276 @@ TEST_F(AtomicFileTest, DeadWritersLeftoversGoAndLiveOnesAndThePlayersStay) {
     for (const std::string& name : players) EXPECT_EQ(ReadFile(dir / name), "the player's") << name;
 }
 
-// Where a plain open for writing fails (a file its owner protected; root may
-// write it), the writer fails too, with the same reason, and the file keeps
-// its bytes; where the open succeeds, the file is replaced. Either way its
-// mode stays. (As root, as the tests run in CI, both files are replaced:
-// the refusal itself is seen end to end as an unprivileged player.)
-TEST_F(AtomicFileTest, ProtectedFileIsRefusedWhereAPlainOpenWouldBe) {
+// The sweep before a write, and RemoveDeadTemporaries, take the dead
+// leftovers of exactly the file at the path (beside the file its link leads
+// to): never a sibling slot's, nor those of a name one character shorter or
+// longer, nor one a living writer holds.
+TEST_F(AtomicFileTest, SweepTakesTheDeadLeftoversOfTheOneFileOnly) {
+    const struct {
+        const char* label;
+        void (*sweep)(const char* path);
+    } sweeps[] = {
+        {"a write", [](const char* path) { EXPECT_TRUE(WriteFileReplacing(path, WriteNew)); }},
+        {"RemoveDeadTemporaries", [](const char* path) { RemoveDeadTemporaries(path); }},
+    };
+    const std::vector<std::string> kept = {
+        "VELTO3.SV.velto-tmp~Abc123",   "VELTO3.SV4.velto-tmp~Abc123", "VELTO3.SV5.velto-tmp~Live01",
+        "VELTO3.SV55.velto-tmp~Abc123", "VELTO3.SVT.velto-tmp~Abc123",
+    };
+    for (const auto& s : sweeps) {
+        SCOPED_TRACE(s.label);
+        const fs::path dir = folder_.path() / s.label;
+        fs::create_directories(dir / "real");
+        fs::create_symlink("real/VELTO3.SV5", dir / "VELTO3.SV5");
+        WriteFile(dir / "real" / "VELTO3.SV5", "old");
+        for (const std::string& name : kept) WriteFile(dir / "real" / name, "kept");
+        WriteFile(dir / "real" / "VELTO3.SV5.velto-tmp~Dead01", "left over");
+        const int held = open((dir / "real" / "VELTO3.SV5.velto-tmp~Live01").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        s.sweep((dir / "VELTO3.SV5").c_str());
+        close(held);
+        EXPECT_EQ(Temporaries(dir / "real"), kept);
+        EXPECT_TRUE(fs::is_symlink(dir / "VELTO3.SV5"));
+    }
+}
+
+// A dead leftover this process may only read, as a run as root leaves in
+// the player's folder (root's, mode 0644), still goes: the sweep locks it
+// through a descriptor open for reading. One a living writer holds stays.
+// Run as root, the player is uid 65534 and the leftovers are root's;
+// otherwise they are the user's own, of mode 0444.
+TEST_F(AtomicFileTest, SweepRemovesADeadLeftoverItMayOnlyRead) {
+    GiveToPlayer(folder_.path());
+    const mode_t mode = IsRoot() ? 0644 : 0444;
+    for (const char* name : {"SAVE.DAT.velto-tmp~Dead01", "SAVE.DAT.velto-tmp~Live01"}) {
+        MakeFile(folder_.path() / name, "left over", geteuid(), getegid(), mode);
+    }
+    const int held = open((folder_.path() / "SAVE.DAT.velto-tmp~Live01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const Outcome outcome = AsPlayer([&] { return Writes(folder_.path() / "SAVE.DAT", true); });
+    close(held);
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(ReadFile(folder_.path() / "SAVE.DAT"), "new contents\n");
+    EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{"SAVE.DAT.velto-tmp~Live01"});
+}
+
+// Where a plain open for writing fails for a player (a file its owner
+// protected), the writer fails too, with the same reason and a line naming
+// it, and the file keeps its bytes and mode. A player is never root.
+TEST_F(AtomicFileTest, ProtectedFileIsRefusedForItsOwner) {
+    GiveToPlayer(folder_.path());
+    const fs::path file = folder_.path() / "KEPT.DAT";
     for (const mode_t mode : {mode_t{0444}, mode_t{0000}}) {
         SCOPED_TRACE(mode);
-        const fs::path file = folder_.path() / "KEPT.DAT";
         fs::remove(file);
         WriteFile(file, "the player's bytes");
+        GiveToPlayer(file);
         ASSERT_EQ(chmod(file.c_str(), mode), 0);
-        errno = 0;
-        const int plain = open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        const int plainError = plain < 0 ? errno : 0;
-        if (plain >= 0) close(plain);
 
-        int error = -1;
-        testing::internal::CaptureStderr();
-        const bool quiet = WriteFileReplacing(file.c_str(), WriteNew, &error);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(quiet, plainError == 0);
-        EXPECT_EQ(error, plainError);
+        const Outcome quiet = AsPlayer([&] { return Writes(file, true); });
+        EXPECT_FALSE(quiet.ok);
+        EXPECT_EQ(quiet.error, EACCES);
+        EXPECT_EQ(quiet.line, "");
+        const Outcome loud = AsPlayer([&] { return Writes(file, false); });
+        EXPECT_FALSE(loud.ok);
+        EXPECT_EQ(loud.line, NotSaved(file, std::strerror(EACCES), "the old file is kept"));
         EXPECT_EQ(Mode(file), mode);
-        EXPECT_EQ(BytesOf(file), plainError == 0 ? "new contents\n" : "the player's bytes");
-        EXPECT_EQ(Write("KEPT.DAT", WriteNew), plainError == 0);
-        EXPECT_EQ(err_, plainError == 0 ? "" : NotSaved(file, std::strerror(plainError), "the old file is kept"));
-        EXPECT_EQ(Mode(file), mode);
-        EXPECT_EQ(BytesOf(file), plainError == 0 ? "new contents\n" : "the player's bytes");
+        EXPECT_EQ(BytesOf(file), "the player's bytes");
         EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+    }
+}
+
+// Root may write any file, as a plain open by root may: a protected file is
+// replaced and keeps its mode.
+TEST_F(AtomicFileTest, RootReplacesAProtectedFileAsAPlainOpenDoes) {
+    if (!IsRoot()) GTEST_SKIP() << "only a process run as root may write a file its owner protected";
+    const fs::path file = folder_.path() / "KEPT.DAT";
+    for (const mode_t mode : {mode_t{0444}, mode_t{0000}}) {
+        SCOPED_TRACE(mode);
+        fs::remove(file);
+        MakeFile(file, "the player's bytes", NOBODY, NOBODY, mode);
+        EXPECT_TRUE(Write("KEPT.DAT", WriteNew)) << err_;
+        EXPECT_EQ(err_, "");
+        EXPECT_EQ(Mode(file), mode);
+        EXPECT_EQ(BytesOf(file), "new contents\n");
+        EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+    }
+}
+
+std::vector<std::pair<uid_t, gid_t>> chowns;
+int CountedChown(int fd, uid_t owner, gid_t group) {
+    chowns.emplace_back(owner, group);
+    return fchown(fd, owner, group);
+}
+
+// A replaced file keeps its owner and group, and is replaced whole (a new
+// inode). Only root gives a file away: as root, a player's file (uid and gid
+// 65534) and a file whose group alone is the player's stay so after root
+// writes them, each with the one change of owner it needs; for any user, a
+// file of the user's own keeps them with no change of owner asked for.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
+    constexpr uid_t SAME_OWNER = static_cast<uid_t>(-1);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        std::vector<std::pair<uid_t, gid_t>> chowns;
+    };
+    std::vector<Case> cases = {{"MINE.DAT", geteuid(), getegid(), {}}};
+    if (IsRoot()) {
+        cases.push_back({"PLAYERS.DAT", NOBODY, NOBODY, {{NOBODY, NOBODY}}});
+        cases.push_back({"GROUPS.DAT", 0, NOBODY, {{SAME_OWNER, NOBODY}}});
+    }
+    int (*const realChown)(int, uid_t, gid_t) = atomicFileChown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_.path() / c.name;
+        MakeFile(file, "old contents", c.owner, c.group, 0640);
+        const ino_t before = StatusOf(file).st_ino;
+        chowns.clear();
+        atomicFileChown = CountedChown;
+        const bool ok = Write(c.name, WriteNew);
+        atomicFileChown = realChown;
+        EXPECT_TRUE(ok) << err_;
+        EXPECT_EQ(ReadFile(file), "new contents\n");
+        const struct stat after = StatusOf(file);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_NE(after.st_ino, before);
+        EXPECT_EQ(chowns, c.chowns);
+    }
+    EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+}
+
+// A player's write of another owner's file that the player may write: the
+// file is written in place, keeping its owner, group, mode and inode, and no
+// temporary file stays; so in a sticky shared folder (1777), which refuses
+// to rename over another's file, and in a plain folder of the player's.
+TEST_F(AtomicFileTest, PlayersWriteOfAnotherOwnersFileIsMadeInPlace) {
+    if (!IsRoot()) GTEST_SKIP() << "a process that is not root can make no file of another owner";
+    GiveToPlayer(folder_.path());
+    struct Case {
+        const char* folder;
+        uid_t folderOwner;
+        mode_t folderMode;
+    };
+    for (const Case& c : {Case{"sticky", 0, 01777}, Case{"plain", NOBODY, 0755}}) {
+        SCOPED_TRACE(c.folder);
+        const fs::path dir = folder_.path() / c.folder;
+        fs::create_directory(dir);
+        ASSERT_EQ(lchown(dir.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(dir.c_str(), c.folderMode), 0);
+        const fs::path file = dir / "VELTO3.CFG";
+        MakeFile(file, "old contents, longer than the new ones\n", OTHER, OTHER, 0666);
+        const ino_t before = StatusOf(file).st_ino;
+
+        const Outcome outcome = AsPlayer([&] { return Writes(file, false); });
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.line, "");
+        EXPECT_EQ(ReadFile(file), "new contents\n");
+        const struct stat after = StatusOf(file);
+        EXPECT_EQ(after.st_uid, OTHER);
+        EXPECT_EQ(after.st_gid, OTHER);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        EXPECT_EQ(after.st_ino, before);
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
+// On the in-place road a full disk shows while the temporary file is
+// written, before the old file is touched: it stays whole, its owner kept,
+// and nothing stays beside it.
+TEST_F(AtomicFileTest, InPlaceWriteOnAFullDiskKeepsTheOldFileWhole) {
+    if (!IsRoot()) GTEST_SKIP() << "a process that is not root can make no file of another owner";
+    GiveToPlayer(folder_.path());
+    const fs::path file = folder_.path() / "VELTO3.SV5";
+    const std::string old(6000, 'o');
+    MakeFile(file, old, OTHER, OTHER, 0666);
+    const std::string bytes(64 * 1024, 'n');
+    const Outcome outcome = AsPlayer([&] {
+        FileSizeLimit limit(4096);
+        return Writes(file, true, [&bytes](std::FILE* fp) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+        });
+    });
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, EFBIG);
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(StatusOf(file).st_uid, OTHER);
+    EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+}
+
+// A lock that, asked for a descriptor open for writing only (the old file,
+// just before the copy in place), first lowers the file-size limit to 512
+// bytes (room for the line of the failure), so that a longer copy fails
+// after its first bytes.
+int LockThenLimit(int fd, int operation) {
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 512;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    return flock(fd, operation);
+}
+
+// A copy in place that fails midway may have cut the old file: its line
+// says so, and the complete new contents stay in the temporary file it
+// names.
+TEST_F(AtomicFileTest, FailedCopyInPlaceKeepsTheNewContentsBeside) {
+    if (!IsRoot()) GTEST_SKIP() << "a process that is not root can make no file of another owner";
+    GiveToPlayer(folder_.path());
+    const fs::path file = folder_.path() / "VELTO3.CFG";
+    MakeFile(file, std::string(6000, 'o'), OTHER, OTHER, 0666);
+    const std::string bytes(4096, 'n');
+    const Outcome outcome = AsPlayer([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        atomicFileLock = LockThenLimit;
+        return Writes(file, false, [&bytes](std::FILE* fp) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+        });
+    });
+    EXPECT_FALSE(outcome.ok);
+    const std::vector<std::string> kept = Temporaries(folder_.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(folder_.path() / kept[0]), bytes);
+    EXPECT_EQ(outcome.line, "velto: VELTO3.CFG was not saved (" + std::string(std::strerror(EFBIG)) +
+                                "); the old file may be damaged: " + file.string() + "; the new contents are in " +
+                                (folder_.path() / kept[0]).string() + "\n");
+    EXPECT_EQ(StatusOf(file).st_uid, OTHER);
+}
+
+// A setgid install: the player's real group is its own, its effective group
+// the shared one, as a program installed setgid to that group runs. A
+// group-writable file of that group in the group's shared folder (2775)
+// saves, as a plain open with the effective ids allows, whoever made it:
+// the player (renamed over) or another player (written in place); owner,
+// group and mode stay.
+TEST_F(AtomicFileTest, EffectiveGroupMayWriteASharedGroupsFile) {
+    if (!IsRoot()) GTEST_SKIP() << "only a setgid program gives a process that is not root an effective group "
+                                   "other than its real one";
+    GiveToPlayer(folder_.path());
+    const fs::path dir = folder_.path() / "shared";
+    fs::create_directory(dir);
+    ASSERT_EQ(lchown(dir.c_str(), 0, SHARED), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 02775), 0);
+    for (const uid_t owner : {NOBODY, OTHER}) {
+        SCOPED_TRACE(owner);
+        const fs::path file = dir / "VELTO3.CFG";
+        fs::remove(file);
+        MakeFile(file, "the shared bytes", owner, SHARED, 0664);
+        const Outcome outcome = AsPlayer([&] { return Writes(file, true); }, Ids{NOBODY, NOBODY, SHARED});
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.error, 0);
+        EXPECT_EQ(ReadFile(file), "new contents\n");
+        const struct stat after = StatusOf(file);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_gid, SHARED);
+        EXPECT_EQ(after.st_mode & 07777, 0664u);
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
     }
 }
 
