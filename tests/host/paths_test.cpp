@@ -7,7 +7,12 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -52,6 +58,57 @@ void WriteEpisode(const fs::path& folder, int n, const std::string& origin, bool
     }
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Runs body as the unprivileged user 65534 when the test runs as root (whom
+// file modes do not stop): in a forked child, after the tree below `tree`
+// was handed to that user. Directly otherwise. What body returns comes back;
+// a child that gives no answer within 20 seconds is killed and gives
+// "no answer", so a regression fails instead of hanging.
+std::string AsUnprivileged(const fs::path& tree, const std::function<std::string()>& body) {
+    if (geteuid() != 0) return body();
+    int answer[2];
+    if (pipe(answer) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        close(answer[0]);
+        std::error_code ec;
+        lchown(tree.c_str(), kNobody, kNobody);
+        for (const auto& entry : fs::recursive_directory_iterator(tree, ec)) {
+            lchown(entry.path().c_str(), kNobody, kNobody);
+        }
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        const std::string text = body();
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = write(answer[1], text.data() + done, text.size() - done);
+            if (n <= 0) _exit(3);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(answer[1]);
+    std::string text;
+    bool answered = false;
+    for (;;) {
+        pollfd p{answer[0], POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(answer[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            answered = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(answer[0]);
+    if (!answered) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!answered) return "no answer";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
+}
+
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,9 +141,29 @@ protected:
         return ok;
     }
     fs::path Cwd() const { return fs::canonical(fs::current_path()); }
+    // Init as the unprivileged user where the test runs as root (the
+    // outcome, standard error and the problem come back from the child),
+    // directly otherwise. Its result; err_ and problem_ are set.
+    bool InitUnprivileged(int own = 3) {
+        const std::string answer = AsUnprivileged(root_, [this, own] {
+            const bool ok = Init(own);
+            return std::string(ok ? "1" : "0") + Cwd().string() + '\0' + err_ + '\0' + problem_;
+        });
+        const std::size_t first = answer.find('\0');
+        const std::size_t second = first == std::string::npos ? first : answer.find('\0', first + 1);
+        if (second == std::string::npos) {
+            ADD_FAILURE() << "the unprivileged run: " << answer;
+            return false;
+        }
+        cwd_seen_ = answer.substr(1, first - 1);
+        err_ = answer.substr(first + 1, second - first - 1);
+        problem_ = answer.substr(second + 1);
+        return answer[0] == '1';
+    }
 
     fs::path root_, old_cwd_, start_, pref_;
     std::string err_, problem_;
+    fs::path cwd_seen_;  // the working folder after InitUnprivileged
 };
 
 enum class Place { start, env, pref, none };
@@ -302,6 +379,53 @@ TEST_F(PathsTest, ASourceThatIsNoRegularFileIsNotCopied) {
                   "velto: could not copy " + (source / "VELTO1.STN").string() + " (not a regular file)\n");
         EXPECT_FALSE(fs::exists(start_ / "VELTO1.STN"));
         EXPECT_FALSE(fs::exists(start_ / "VELTO1.VOL"));
+    }
+}
+
+// What stands at a name of the pair decides whether the search takes the
+// folder: a name that cannot be opened (a link loop, a file this user may
+// not read) is no pair, and the search goes on to the next folder; a name
+// that is there but no regular file (a named pipe) is the pair's, so the
+// search stops there and the game's own check names the file.
+TEST_F(PathsTest, TheSearchPassesOverAPairItCannotOpen) {
+    struct SearchCase {
+        const char* label;
+        const char* name;  // the file of the pair in VELTO_DATA_DIR that is put wrong
+        std::function<void(const fs::path&)> put;
+        bool unprivileged;  // as a user whom the file's mode stops
+        Place working_dir;
+    };
+    const auto loop = [](const fs::path& at) {
+        fs::remove(at);
+        fs::create_symlink(at.filename(), at);
+    };
+    const auto unreadable = [](const fs::path& at) { fs::permissions(at, fs::perms::none); };
+    const auto pipe_at = [](const fs::path& at) {
+        fs::remove(at);
+        ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+    };
+    const SearchCase cases[] = {
+        {"a link loop at the STN", "VELTO3.STN", loop, false, Place::start},
+        {"a link loop at the VOL", "VELTO3.VOL", loop, false, Place::start},
+        {"an STN this user may not read", "VELTO3.STN", unreadable, true, Place::start},
+        {"a VOL this user may not read", "VELTO3.VOL", unreadable, true, Place::start},
+        {"a named pipe at the STN is the pair's", "VELTO3.STN", pipe_at, false, Place::env},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        WriteEpisode(start_, 3, "start");
+        const fs::path env = root_ / "data";
+        WriteEpisode(env, 3, "env");
+        c.put(env / c.name);
+        setenv("VELTO_DATA_DIR", env.c_str(), 1);
+
+        EXPECT_TRUE(c.unprivileged ? InitUnprivileged() : Init()) << err_ << problem_;
+        const fs::path cwd = c.unprivileged ? cwd_seen_ : Cwd();
+        EXPECT_EQ(cwd, fs::canonical(c.working_dir == Place::env ? env : start_));
+        EXPECT_EQ(err_, "");
+        EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN")) << "nothing is copied";
     }
 }
 
