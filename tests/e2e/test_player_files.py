@@ -2,13 +2,14 @@
 
 - the per-user folder on a file system too small for the episode copies:
   no copy cut short stands under a file's name, each failed copy says so
-  with the system's reason, and the program ends at start saying that the
+  in the writer's line naming the target with the system's reason, and the program ends at start saying that the
   game's files cannot be written anywhere, naming the folder of the episode
   files and the per-user folder with the copy's reason; a start after room
   is made copies again and plays;
 - a source that reads shorter than the size it reports (a link to a kernel
-  attribute file): the copy fails the same way, no per-user file stands
-  under its name, and a start once the source is whole copies it and plays;
+  attribute file): the copy fails with the line naming the source, no
+  per-user file stands under its name, and a start once the source is
+  whole copies it and plays;
 - a configuration the player may not read (mode 000, the program run as an
   unprivileged user, since root reads any file): one line naming it and the
   reason, the game plays, and after the game the file is byte for byte and
@@ -71,9 +72,12 @@ class FullDiskCopy(unittest.TestCase):
         first, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
         self.assertEqual(first.rc, 1, output)
         reason = os.strerror(28)  # ENOSPC
+        # The copies fail at their targets: the writer's line names each.
         for name in ("VELTO1.VOL", "VELTO3.STN"):
-            self.assertIn("velto: could not copy %s (%s)\n" % (os.path.join(bundle, name), reason), output)
-        self.assertEqual(output.count("could not copy"), 2, output)
+            self.assertIn("velto: %s was not saved (%s); there is no old file: %s\n"
+                          % (name, reason, os.path.join(pref, name)), output)
+        self.assertEqual(output.count("was not saved"), 2, output)
+        self.assertNotIn("could not copy", output)
         self.assertIn("velto: The game's files cannot be written anywhere.\n\nThe folder of VELTO3.STN and VELTO3.VOL "
                       "cannot be written (it is inside an application bundle): %s\n\nThe per-user folder cannot take "
                       "a copy (%s): %s\n" % (bundle, reason, pref), output)
@@ -87,6 +91,7 @@ class FullDiskCopy(unittest.TestCase):
         second, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
         self.assertEqual(second.rc, 0, output)
         self.assertNotIn("could not copy", output)
+        self.assertNotIn("was not saved", output)
         self.assertEqual(files_of(pref)[:4], ["VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"])
         for name in ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL"):
             self.assertEqual(read(os.path.join(pref, name)), read(os.path.join(bundle, name)), name)

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/pc/game_entry.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace {
@@ -319,8 +320,10 @@ TEST_F(PathsTest, FailedVolCopyLeavesTheStnAndNoEpisode) {
     fs::create_symlink(root_ / "missing" / "VELTO3.VOL", pref_ / "VELTO3.VOL");
 
     EXPECT_FALSE(Init());
-    EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + " (" + std::strerror(ENOENT) +
-                        ")\n");
+    // The target failed, not the source: the writer's line names it.
+    EXPECT_EQ(err_.rfind(std::string("velto: VELTO3.VOL was not saved (") + std::strerror(ENOENT), 0), 0u) << err_;
+    EXPECT_NE(err_.find((pref_ / "VELTO3.VOL").string()), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("could not copy"), std::string::npos) << err_;
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(bundle / "VELTO3.STN"));
 }
 
@@ -340,8 +343,8 @@ TEST_F(PathsTest, ACopyShorterThanItsSourceNeverStandsAndHeals) {
     EXPECT_FALSE(Init());
     EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + " (" + std::strerror(EIO) + ")\n");
     EXPECT_EQ(Entries(pref_.string()), std::vector<std::string>{"VELTO3.STN"}) << "no cut VOL, no temporary file";
-    EXPECT_NE(problem_.find(std::string("The per-user folder cannot take a copy (") + std::strerror(EIO) + "): " +
-                            pref_.string()),
+    EXPECT_NE(problem_.find(std::string("A file to copy into the per-user folder cannot be read (") +
+                            std::strerror(EIO) + "): " + (bundle / "VELTO3.VOL").string()),
               std::string::npos)
         << problem_;
 
@@ -426,6 +429,100 @@ TEST_F(PathsTest, TheSearchPassesOverAPairItCannotOpen) {
         EXPECT_EQ(cwd, fs::canonical(c.working_dir == Place::env ? env : start_));
         EXPECT_EQ(err_, "");
         EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN")) << "nothing is copied";
+    }
+}
+
+// A copy into the per-user folder that fails names the file that failed:
+// at the target (something the writer may not replace stands there) the
+// writer's line for the target, and the message names the target; at the
+// source the copy's line for the source, and the message names it; only
+// when the folder itself takes no new file (here: no room) is the per-user
+// folder blamed. What stood at the target is left as it was.
+TEST_F(PathsTest, AFailedCopyNamesTheFileThatFailed) {
+    enum class Failed { target, source, folder };
+    struct CopyCase {
+        const char* label;
+        std::function<void(const fs::path& target, const fs::path& source)> put;
+        bool unprivileged;
+        bool size_limit;  // the process may write no file as long as the STN
+        Failed failed;
+        std::string reason;
+    };
+    const std::string not_regular = "not a regular file";
+    const CopyCase cases[] = {
+        {"a named pipe at the target",
+         [](const fs::path& target, const fs::path&) { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }, false, false,
+         Failed::target, not_regular},
+        {"a folder at the target", [](const fs::path& target, const fs::path&) { fs::create_directory(target); },
+         false, false, Failed::target, not_regular},
+        {"a file at the target this user may not write",
+         [](const fs::path& target, const fs::path&) {
+             std::ofstream(target) << "the player's";
+             fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true, false, Failed::target, std::strerror(EACCES)},
+        {"a link loop at the target",
+         [](const fs::path& target, const fs::path&) { fs::create_symlink(target.filename(), target); }, false,
+         false, Failed::target, std::strerror(ELOOP)},
+        {"no room for the copy", [](const fs::path&, const fs::path&) {}, false, true, Failed::folder,
+         std::strerror(EFBIG)},
+        {"a named pipe at the source",
+         [](const fs::path&, const fs::path& source) {
+             fs::remove(source);
+             ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+         },
+         false, false, Failed::source, not_regular},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
+        WriteEpisode(bundle, 3, "env");
+        setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
+        fs::create_directories(pref_);
+        const fs::path target = pref_ / "VELTO3.STN";
+        const fs::path source = bundle / "VELTO3.STN";
+        c.put(target, source);
+        const fs::file_status before = fs::symlink_status(target);
+        // Only a regular file is read (the open of a pipe would wait).
+        auto bytes_at = [&target] { return fs::is_regular_file(fs::symlink_status(target)) ? ReadAll(target) : ""; };
+        const std::string bytes_before = bytes_at();
+
+        bool ok = false;
+        if (c.size_limit) {
+            FileSizeLimit limit(fs::file_size(source) / 2);
+            ok = Init();
+        } else {
+            ok = c.unprivileged ? InitUnprivileged() : Init();
+        }
+        EXPECT_FALSE(ok);
+
+        std::string expected_problem_end;
+        if (c.failed == Failed::source) {
+            EXPECT_EQ(err_, "velto: could not copy " + source.string() + " (" + c.reason + ")\n");
+            expected_problem_end = "\n\nA file to copy into the per-user folder cannot be read (" + c.reason +
+                                   "): " + source.string();
+        } else {
+            // The writer's one line, which names the target.
+            EXPECT_EQ(err_.rfind("velto: VELTO3.STN was not saved (" + c.reason, 0), 0u) << err_;
+            EXPECT_NE(err_.find(": " + target.string()), std::string::npos) << err_;
+            EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+            expected_problem_end = c.failed == Failed::target
+                                       ? "\n\nThe per-user copy cannot replace what stands at its name (" +
+                                             c.reason + "): " + target.string()
+                                       : "\n\nThe per-user folder cannot take a copy (" + c.reason + "): " +
+                                             pref_.string();
+        }
+        ASSERT_GE(problem_.size(), expected_problem_end.size()) << problem_;
+        EXPECT_EQ(problem_.substr(problem_.size() - expected_problem_end.size()), expected_problem_end) << problem_;
+        EXPECT_EQ(fs::symlink_status(target).type(), before.type()) << "what stood at the target stays";
+        EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+        EXPECT_EQ(bytes_at(), bytes_before);
+        EXPECT_EQ(Entries(pref_.string()), before.type() == fs::file_type::not_found
+                                               ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"VELTO3.STN"})
+            << "no temporary file stays";
     }
 }
 
