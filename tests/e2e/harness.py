@@ -216,3 +216,16 @@ def unprivileged(folder, argv):
             os.lchown(name, NOBODY, NOBODY)
     return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + list(argv)
 
+
+def in_own_mount_namespace(argv):
+    """argv run in a mount namespace of its own, so that what it mounts is
+    seen by it alone and goes with its last process, also when it is killed:
+    as root a plain one, as another user one inside a user namespace of its
+    own. None when neither can be had (not root, and no user namespaces)."""
+    if os.geteuid() == 0:
+        namespace = ["unshare", "--mount", "--propagation", "private"]
+    else:
+        namespace = ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"]
+        if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+            return None
+    return namespace + ["--"] + list(argv)
