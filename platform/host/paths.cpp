@@ -151,6 +151,7 @@ int load_source(const char* source, std::string& bytes) {
     } else {
         char buffer[1 << 16];
         std::size_t n;
+        errno = 0;
         while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
         if (std::ferror(in)) {
             error = errno != 0 ? errno : EIO;
