@@ -639,12 +639,13 @@ TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
 TEST_F(PathsTest, ARelativeDataHomeIsIgnored) {
     const char* home_before = SDL_getenv("HOME");
     const std::string saved_home = home_before ? home_before : "";
-    const fs::path home = root_ / "home";
-    const fs::path default_pref = home / ".local" / "share" / "plovix" / "Velto";
     for (const char* data_home : {"share", "./share", ""}) {
         SCOPED_TRACE(data_home);
         TearDown();
         SetUp();
+        // Below this case's own folder, which its TearDown removes.
+        const fs::path home = root_ / "home";
+        const fs::path default_pref = home / ".local" / "share" / "plovix" / "Velto";
         const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
         WriteEpisode(bundle, 3, "env");
         setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
