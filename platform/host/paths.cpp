@@ -110,61 +110,103 @@ int folder_refusal(const char* folder, const char* probe_name) {
     return errno != 0 ? errno : EACCES;
 }
 
-// Copies one group file by bare name from one folder to another through the
-// atomic writer, its size checked against the source's: a copy cut short (a
-// full disk, a source that reads shorter than it says) never stands under
-// the file's name, so its episode is not present there and a later start
-// copies it again. Only a regular file is read (a pipe or a device at the
-// name would stall the start or never end). 0, or the reason of the call
-// that failed, which the line names; ENAMETOOLONG, without a line, when a
-// path would not fit.
-int copy_file(const char* from_folder, const char* to_folder, const char* file_name) {
+// Where a copy failed, for the message should no folder take the pair: at
+// the file read, at what stands at the target's name, or at the folder
+// taking the new file (a full disk, a folder that takes no file).
+enum class CopySide { source, target, folder };
+
+struct CopyResult {
+    bool failed = false;
+    int error = 0;  // the reason, 0 when none is known
+    CopySide side = CopySide::folder;
+    std::string path;  // the file or folder to name
+};
+
+// Why what stands at a copy's target keeps the writer from replacing it:
+// something that is no regular file, a file this process may not write, a
+// link that leads nowhere or loops. 0 when nothing there is in the way.
+int target_refusal(const char* target) {
+    struct stat st;
+    if (stat(target, &st) != 0) {
+        const int error = errno;
+        // Nothing at all at the name: the file is new.
+        if (error == ENOENT && lstat(target, &st) != 0) return 0;
+        return error;
+    }
+    if (!S_ISREG(st.st_mode)) return FILE_NOT_REGULAR;
+    return access(target, W_OK) == 0 ? 0 : errno;
+}
+
+// Reads the regular file at source whole into bytes, its size checked
+// against what it says (a source that reads shorter, as a kernel attribute
+// file does, is no whole copy). Only a regular file is read: a pipe or a
+// device at the name would stall the start or never end. 0 or the reason.
+int load_source(const char* source, std::string& bytes) {
+    std::FILE* in = OpenRegularFile(source);
+    if (in == nullptr) return errno;
+    int error = 0;
+    struct stat st;
+    if (fstat(fileno(in), &st) != 0) {
+        error = errno;
+    } else {
+        char buffer[1 << 16];
+        std::size_t n;
+        errno = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+        if (std::ferror(in)) {
+            error = errno != 0 ? errno : EIO;
+        } else if (bytes.size() != static_cast<std::size_t>(st.st_size)) {
+            error = EIO;  // cut short without a reason from the system
+        }
+    }
+    std::fclose(in);
+    return error;
+}
+
+// Copies one group file by bare name from one folder to another: the
+// source is read whole first, then written through the atomic writer, so a
+// copy cut short never stands under the file's name (its episode is not
+// present there and a later start copies it again). A source that fails is
+// the line "velto: could not copy SOURCE (reason)"; a failure at the target
+// is the writer's own line, which names the target. A path that does not
+// fit fails without a line.
+CopyResult copy_file(const char* from_folder, const char* to_folder, const char* file_name) {
     char source[kPathSize];
     char target[kPathSize];
     if (!format_path(source, "%s/%s", from_folder, file_name) ||
         !format_path(target, "%s/%s", to_folder, file_name)) {
-        return ENAMETOOLONG;
+        return {true, ENAMETOOLONG, CopySide::folder, to_folder};
     }
-    int error = 0;
-    std::FILE* in = OpenRegularFile(source);
-    struct stat st;
-    if (in == nullptr || fstat(fileno(in), &st) != 0) {
-        error = errno;
-    } else {
-        WriteFileReplacing(
-            target,
-            [in, &st](std::FILE* out) {
-                char buffer[1 << 16];
-                std::size_t n;
-                while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-                    if (std::fwrite(buffer, 1, n, out) != n) return false;
-                }
-                if (std::ferror(in)) return false;
-                struct stat written;
-                if (std::fflush(out) != 0 || fstat(fileno(out), &written) != 0) return false;
-                if (written.st_size != st.st_size) {
-                    errno = EIO;  // cut short without a reason from the system
-                    return false;
-                }
-                return true;
-            },
-            &error);
+    std::string bytes;
+    if (const int error = load_source(source, bytes); error != 0) {
+        std::fprintf(stderr, "velto: could not copy %s (%s)\n", source, FileErrorText(error));
+        return {true, error, CopySide::source, source};
     }
-    if (in != nullptr) std::fclose(in);
-    if (error == 0) return 0;
-    std::fprintf(stderr, "velto: could not copy %s (%s)\n", source, FileErrorText(error));
-    return error;
+    int write_error = 0;
+    const bool written = WriteFileReplacing(target, [&bytes, &write_error](std::FILE* out) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
+            write_error = errno;
+            return false;
+        }
+        return true;
+    });
+    if (written) return {};
+    if (const int refusal = target_refusal(target); refusal != 0) {
+        return {true, refusal, CopySide::target, target};
+    }
+    return {true, write_error, CopySide::folder, to_folder};
 }
 
 // Copies the STN file and then the VOL file of an episode; stops at the first
-// failure (a file already copied stays). 0, or the failed copy's reason.
-int copy_episode(const char* from_folder, const char* to_folder, int episode) {
+// failure (a file already copied stays) and gives it.
+CopyResult copy_episode(const char* from_folder, const char* to_folder, int episode) {
     for (const char* extension : kGroupExtensions) {
         char file_name[16];
         std::snprintf(file_name, sizeof file_name, "VELTO%d.%s", episode, extension);
-        if (const int error = copy_file(from_folder, to_folder, file_name); error != 0) return error;
+        if (CopyResult result = copy_file(from_folder, to_folder, file_name); result.failed) return result;
     }
-    return 0;
+    return {};
 }
 
 void set_program_dir(const char* base) {
@@ -350,21 +392,32 @@ bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) 
 
     // Unless the own pair is there already, the folder is probed first: one
     // that cannot take a new file gets nothing copied and is said with its
-    // own reason. Otherwise the reason is the first failed copy's.
+    // own reason. Otherwise the message names the first failed copy's file.
     const int refusal = group_pair_present(data_dir, own_stn, own_vol) ? 0 : folder_refusal(data_dir, kWriteProbe);
-    int copy_error = refusal;
+    CopyResult first_failure;
+    if (refusal != 0) first_failure = {true, refusal, CopySide::folder, data_dir};
     for (int i = 0; i < count && refusal == 0; ++i) {
         for (int n = kFirstEpisode; n <= kLastEpisode; ++n) {
             if (group_episode_present(data_dir, n) || !group_episode_present(candidates[i], n)) continue;
-            const int error = copy_episode(candidates[i], data_dir, n);
-            if (copy_error == 0) copy_error = error;
+            CopyResult result = copy_episode(candidates[i], data_dir, n);
+            if (!first_failure.failed) first_failure = std::move(result);
         }
     }
 
     if (!group_pair_present(data_dir, own_stn, own_vol)) {
         if (found_in != nullptr) {
-            nowhere("The per-user folder cannot take a copy",
-                    copy_error != 0 ? FileErrorText(copy_error) : "the copy failed", data_dir);
+            const char* reason = first_failure.error != 0 ? FileErrorText(first_failure.error) : "the copy failed";
+            // The per-user folder is blamed only when it refused the file
+            // itself; else the file that failed is named.
+            const char* clause = "The per-user folder cannot take a copy";
+            const char* shown = data_dir;
+            if (first_failure.side != CopySide::folder) {
+                clause = first_failure.side == CopySide::source
+                             ? "A file to copy into the per-user folder cannot be read"
+                             : "The per-user copy cannot replace what stands at its name";
+                shown = first_failure.path.c_str();
+            }
+            nowhere(clause, reason, shown);
         }
         return false;
     }
@@ -394,5 +447,5 @@ bool paths_import_episode(const char* file_path, int episode) {
     std::memcpy(folder, file_path, n);
     folder[n] = '\0';
 
-    return copy_episode(folder, data_dir, episode) == 0 && group_episode_present(data_dir, episode);
+    return !copy_episode(folder, data_dir, episode).failed && group_episode_present(data_dir, episode);
 }

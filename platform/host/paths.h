@@ -11,25 +11,27 @@ inline constexpr int PATHS_BUFFER_SIZE = 1024;
 
 // Main thread, once at start-up, before anything is logged and before any
 // other thread exists. Candidates in order: $VELTO_DATA_DIR (resolved as
-// paths_resolve_env does), the program's base folder + "/../Resources",
-// + "/episodes", the base folder itself, ".". The first that holds the
-// program's own pair of group files (own_stn and own_vol, bare names such as
+// paths_resolve_env does), the program's base folder + "/../Resources", +
+// "/episodes", the base folder itself, ".". The first that holds the program's
+// own pair of group files (own_stn and own_vol, bare names such as
 // "VELTO3.STN" and "VELTO3.VOL"), lies outside an application bundle and can
 // be written is used in place; a folder holding only other episodes does not
 // count. Else the per-user preference folder, into which every episode (1 to
 // 4) found in the candidates is copied (unless it holds the own pair already,
 // it must first take a new file, else nothing is copied into it); it is used
 // when the own pair is then there. A copy reads only a regular file and never
-// stands cut short; a failed one is a "velto: could not copy SOURCE (reason)"
-// line. A relative XDG_DATA_HOME is ignored, as the XDG convention says (the
+// stands cut short; a source that fails is a "velto: could not copy SOURCE
+// (reason)" line, a failure at the copy's target the writer's line naming the
+// target. A relative XDG_DATA_HOME is ignored, as the XDG convention says (the
 // per-user folder is then the default one below the home folder). The chosen
 // folder becomes the working directory. False (after a "velto: " line where
 // the cause is a host failure) when the own pair ends up in no usable folder
 // or the change of directory fails. *problem (when given) then says why for
 // the player when the pair was found but no folder could take it (naming the
-// folder of the pair and the per-user folder, each with its reason), or when
-// the change of directory failed; it is left empty when the pair was found
-// nowhere, for which the caller has its no-episode message.
+// folder of the pair and, with its reason, the per-user folder when that
+// refused the copy, else the file whose copy failed), or when the change of
+// directory failed; it is left empty when the pair was found nowhere, for
+// which the caller has its no-episode message.
 bool paths_init(const char* own_stn, const char* own_vol, std::string* problem = nullptr);
 
 // Replaces the test that paths_init and paths_prepare_folder make of a

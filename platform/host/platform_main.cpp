@@ -23,6 +23,7 @@
 // faster than real time.
 #include <SDL3/SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/read_file.h"
 #include "platform/host/audio.h"
 #include "platform/host/box_text.h"
 #include "platform/host/frame_hash.h"
@@ -185,12 +187,59 @@ u64 event_ns(const SDL_KeyboardEvent& key) {
 
 // --- log redirection (start-up step 4)
 
+// Opens the log without ever waiting on it and takes only what can hold
+// one: a regular file (emptied here, never anything else), a terminal, or
+// a pipe that something reads. The open is non-blocking, so a named pipe
+// without a reader fails at once (ENXIO) instead of holding the start;
+// the flag goes again afterwards, so the log's writes wait as before. The
+// descriptor, or -1 and *why, the words for the line.
+int open_log(const char* path, const char** why) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd < 0) {
+        // What is there says more than the open's reason (ENXIO for both a
+        // pipe without a reader and a socket, EISDIR for a folder).
+        const int error = errno;
+        const bool there = stat(path, &st) == 0;
+        if (there && S_ISFIFO(st.st_mode)) {
+            *why = "a named pipe that nothing reads";
+        } else if (there && !S_ISREG(st.st_mode)) {
+            *why = FileErrorText(FILE_NOT_REGULAR);
+        } else {
+            *why = std::strerror(error);
+        }
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        *why = std::strerror(errno);
+    } else if (S_ISREG(st.st_mode)) {
+        // Standard output's rule empties the file; both streams then append.
+        if (ftruncate(fd, 0) != 0) {
+            // A file that may only grow (append-only) keeps what it holds:
+            // the log goes on behind it.
+        }
+        return fd;
+    } else if (S_ISFIFO(st.st_mode) || isatty(fd)) {
+        return fd;
+    } else {
+        *why = FileErrorText(FILE_NOT_REGULAR);
+    }
+    close(fd);
+    return -1;
+}
+
 // Both standard streams share one open file (one file offset, append mode),
 // so neither overwrites the other's lines. Standard error follows only when
-// standard output could be moved there. Failures are silent.
-void redirect_log_to(const char* path) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+// standard output could be moved there. A log that cannot be used is said in
+// one line (`shown` names it), and the streams stay where they were.
+void redirect_log_to(const char* path, const char* shown) {
+    const char* why = nullptr;
+    const int fd = open_log(path, &why);
+    if (fd < 0) {
+        std::fprintf(stderr, "velto: the log %s is not used (%s); the messages stay where they were\n", shown, why);
+        return;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     if (dup2(fd, STDOUT_FILENO) >= 0) {
@@ -208,7 +257,8 @@ void redirect_log_to(const char* path) {
 
 void redirect_log() {
     if (log_path && *log_path) {
-        redirect_log_to(log_path);
+        const std::string shown = std::string("VELTO_LOG=") + log_path;
+        redirect_log_to(log_path, shown.c_str());
         return;
     }
     // Linux has no console to attach to: a terminal on either stream keeps the
@@ -222,7 +272,7 @@ void redirect_log() {
         std::fprintf(stderr, "velto: the log file name in %s is too long; the log stays here\n", dir);
         return;
     }
-    redirect_log_to(name);
+    redirect_log_to(name, name);
 }
 
 // --- screenshots

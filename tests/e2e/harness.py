@@ -15,6 +15,8 @@ EPISODE_DIR = os.environ.get("VELTO_EPISODE_DIR", os.path.join(BUILD, "episode")
 # The names the programs look for; empty ones are enough for the probes.
 EPISODE_FILES = ("VELTO1.STN", "VELTO1.VOL", "VELTO3.STN", "VELTO3.VOL")
 SANITIZER_MARKS = ("Sanitizer", "WARNING: ThreadSanitizer", "runtime error:")
+# The unprivileged user a test run as root becomes where file modes matter.
+NOBODY = 65534
 
 
 class RunFolder:
@@ -201,3 +203,29 @@ def run_scripted_shot(test, folder, program, script, shot_ms, timeout=120, **env
         return bytes(rgb[i:i + 3])
 
     return pixel
+
+
+def unprivileged(folder, argv):
+    """argv as a run that file modes stop: as root (whom they do not stop)
+    through setpriv as the unprivileged user NOBODY, after everything in the
+    run folder was handed to that user; for any other user argv as it is."""
+    if os.geteuid() != 0:
+        return list(argv)
+    for top, dirs, names in os.walk(folder.root):
+        for name in [top] + [os.path.join(top, n) for n in dirs + names]:
+            os.lchown(name, NOBODY, NOBODY)
+    return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + list(argv)
+
+
+def in_own_mount_namespace(argv):
+    """argv run in a mount namespace of its own, so that what it mounts is
+    seen by it alone and goes with its last process, also when it is killed:
+    as root a plain one, as another user one inside a user namespace of its
+    own. None when neither can be had (not root, and no user namespaces)."""
+    if os.geteuid() == 0:
+        namespace = ["unshare", "--mount", "--propagation", "private"]
+    else:
+        namespace = ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"]
+        if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+            return None
+    return namespace + ["--"] + list(argv)

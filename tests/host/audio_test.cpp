@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +27,7 @@
 #include "platform/pc/host_services.h"
 #include "platform/pc/opl.h"
 #include "platform/pc/ports.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/wait_watch.h"
 
 namespace {
@@ -31,6 +35,35 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kRate = 49716.0;
+
+// What `call` writes to standard error, taken through a pipe: a file-size
+// limit in force would cut a file that captured it.
+template <typename Call>
+std::string StderrThroughPipe(Call call) {
+    std::fflush(stderr);
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const int saved = dup(STDERR_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[1]);
+    call();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    return text;
+}
+
+// A fresh folder of the test's own under the temporary folder; empty when
+// none can be made.
+fs::path MakeTestFolder(const char* prefix) {
+    std::string pattern = (fs::temp_directory_path() / prefix).string() + "XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+}
 
 void SetSpeaker(u16 reload, int port61) {
     outportb(0x43, 0xB6);
@@ -91,8 +124,8 @@ protected:
         SDL_AudioSpec spec{SDL_AUDIO_S16LE, 1, 49716};
         stream_ = SDL_CreateAudioStream(&spec, &spec);
         ASSERT_NE(stream_, nullptr) << SDL_GetError();
-        dir_ = fs::temp_directory_path() / ("velto-audio-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = MakeTestFolder("velto-audio-");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         audio_shutdown();  // closes a capture the test opened
@@ -205,17 +238,47 @@ TEST_F(AudioTest, FailedCaptureWriteStopsWithHeaderMatchingTheFile) {
 }
 
 TEST_F(AudioTest, UnwritableCaptureIsRefusedAtOpen) {
-    audio_record_to("/dev/full");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(audio_test_open_capture());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "velto: writing the audio capture /dev/full failed; capture stopped\n");
+    // A header that cannot be written (no room for even its 44 bytes) ends
+    // the capture at once, and its temporary goes again.
+    const std::string full = Capture("full.wav");
+    bool opened = true;
+    const std::string err = StderrThroughPipe([&opened] {
+        FileSizeLimit limit(20);
+        opened = audio_test_open_capture();
+    });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(err, "velto: writing the audio capture " + full + " failed; capture stopped\n");
+    EXPECT_FALSE(fs::exists(full + ".tmp"));
+    EXPECT_FALSE(fs::exists(full));
     // A capture that cannot be created names the system's reason.
     const std::string missing = Capture("missing/x.wav");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(audio_test_open_capture());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "velto: cannot open " + missing + ".tmp for audio capture (" + std::strerror(ENOENT) + ")\n");
+}
+
+// A capture path that is no regular file (here a named pipe that a reader
+// holds open) is written in place: no temporary beside it, nothing renamed
+// over it.
+TEST_F(AudioTest, ACaptureAtAPipeIsWrittenInPlace) {
+    const std::string pipe_path = Capture("pipe.wav");
+    ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+    const int reader = open(pipe_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(audio_test_open_capture());
+    char header[44] = {};
+    EXPECT_EQ(read(reader, header, sizeof header), 44);
+    EXPECT_EQ(std::string(header, 4), "RIFF");
+    EXPECT_FALSE(fs::exists(pipe_path + ".tmp"));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    audio_shutdown();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    close(reader);
+    EXPECT_EQ(fs::status(pipe_path).type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(pipe_path + ".tmp"));
 }
 
 // The square wave a continuous speaker of this reload would give from phase 0.
@@ -362,7 +425,9 @@ TEST(AudioDevice, StopEndsTheCallbackFromAnyThreadAndTwice) {
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DRIVER", "dummy", true);
     (void)host_ticks_ns();
     hardware_init();
-    fs::path path = fs::temp_directory_path() / ("velto-audio-device-" + std::to_string(::getpid()) + ".wav");
+    const fs::path dir = MakeTestFolder("velto-audio-device-");
+    ASSERT_FALSE(dir.empty());
+    fs::path path = dir / "device.wav";
     std::string text = path.string();
     audio_record_to(text.c_str());
     ASSERT_TRUE(audio_init());
@@ -391,7 +456,7 @@ TEST(AudioDevice, StopEndsTheCallbackFromAnyThreadAndTwice) {
     u32 frames = u32((size - 44) / 2);
     EXPECT_EQ(out, "velto: wrote " + std::to_string(frames) + " audio frames to " + text + "\n");
     ExpectValidWav(path, frames);
-    fs::remove(path);
+    fs::remove_all(dir);
 }
 
 }  // namespace

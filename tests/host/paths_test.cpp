@@ -7,7 +7,12 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +22,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/pc/game_entry.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/mkepisode/group_writer.h"
 
 namespace {
@@ -50,6 +57,57 @@ void WriteEpisode(const fs::path& folder, int n, const std::string& origin, bool
         ASSERT_TRUE(mkepisode::WriteGroupFile((folder / (stem + ".VOL")).string(),
                                               {{"VOL.MNI", std::vector<u8>(tag.begin(), tag.end())}}));
     }
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs body as the unprivileged user 65534 when the test runs as root (whom
+// file modes do not stop): in a forked child, after the tree below `tree`
+// was handed to that user. Directly otherwise. What body returns comes back;
+// a child that gives no answer within 20 seconds is killed and gives
+// "no answer", so a regression fails instead of hanging.
+std::string AsUnprivileged(const fs::path& tree, const std::function<std::string()>& body) {
+    if (geteuid() != 0) return body();
+    int answer[2];
+    if (pipe(answer) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        close(answer[0]);
+        std::error_code ec;
+        lchown(tree.c_str(), kNobody, kNobody);
+        for (const auto& entry : fs::recursive_directory_iterator(tree, ec)) {
+            lchown(entry.path().c_str(), kNobody, kNobody);
+        }
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        const std::string text = body();
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = write(answer[1], text.data() + done, text.size() - done);
+            if (n <= 0) _exit(3);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(answer[1]);
+    std::string text;
+    bool answered = false;
+    for (;;) {
+        pollfd p{answer[0], POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(answer[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            answered = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(answer[0]);
+    if (!answered) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!answered) return "no answer";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
 }
 
 class PathsTest : public ::testing::Test {
@@ -84,9 +142,29 @@ protected:
         return ok;
     }
     fs::path Cwd() const { return fs::canonical(fs::current_path()); }
+    // Init as the unprivileged user where the test runs as root (the
+    // outcome, standard error and the problem come back from the child),
+    // directly otherwise. Its result; err_ and problem_ are set.
+    bool InitUnprivileged(int own = 3) {
+        const std::string answer = AsUnprivileged(root_, [this, own] {
+            const bool ok = Init(own);
+            return std::string(ok ? "1" : "0") + Cwd().string() + '\0' + err_ + '\0' + problem_;
+        });
+        const std::size_t first = answer.find('\0');
+        const std::size_t second = first == std::string::npos ? first : answer.find('\0', first + 1);
+        if (second == std::string::npos) {
+            ADD_FAILURE() << "the unprivileged run: " << answer;
+            return false;
+        }
+        cwd_seen_ = answer.substr(1, first - 1);
+        err_ = answer.substr(first + 1, second - first - 1);
+        problem_ = answer.substr(second + 1);
+        return answer[0] == '1';
+    }
 
     fs::path root_, old_cwd_, start_, pref_;
     std::string err_, problem_;
+    fs::path cwd_seen_;  // the working folder after InitUnprivileged
 };
 
 enum class Place { start, env, pref, none };
@@ -242,8 +320,10 @@ TEST_F(PathsTest, FailedVolCopyLeavesTheStnAndNoEpisode) {
     fs::create_symlink(root_ / "missing" / "VELTO3.VOL", pref_ / "VELTO3.VOL");
 
     EXPECT_FALSE(Init());
-    EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + " (" + std::strerror(ENOENT) +
-                        ")\n");
+    // The target failed, not the source: the writer's line names it.
+    EXPECT_EQ(err_.rfind(std::string("velto: VELTO3.VOL was not saved (") + std::strerror(ENOENT), 0), 0u) << err_;
+    EXPECT_NE(err_.find((pref_ / "VELTO3.VOL").string()), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("could not copy"), std::string::npos) << err_;
     EXPECT_EQ(ReadAll(pref_ / "VELTO3.STN"), ReadAll(bundle / "VELTO3.STN"));
 }
 
@@ -263,8 +343,8 @@ TEST_F(PathsTest, ACopyShorterThanItsSourceNeverStandsAndHeals) {
     EXPECT_FALSE(Init());
     EXPECT_EQ(err_, "velto: could not copy " + (bundle / "VELTO3.VOL").string() + " (" + std::strerror(EIO) + ")\n");
     EXPECT_EQ(Entries(pref_.string()), std::vector<std::string>{"VELTO3.STN"}) << "no cut VOL, no temporary file";
-    EXPECT_NE(problem_.find(std::string("The per-user folder cannot take a copy (") + std::strerror(EIO) + "): " +
-                            pref_.string()),
+    EXPECT_NE(problem_.find(std::string("A file to copy into the per-user folder cannot be read (") +
+                            std::strerror(EIO) + "): " + (bundle / "VELTO3.VOL").string()),
               std::string::npos)
         << problem_;
 
@@ -302,6 +382,147 @@ TEST_F(PathsTest, ASourceThatIsNoRegularFileIsNotCopied) {
                   "velto: could not copy " + (source / "VELTO1.STN").string() + " (not a regular file)\n");
         EXPECT_FALSE(fs::exists(start_ / "VELTO1.STN"));
         EXPECT_FALSE(fs::exists(start_ / "VELTO1.VOL"));
+    }
+}
+
+// What stands at a name of the pair decides whether the search takes the
+// folder: a name that cannot be opened (a link loop, a file this user may
+// not read) is no pair, and the search goes on to the next folder; a name
+// that is there but no regular file (a named pipe) is the pair's, so the
+// search stops there and the game's own check names the file.
+TEST_F(PathsTest, TheSearchPassesOverAPairItCannotOpen) {
+    struct SearchCase {
+        const char* label;
+        const char* name;  // the file of the pair in VELTO_DATA_DIR that is put wrong
+        std::function<void(const fs::path&)> put;
+        bool unprivileged;  // as a user whom the file's mode stops
+        Place working_dir;
+    };
+    const auto loop = [](const fs::path& at) {
+        fs::remove(at);
+        fs::create_symlink(at.filename(), at);
+    };
+    const auto unreadable = [](const fs::path& at) { fs::permissions(at, fs::perms::none); };
+    const auto pipe_at = [](const fs::path& at) {
+        fs::remove(at);
+        ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+    };
+    const SearchCase cases[] = {
+        {"a link loop at the STN", "VELTO3.STN", loop, false, Place::start},
+        {"a link loop at the VOL", "VELTO3.VOL", loop, false, Place::start},
+        {"an STN this user may not read", "VELTO3.STN", unreadable, true, Place::start},
+        {"a VOL this user may not read", "VELTO3.VOL", unreadable, true, Place::start},
+        {"a named pipe at the STN is the pair's", "VELTO3.STN", pipe_at, false, Place::env},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        WriteEpisode(start_, 3, "start");
+        const fs::path env = root_ / "data";
+        WriteEpisode(env, 3, "env");
+        c.put(env / c.name);
+        setenv("VELTO_DATA_DIR", env.c_str(), 1);
+
+        EXPECT_TRUE(c.unprivileged ? InitUnprivileged() : Init()) << err_ << problem_;
+        const fs::path cwd = c.unprivileged ? cwd_seen_ : Cwd();
+        EXPECT_EQ(cwd, fs::canonical(c.working_dir == Place::env ? env : start_));
+        EXPECT_EQ(err_, "");
+        EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN")) << "nothing is copied";
+    }
+}
+
+// A copy into the per-user folder that fails names the file that failed:
+// at the target (something the writer may not replace stands there) the
+// writer's line for the target, and the message names the target; at the
+// source the copy's line for the source, and the message names it; only
+// when the folder itself takes no new file (here: no room) is the per-user
+// folder blamed. What stood at the target is left as it was.
+TEST_F(PathsTest, AFailedCopyNamesTheFileThatFailed) {
+    enum class Failed { target, source, folder };
+    struct CopyCase {
+        const char* label;
+        std::function<void(const fs::path& target, const fs::path& source)> put;
+        bool unprivileged;
+        bool size_limit;  // the process may write no file as long as the STN
+        Failed failed;
+        std::string reason;
+    };
+    const std::string not_regular = "not a regular file";
+    const CopyCase cases[] = {
+        {"a named pipe at the target",
+         [](const fs::path& target, const fs::path&) { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }, false, false,
+         Failed::target, not_regular},
+        {"a folder at the target", [](const fs::path& target, const fs::path&) { fs::create_directory(target); },
+         false, false, Failed::target, not_regular},
+        {"a file at the target this user may not write",
+         [](const fs::path& target, const fs::path&) {
+             std::ofstream(target) << "the player's";
+             fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true, false, Failed::target, std::strerror(EACCES)},
+        {"a link loop at the target",
+         [](const fs::path& target, const fs::path&) { fs::create_symlink(target.filename(), target); }, false,
+         false, Failed::target, std::strerror(ELOOP)},
+        {"no room for the copy", [](const fs::path&, const fs::path&) {}, false, true, Failed::folder,
+         std::strerror(EFBIG)},
+        {"a named pipe at the source",
+         [](const fs::path&, const fs::path& source) {
+             fs::remove(source);
+             ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+         },
+         false, false, Failed::source, not_regular},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
+        WriteEpisode(bundle, 3, "env");
+        setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
+        fs::create_directories(pref_);
+        const fs::path target = pref_ / "VELTO3.STN";
+        const fs::path source = bundle / "VELTO3.STN";
+        c.put(target, source);
+        const fs::file_status before = fs::symlink_status(target);
+        // Only a regular file is read (the open of a pipe would wait).
+        auto bytes_at = [&target] { return fs::is_regular_file(fs::symlink_status(target)) ? ReadAll(target) : ""; };
+        const std::string bytes_before = bytes_at();
+
+        bool ok = false;
+        if (c.size_limit) {
+            FileSizeLimit limit(fs::file_size(source) / 2);
+            ok = Init();
+        } else {
+            ok = c.unprivileged ? InitUnprivileged() : Init();
+        }
+        EXPECT_FALSE(ok);
+
+        std::string expected_problem_end;
+        if (c.failed == Failed::source) {
+            EXPECT_EQ(err_, "velto: could not copy " + source.string() + " (" + c.reason + ")\n");
+            expected_problem_end = "\n\nA file to copy into the per-user folder cannot be read (" + c.reason +
+                                   "): " + source.string();
+        } else {
+            // The writer's one line, which names the target.
+            EXPECT_EQ(err_.rfind("velto: VELTO3.STN was not saved (" + c.reason, 0), 0u) << err_;
+            EXPECT_NE(err_.find(": " + target.string()), std::string::npos) << err_;
+            EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+            expected_problem_end = c.failed == Failed::target
+                                       ? "\n\nThe per-user copy cannot replace what stands at its name (" +
+                                             c.reason + "): " + target.string()
+                                       : "\n\nThe per-user folder cannot take a copy (" + c.reason + "): " +
+                                             pref_.string();
+        }
+        ASSERT_GE(problem_.size(), expected_problem_end.size()) << problem_;
+        EXPECT_EQ(problem_.substr(problem_.size() - expected_problem_end.size()), expected_problem_end) << problem_;
+        EXPECT_EQ(fs::symlink_status(target).type(), before.type()) << "what stood at the target stays";
+        EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+        EXPECT_EQ(bytes_at(), bytes_before);
+        EXPECT_EQ(Entries(pref_.string()), before.type() == fs::file_type::not_found
+                                               ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"VELTO3.STN"})
+            << "no temporary file stays";
     }
 }
 
@@ -418,12 +639,13 @@ TEST_F(PathsTest, NoFolderForTheFoundPairSaysWhy) {
 TEST_F(PathsTest, ARelativeDataHomeIsIgnored) {
     const char* home_before = SDL_getenv("HOME");
     const std::string saved_home = home_before ? home_before : "";
-    const fs::path home = root_ / "home";
-    const fs::path default_pref = home / ".local" / "share" / "plovix" / "Velto";
     for (const char* data_home : {"share", "./share", ""}) {
         SCOPED_TRACE(data_home);
         TearDown();
         SetUp();
+        // Below this case's own folder, which its TearDown removes.
+        const fs::path home = root_ / "home";
+        const fs::path default_pref = home / ".local" / "share" / "plovix" / "Velto";
         const fs::path bundle = root_ / "Game.app" / "Contents" / "Resources";
         WriteEpisode(bundle, 3, "env");
         setenv("VELTO_DATA_DIR", bundle.c_str(), 1);
