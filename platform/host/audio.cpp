@@ -15,7 +15,9 @@
 #include "platform/host/audio.h"
 
 #include <SDL3/SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -105,7 +107,19 @@ bool wav_open() {
     struct stat st;
     const bool special = stat(wav_path, &st) == 0 && !S_ISREG(st.st_mode);
     wav_writing = special ? wav_path : wav_temporary_buffer;
-    wav_file = std::fopen(wav_writing, "wb");
+    if (special) {
+        // Opened without waiting: a named pipe that nothing reads is refused
+        // at once (ENXIO) rather than holding the start up.
+        const int fd = open(wav_writing, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) wav_file = fdopen(fd, "wb");
+        if (fd >= 0 && wav_file == nullptr) {
+            const int failed = errno;
+            close(fd);
+            errno = failed;
+        }
+    } else {
+        wav_file = std::fopen(wav_writing, "wb");
+    }
     if (!wav_file) {
         std::fprintf(stderr, "velto: cannot open %s for audio capture (%s)\n", wav_writing, std::strerror(errno));
         return false;

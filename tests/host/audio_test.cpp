@@ -27,6 +27,7 @@
 #include "platform/pc/host_services.h"
 #include "platform/pc/opl.h"
 #include "platform/pc/ports.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/wait_watch.h"
 
@@ -277,6 +278,22 @@ TEST_F(AudioTest, ACaptureAtAPipeIsWrittenInPlace) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     close(reader);
+    EXPECT_EQ(fs::status(pipe_path).type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(pipe_path + ".tmp"));
+}
+
+// A named pipe that nothing reads is refused at once, with the system's
+// reason, and left as it was: the capture never waits for a reader.
+TEST_F(AudioTest, ACaptureAtAPipeThatNothingReadsIsRefusedWithoutWaiting) {
+    const std::string pipe_path = Capture("unread.wav");
+    ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+    bool opened = true;
+    std::string err;
+    EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(pipe_path, [&] {
+        err = StderrThroughPipe([&opened] { opened = audio_test_open_capture(); });
+    }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(err, "velto: cannot open " + pipe_path + " for audio capture (" + std::strerror(ENXIO) + ")\n");
     EXPECT_EQ(fs::status(pipe_path).type(), fs::file_type::fifo);
     EXPECT_FALSE(fs::exists(pipe_path + ".tmp"));
 }

@@ -42,8 +42,10 @@ inline bool MakeNotAFile(const std::filesystem::path& path, NotAFile kind, const
 
 // Runs `body` on a thread of its own. When it has not returned within
 // `limit`, it is taken to wait on the pipe `fifo`: the pipe then gets a
-// writer, opened and closed again until the body returns, which ends any
-// open or read of it (with no bytes). True when the body returned in time.
+// reader, held until the body returns, which ends an open of it for writing
+// (what the body writes then fits in the pipe), and a writer, opened and
+// closed again until the body returns, which ends any open or read of it
+// (with no bytes). True when the body returned in time.
 inline bool ReturnsWithoutWaitingOn(const std::string& fifo, const std::function<void()>& body,
                                     std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     std::promise<void> done;
@@ -53,11 +55,14 @@ inline bool ReturnsWithoutWaitingOn(const std::string& fifo, const std::function
         done.set_value();
     });
     const bool inTime = finished.wait_for(limit) == std::future_status::ready;
+    int reader = -1;
     while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (reader < 0) reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) close(fd);
     }
     runner.join();
+    if (reader >= 0) close(reader);
     return inTime;
 }
 
