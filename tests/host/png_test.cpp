@@ -97,10 +97,11 @@ Bytes InflateStored(const Bytes& z, int* blocks) {
 class PngTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velto-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        // A folder of its own for each case (a parameterised case's name
+        // holds a slash, which would leave a parent folder behind).
+        std::string name = (fs::temp_directory_path() / "velto-png-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
