@@ -4,12 +4,13 @@
 // screenshots, the status line), the game thread, and the ordered end of the
 // process used on every road out.
 //
-// A key's release keeps its distance from its press: it goes no earlier
-// than the press went plus the time between the two as the host got them
-// (a frame of the game at least when both came in one pass or with one
-// time), and only once the game has halted since the press went. So a tap
-// reaches the game as long as it was held however late the loop woke, and
-// every wait of the game sees the press.
+// Each key code goes to the game only once the game has halted since the
+// code before it went; codes found together in one pass keep the distance
+// the host got them apart (at most about a second), and a release keeps its
+// distance from its press (a frame of the game at least when both came in
+// one pass or with one time). So keys typed while the loop stood reach the
+// game as they were typed, however late the loop woke, and every wait of
+// the game sees each code.
 //
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
@@ -420,7 +421,7 @@ void deliver_keys() {
     key_ring_deliver(keys, pc);
 }
 
-// True while the ring's head is a release waiting for the game to run.
+// True while the ring's head waits for the game to run.
 bool keys_wait_for_game() { return key_ring_needs_halt(keys, interrupts_halted_on()); }
 
 void print_status(u64 fired, u64 delivered) {
@@ -662,8 +663,8 @@ int main(int argc, char* argv[]) {
             if (script_due < now) script_due = now;
             if (script_due < due) due = script_due;
         }
-        // A release waiting for a time still ahead goes in a pass at that
-        // time (one whose time has come waits only for the game's halt).
+        // A code waiting for a time still ahead goes in a pass at that time
+        // (one whose time has come waits only for the game's halt).
         if (const u64 key_due = key_ring_due(keys); key_due > ns_from_counter(now)) {
             const u64 key_at = counter_from_ns(key_due);
             if (key_at < due) due = key_at;
@@ -674,7 +675,7 @@ int main(int argc, char* argv[]) {
             continue;
         }
         if (quit_deadline != 0 && quit_deadline < due) due = quit_deadline;
-        // A release waiting for the game to run (and for no time) goes in the
+        // A code waiting for the game to run (and for no time) goes in the
         // pass right after the game's next halt, not at the next deadline.
         if (keys_wait_for_game() && key_ring_ready(keys, UINT64_MAX, clock_ns()) != 0) {
             const u64 now_real = SDL_GetPerformanceCounter();
