@@ -128,6 +128,9 @@ SDL_Thread* game_thread_handle;
 constexpr u64 QUIT_GRACE_SECONDS = 2;
 u64 quit_deadline;  // performance-counter time; 0 until the window is closed
 
+// A pass of the host loop this long after the one before it is logged.
+constexpr u64 LATE_PASS_SECONDS = 1;
+
 // The timer rate from which presents ride on the timer's passes (a period
 // of at most 2 ms).
 constexpr double PRESENT_FOLD_HZ = 500.0;
@@ -570,6 +573,7 @@ int main(int argc, char* argv[]) {
     const u64 present_period = static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
     u64 next_tick = start, next_present = start, next_debug = start;
     u64 last_real_present = 0;
+    u64 last_pass = start;  // the clock at the last pass's start
     u64 fired = 0, delivered = 0;
     // Lockstep: the game starts up (sets its timer rate and vectors) before
     // the loop reads the rate for its first tick, so that tick's deadline
@@ -581,6 +585,14 @@ int main(int argc, char* argv[]) {
         while (SDL_PollEvent(&ev)) handle_event(ev);
 
         u64 now = clock_now();
+        // A pass long after the one before it (the process was stopped, the
+        // machine suspended or starved) is logged: the keys it finds came
+        // late, and keep the distances they were typed apart.
+        if (!lockstep && now - last_pass >= LATE_PASS_SECONDS * counter_frequency) {
+            std::fprintf(stderr, "velto: the host loop stood from %u ms to %u ms\n",
+                         static_cast<unsigned>(elapsed_ms(last_pass)), static_cast<unsigned>(elapsed_ms(now)));
+        }
+        last_pass = now;
         // In lockstep the game is halted here: a flip it makes before the
         // clock moves again carries this pass's time.
         frame_hash_set_clock(elapsed_ms(now));
