@@ -9,15 +9,18 @@ typed after it shows the pause box within 3 s of SIGCONT.
 
 Each run judges its screen by its picture: shots are scheduled before the
 first key (LOOK_MS), and the program is stopped once the last of them is
-taken and shows the screen. A shot scheduled between the stop and the first key
-(PROOF_MS before it) must be logged only after SIGCONT: the loop's clock
-had not reached it, nor the keys after it, when the program stopped. A run whose stop came too
-late, or whose screen was not up in time, proves nothing and is made again
-(up to ATTEMPTS times). The program is let go once the loop's clock is past
-the last key, and at least the case's stop length after the stop; the
-shots after it (AFTER_MS apart) show what the keys did."""
+taken and shows the screen. The program is let go once the loop's clock is
+past the last key and about the case's stop length past the last look. The
+loop logs the pass that comes long after the one before it ("the host loop
+stood from A ms to B ms"): with A before the first key and B past the last,
+every key was found in that one late pass. A run whose stop came too late,
+or whose screen was not up in time, proves nothing and is made again (up to
+ATTEMPTS times). The shots after SIGCONT (AFTER_MS apart, none of them due
+while the program stood, so that no screenshot holds up the loop in the
+pass that finds the keys) show what the keys did."""
 import concurrent.futures
 import os
+import re
 import signal
 import struct
 import subprocess
@@ -36,8 +39,8 @@ LETTERS = "abcdefghijkl"
 NAME_AT = (20, 8)  # where the first typed letter is echoed
 
 LOOK_MS = (2000, 1600, 1200)  # before the first key
-PROOF_MS = 300  # before the first key
 CONT_AFTER_MS = 300  # after the last key, on the loop's clock
+REACT_MS = 300  # the longest time expected from the last look to the stop
 AFTER_MS, AFTER_SHOTS = 300, 10
 ATTEMPTS = 3
 RUN_TIMEOUT_S = 120  # one attempt, from the start to the last shot
@@ -65,8 +68,8 @@ class Case:
         self.first = keys[0][0]
         self.last = max(ms + (120 if action == "tap" else 0) for ms, action, _ in keys)
         # The loop's clock at SIGCONT: past the last key, and the stop, which
-        # comes just after the last look, at least stop_s long.
-        self.cont = max(self.last + CONT_AFTER_MS, self.first - LOOK_MS[-1] + int(stop_s * 1000))
+        # comes just after the last look (within REACT_MS), at least stop_s long.
+        self.cont = max(self.last + CONT_AFTER_MS, self.first - LOOK_MS[-1] + REACT_MS + int(stop_s * 1000))
 
 
 PLAY = {"VELTO_LEVEL": "2"}  # play on map 2 from about 10 s
@@ -91,6 +94,9 @@ CASES = (
 
 
 SEEN = ("credits box", "title", "main menu", "play", "help menu", "pause box", "demo", "name entry", "the name typed")
+
+
+STOOD = re.compile(r"the host loop stood from (\d+) ms to (\d+) ms")
 
 
 def shows(screens, pixel, what):
@@ -142,15 +148,15 @@ class Attempt:
     def __init__(self, case, screens, deadline):
         self.case, self.screens, self.deadline = case, screens, deadline
         self.looks = [case.first - dt for dt in LOOK_MS]
-        self.proof = case.first - PROOF_MS
-        self.afters = [case.cont + AFTER_MS * k for k in range(1, AFTER_SHOTS + 1)]
+        # From two steps after SIGCONT: none is due already when it comes.
+        self.afters = [case.cont + AFTER_MS * k for k in range(2, AFTER_SHOTS + 2)]
         self.shots, self.seen_at, self.log, self.err = {}, {}, "", ""
         self.problem = self.inconclusive = None
 
     def run(self):
         case = self.case
         script = case.setup + "".join("%d %s %s\n" % key for key in case.keys)
-        times = self.looks + [self.proof] + self.afters
+        times = self.looks + self.afters
         with harness.RunFolder(copy_episodes=True) as folder, tempfile.TemporaryFile() as err:
             if case.save:
                 with open(folder.path("home", "VELTO3.SV1"), "wb") as f:
@@ -202,8 +208,7 @@ class Attempt:
             loop_start = min(loop_start, time.monotonic() - ms / 1000)
             if shows(self.screens, shot_pixels(self.name(ms)), case.screen):
                 up.append(ms)
-        # Stopped after the last look, so that only the proof shot is taken
-        # after SIGCONT, in the pass that finds the keys.
+        # Stopped after the last look: no shot is due while it stands.
         if self.looks[-1] not in up:
             self.inconclusive = "the %s was not up at %d ms (up at %s)" % (case.screen, self.looks[-1], up)
             return
@@ -211,13 +216,8 @@ class Attempt:
         if not wait_for(lambda: state(proc.pid) in ("T", "t", ""), 10):
             self.problem = "the program did not stop"
             return
-        stopped = time.monotonic()
-        if self.logged(self.proof):
-            self.inconclusive = "the stop came after the loop reached %d ms" % self.proof
-            return
-        # Past the last key on the loop's clock, and the stop long enough.
-        cont_at = max(loop_start + case.cont / 1000, stopped + case.stop_s)
-        time.sleep(max(0.0, cont_at - time.monotonic()))
+        # When the loop's clock reaches case.cont (or a little later).
+        time.sleep(max(0.0, loop_start + case.cont / 1000 - time.monotonic()))
         os.kill(proc.pid, signal.SIGCONT)
         resumed = time.monotonic()
         pending = list(self.afters)
@@ -231,8 +231,11 @@ class Attempt:
             now = time.monotonic() - resumed
             while pending and self.logged(pending[0]):
                 self.seen_at[pending.pop(0)] = now
-        if not self.logged(self.proof):
-            self.problem = "no shot at %d ms" % self.proof
+        stood = STOOD.findall(self.folder.read_log())
+        if not stood:
+            self.problem = "no late pass logged"
+        elif not any(int(a) < case.first and int(b) >= case.last for a, b in stood):
+            self.inconclusive = "no late pass found every key: the loop stood %s (ms)" % stood
 
 
 class LateKeysTest(unittest.TestCase):
