@@ -189,31 +189,46 @@ bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns) {
 
 bool key_ring_empty(const key_ring& ring) { return ring.queue_head == ring.queue_tail; }
 
+namespace {
+
+// The distance the host got `later` after `earlier`, 0 when not after it,
+// at most the cap.
+u64 got_apart(u64 earlier, u64 later) {
+    return later > earlier ? std::min(later - earlier, KEY_RING_CAP_NS) : 0;
+}
+
+}  // namespace
+
 u64 key_ring_due(const key_ring& ring) {
     if (key_ring_empty(ring) || ring.quitting) return 0;
     const int head = ring.queue_head;
     const u8 code = ring.scancode_queue[head];
-    if ((code & kReleaseBit) == 0) return 0;
-    const key_ring_press& press = ring.presses[code & 0x7F];
-    if (press.mark == 0) return 0;
     const u64 got = ring.got_at[head];
-    const bool same_time = got <= press.got_ns;
-    if (ring.queued_in[head] > press.went_in && !same_time) return 0;
-    u64 held = same_time ? 0 : got - press.got_ns;
-    if ((same_time || ring.queued_in[head] == press.queued_in) && held < KEY_RING_FRAME_NS) {
-        held = KEY_RING_FRAME_NS;
+    u64 due = 0;
+    // Found together with the code before it: as far after it as got.
+    const key_ring_went& last = ring.last;
+    if (last.mark != 0 && ring.queued_in[head] == last.queued_in && got > last.got_ns) {
+        due = last.went_ns + got_apart(last.got_ns, got);
     }
-    // 0 stands for no wait: a due time is never 0.
-    const u64 due = press.went_ns + held;
-    return due != 0 ? due : 1;
+    // A release: as far after its own press as got, a frame at least when
+    // they came together.
+    const key_ring_went& press = ring.presses[code & 0x7F];
+    if ((code & kReleaseBit) != 0 && press.mark != 0) {
+        const bool same_time = got <= press.got_ns;
+        if (ring.queued_in[head] <= press.went_in || same_time) {
+            u64 held = got_apart(press.got_ns, got);
+            if ((same_time || ring.queued_in[head] == press.queued_in) && held < KEY_RING_FRAME_NS) {
+                held = KEY_RING_FRAME_NS;
+            }
+            due = std::max(due, press.went_ns + held);
+        }
+    }
+    // 0 stands for no wait: either rule gives a time past a delivery's.
+    return due;
 }
 
 bool key_ring_needs_halt(const key_ring& ring, u64 halted_on) {
-    if (key_ring_empty(ring)) return false;
-    const u8 code = ring.scancode_queue[ring.queue_head];
-    if ((code & kReleaseBit) == 0) return false;
-    const u64 mark = ring.presses[code & 0x7F].mark;
-    return mark != 0 && halted_on < mark;
+    return !key_ring_empty(ring) && ring.last.mark != 0 && halted_on < ring.last.mark;
 }
 
 u8 key_ring_ready(const key_ring& ring, u64 halted_on, u64 now_ns) {
@@ -226,12 +241,12 @@ void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns) {
     if (key_ring_empty(ring)) return;
     const int head = ring.queue_head;
     const u8 code = ring.scancode_queue[head];
-    key_ring_press& press = ring.presses[code & 0x7F];
+    // A mark of 0 means none: a delivery has always counted at least itself.
+    ring.last = {delivered != 0 ? delivered : 1, ring.got_at[head], now_ns, ring.queued_in[head], ring.pass};
     if ((code & kReleaseBit) == 0) {
-        // A mark of 0 means none: a delivery has always counted at least itself.
-        press = {delivered != 0 ? delivered : 1, ring.got_at[head], now_ns, ring.queued_in[head], ring.pass};
+        ring.presses[code] = ring.last;
     } else {
-        press.mark = 0;
+        ring.presses[code & 0x7F].mark = 0;
     }
     ring.queue_head = (head + 1) % KEY_RING_SLOTS;
 }

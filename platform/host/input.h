@@ -73,12 +73,20 @@ inline constexpr int KEY_RING_SLOTS = 64;
 inline constexpr u64 KEY_RING_FRAME_NS = (13ull * 8514 * 1000000000ull * 11 + 13125000 - 1) / 13125000;
 static_assert(KEY_RING_FRAME_NS > 92700000 && KEY_RING_FRAME_NS < 92800000);
 
+// The longest distance kept between two codes found in one pass: long
+// enough for any tap and for the game to draw a box between two keys typed
+// one after the other; a longer hold found late is cut to it, so the keys
+// behind it are not held up for as long as the loop was.
+inline constexpr u64 KEY_RING_CAP_NS = 1000000000;
+static_assert(KEY_RING_CAP_NS >= KEY_RING_FRAME_NS);
+
 // Times are nanoseconds on the host loop's clock (the lockstep clock in
 // lockstep); a pass is one call of key_ring_deliver.
 
-// A make code from the moment it went to the game until its break code goes.
-struct key_ring_press {
-    u64 mark = 0;       // the delivery count read just after it went; 0: none outstanding
+// A code from the moment it went to the game: the last one of any key, and
+// each make code until its break code goes.
+struct key_ring_went {
+    u64 mark = 0;       // the delivery count read just after it went; 0: none
     u64 got_ns = 0;     // when the host got it
     u64 went_ns = 0;    // when it went
     u64 queued_in = 0;  // the pass that queued it
@@ -92,39 +100,51 @@ struct key_ring {
     int queue_tail = 0;  // next slot to write
     int queue_head = 0;  // next slot to deliver
     u64 pass = 0;        // the pass codes queued now belong to
-    key_ring_press presses[128] = {};  // by make code
+    key_ring_went last;                // the code that went last, of any key
+    key_ring_went presses[128] = {};  // by make code, while its break code has not gone
     // Set when the program is to end: no code waits for a time any more.
     bool quitting = false;
 };
 
 // Queues a code the host got at `got_ns`; false when the ring is full and
-// the code was dropped.
+// the code was dropped (no code is dropped for a wait: a waiting head only
+// holds the codes behind it).
 bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns);
 bool key_ring_empty(const key_ring& ring);
-// A make code may always go. A break code whose make code never went
-// (dropped from a full ring) goes at once. Otherwise the break code waits:
-// - until the game has run since its make code went: until its latest halt
-//   fell asleep (`halted_on`, interrupts_halted_on) on a count at or past
-//   the make's mark;
-// - when it was in the ring by the pass its make code went in, or the host
-//   got both at the same time: until the make's delivery time plus the
-//   time between the two as the host got them, at least KEY_RING_FRAME_NS
-//   when they were queued in one pass or got at one time. So a tap keeps its
-//   length however late the loop woke, and a pair that came together is
-//   held a frame. A release queued in a later pass than its press went has
-//   no time to wait for.
-// A waiting head holds back every code behind it.
+// The head, press or release, waits:
+// - until the game has run since the code before it went: until its latest
+//   halt fell asleep (`halted_on`, interrupts_halted_on) on a count at or
+//   past that code's mark. So a wait that takes a key by seeing its break
+//   code and then a new make code sees the break;
+// - when it was queued in the same pass as the code before it (they were
+//   found together, as after a stall) and got later than it: until that
+//   code's delivery time plus the time between the two as the host got
+//   them, at most KEY_RING_CAP_NS. So keys typed while the loop stood reach
+//   the game as far apart as they were typed, and the game has time to
+//   draw a box between them; a code queued in a later pass than the code
+//   before it has no time to wait for, so normal play and the keys typed
+//   after a stall are not held back;
+// - a break code whose make code went, when it was in the ring by the pass
+//   its make code went in, or the host got both at the same time: until the
+//   make's delivery time plus the time between the two as the host got
+//   them, at least KEY_RING_FRAME_NS when they were queued in one pass or
+//   got at one time, at most KEY_RING_CAP_NS. So a tap keeps its length
+//   however late the loop woke, a pair that came together is held a frame,
+//   and a long hold found in one pass is released at the cap.
+// The later time of the two rules counts. While `quitting` no code waits
+// for a time (the halt is still waited for). A waiting head holds back
+// every code behind it.
 //
 // The time from which the head may go, 0 when it waits for no time (or the
 // ring is empty).
 u64 key_ring_due(const key_ring& ring);
-// True when the head is a break code waiting for the game to halt.
+// True when the head waits for the game to halt since the code before it.
 bool key_ring_needs_halt(const key_ring& ring, u64 halted_on);
 // The code at the head when it may go to the game at `now_ns`, else 0 (the
 // ring is empty, or the head must wait).
 u8 key_ring_ready(const key_ring& ring, u64 halted_on, u64 now_ns);
 // The head went to the game at `now_ns`; `delivered` is the delivery count
-// read after it (interrupts_delivery_count), the mark of a make code.
+// read after it (interrupts_delivery_count), the code's mark.
 void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns);
 
 // The host loop's keyboard step, one pass. `pc` gives: settle() (in
@@ -134,10 +154,13 @@ void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns);
 // port 0x60 and delivers interrupt 9; false while interrupts are masked).
 // The codes go one delivery each, in order, until the ring is empty, a
 // delivery is refused (the code stays at the head and is latched again next
-// pass) or the head must wait. So a press and its release that came due
-// together reach the game in two deliveries a frame apart with a halt of the
-// game between them, and every wait of the game, one that polls port 0x60
-// or a frame that reads the keys once, sees the press.
+// pass) or the head must wait. So each code reaches the game in a delivery
+// of its own with a halt of the game since the one before it, a press and
+// its release that came due together go a frame apart, and codes found
+// together go as far apart as the host got them (up to the cap): every
+// wait of the game, one that polls port 0x60 or a frame that reads the
+// keys once, sees each press, and one that waits for a break code and then
+// a make code sees both.
 template <class Pc>
 void key_ring_deliver(key_ring& ring, Pc& pc) {
     while (!key_ring_empty(ring)) {

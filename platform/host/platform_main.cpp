@@ -4,12 +4,13 @@
 // screenshots, the status line), the game thread, and the ordered end of the
 // process used on every road out.
 //
-// A key's release keeps its distance from its press: it goes no earlier
-// than the press went plus the time between the two as the host got them
-// (a frame of the game at least when both came in one pass or with one
-// time), and only once the game has halted since the press went. So a tap
-// reaches the game as long as it was held however late the loop woke, and
-// every wait of the game sees the press.
+// Each key code goes to the game only once the game has halted since the
+// code before it went; codes found together in one pass keep the distance
+// the host got them apart (at most about a second), and a release keeps its
+// distance from its press (a frame of the game at least when both came in
+// one pass or with one time). So keys typed while the loop stood reach the
+// game as they were typed, however late the loop woke, and every wait of
+// the game sees each code.
 //
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
@@ -128,6 +129,9 @@ SDL_Thread* game_thread_handle;
 // long after the request the process ends without it.
 constexpr u64 QUIT_GRACE_SECONDS = 2;
 u64 quit_deadline;  // performance-counter time; 0 until the window is closed
+
+// A pass of the host loop this long after the one before it is logged.
+constexpr u64 LATE_PASS_SECONDS = 1;
 
 // The timer rate from which presents ride on the timer's passes (a period
 // of at most 2 ms).
@@ -470,7 +474,7 @@ void deliver_keys() {
     key_ring_deliver(keys, pc);
 }
 
-// True while the ring's head is a release waiting for the game to run.
+// True while the ring's head waits for the game to run.
 bool keys_wait_for_game() { return key_ring_needs_halt(keys, interrupts_halted_on()); }
 
 void print_status(u64 fired, u64 delivered) {
@@ -619,6 +623,7 @@ int main(int argc, char* argv[]) {
     const u64 present_period = static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
     u64 next_tick = start, next_present = start, next_debug = start;
     u64 last_real_present = 0;
+    u64 last_pass = start;  // the clock at the last pass's start
     u64 fired = 0, delivered = 0;
     // Lockstep: the game starts up (sets its timer rate and vectors) before
     // the loop reads the rate for its first tick, so that tick's deadline
@@ -630,6 +635,14 @@ int main(int argc, char* argv[]) {
         while (SDL_PollEvent(&ev)) handle_event(ev);
 
         u64 now = clock_now();
+        // A pass long after the one before it (the process was stopped, the
+        // machine suspended or starved) is logged: the keys it finds came
+        // late, and keep the distances they were typed apart.
+        if (!lockstep && now - last_pass >= LATE_PASS_SECONDS * counter_frequency) {
+            std::fprintf(stderr, "velto: the host loop stood from %u ms to %u ms\n",
+                         static_cast<unsigned>(elapsed_ms(last_pass)), static_cast<unsigned>(elapsed_ms(now)));
+        }
+        last_pass = now;
         // In lockstep the game is halted here: a flip it makes before the
         // clock moves again carries this pass's time.
         frame_hash_set_clock(elapsed_ms(now));
@@ -712,8 +725,8 @@ int main(int argc, char* argv[]) {
             if (script_due < now) script_due = now;
             if (script_due < due) due = script_due;
         }
-        // A release waiting for a time still ahead goes in a pass at that
-        // time (one whose time has come waits only for the game's halt).
+        // A code waiting for a time still ahead goes in a pass at that time
+        // (one whose time has come waits only for the game's halt).
         if (const u64 key_due = key_ring_due(keys); key_due > ns_from_counter(now)) {
             const u64 key_at = counter_from_ns(key_due);
             if (key_at < due) due = key_at;
@@ -724,7 +737,7 @@ int main(int argc, char* argv[]) {
             continue;
         }
         if (quit_deadline != 0 && quit_deadline < due) due = quit_deadline;
-        // A release waiting for the game to run (and for no time) goes in the
+        // A code waiting for the game to run (and for no time) goes in the
         // pass right after the game's next halt, not at the next deadline.
         if (keys_wait_for_game() && key_ring_ready(keys, UINT64_MAX, clock_ns()) != 0) {
             const u64 now_real = SDL_GetPerformanceCounter();

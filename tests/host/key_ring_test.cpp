@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,11 +90,12 @@ TEST(KeyRing, APressAndItsReleaseDueInOnePassReachTheGameInTwoWithAHaltBetween) 
     EXPECT_EQ(pc.polled, (std::vector<u8>{0x80, 0x39, 0xB9}));
 }
 
-TEST(KeyRing, AWaitingReleaseHoldsBackTheCodesBehindItAndOrderIsKept) {
+TEST(KeyRing, AWaitingCodeHoldsBackTheCodesBehindItAndOrderIsKept) {
     // Press and release of a, press of b, release of b, press of c, all in
-    // one pass: every code reaches the game once, in the queued order; each
-    // release waits a frame after its own press, and the codes behind it
-    // wait with it. Passes every 50 ms.
+    // one pass and of one time: every code reaches the game once, in the
+    // queued order, each after a run of the game since the one before it, so
+    // the game's polls see every code; each release waits a frame after its
+    // own press, and the codes behind it wait with it. Passes every 50 ms.
     key_ring ring = Queued({0x1E, 0x9E, 0x30, 0xB0, 0x2E});
     SimPc pc;
     std::vector<std::vector<u8>> passes;
@@ -103,11 +106,11 @@ TEST(KeyRing, AWaitingReleaseHoldsBackTheCodesBehindItAndOrderIsKept) {
         pc.game_runs();
         pc.clock += 50 * MS;
     }
-    EXPECT_EQ(passes, (std::vector<std::vector<u8>>{{0x1E}, {}, {0x9E, 0x30}, {}, {0xB0, 0x2E}}));
-    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1E, 0x1E, 0x30, 0x30, 0x2E}));
+    EXPECT_EQ(passes, (std::vector<std::vector<u8>>{{0x1E}, {}, {0x9E}, {0x30}, {}, {0xB0}, {0x2E}}));
+    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1E, 0x1E, 0x9E, 0x30, 0x30, 0xB0, 0x2E}));
 }
 
-TEST(KeyRing, WhatAReleaseWaitsFor) {
+TEST(KeyRing, EveryCodeWaitsForARunOfTheGameSinceTheCodeBeforeIt) {
     struct Case {
         const char* label;
         std::vector<u8> delivered_before;  // codes that went to the game, no run between them
@@ -116,11 +119,14 @@ TEST(KeyRing, WhatAReleaseWaitsFor) {
         bool goes;
     };
     const Case cases[] = {
-        {"a press goes at once", {0x1E}, false, 0x30, true},
+        {"the first code goes at once", {}, false, 0x30, true},
+        {"a press right after another key's press waits", {0x1E}, false, 0x30, false},
+        {"a press after a run of the game goes", {0x1E}, true, 0x30, true},
+        {"a press right after another key's release waits", {0x1E, 0x9E}, false, 0x30, false},
         {"a release right after its press waits", {0x1E}, false, 0x9E, false},
         {"a release after a run of the game goes", {0x1E}, true, 0x9E, true},
         {"a release whose press never went goes", {}, false, 0x9E, true},
-        {"another key's press does not hold it", {0x30}, false, 0x9E, true},
+        {"a release right after another key's press waits", {0x30}, false, 0x9E, false},
         {"a second press of the key moves the mark", {0x1D, 0x9D, 0x1D}, false, 0x9D, false},
         {"the second release of a shared code goes", {0x1D, 0x1D}, true, 0x9D, true},
     };
@@ -146,7 +152,7 @@ TEST(KeyRing, WhatAReleaseWaitsFor) {
     EXPECT_EQ(key_ring_ready(key_ring{}, 0, 0), 0) << "an empty ring";
 }
 
-TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressStillGoes) {
+TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressWaitsForNoTime) {
     // 70 presses while interrupts are masked: the first 63 wait, the rest
     // are dropped.
     key_ring ring;
@@ -161,21 +167,23 @@ TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressStillGoe
     EXPECT_FALSE(key_ring_queue(ring, 71, 0)) << "still full";
 
     pc.masked = false;
-    key_ring_deliver(ring, pc);
+    // One code a pass, the game running after each: codes of one time wait
+    // only for the halt.
+    RunPasses(ring, pc, 0);
     ASSERT_EQ(pc.handled.size(), 63u);
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(pc.handled[i], i + 1);
     // Half a second later, in a later pass: the releases of the dropped
-    // presses go before the game has run; the release of a press that went
-    // waits for a run.
+    // presses and of a press that went, one a pass, each right after the
+    // game's run: none waits for a time.
     pc.clock = 500 * MS;
     for (u8 code = 64; code <= 70; ++code) ASSERT_TRUE(key_ring_queue(ring, static_cast<u8>(code | 0x80), pc.clock));
     ASSERT_TRUE(key_ring_queue(ring, 0x81, pc.clock));
-    key_ring_deliver(ring, pc);
-    ASSERT_EQ(pc.handled.size(), 70u);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(pc.handled[63 + i], (64 + i) | 0x80);
-    pc.game_runs();
-    key_ring_deliver(ring, pc);
+    RunPasses(ring, pc, MS);
     ASSERT_EQ(pc.handled.size(), 71u);
-    EXPECT_EQ(pc.handled.back(), 0x81);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(pc.handled[63 + i], i < 7 ? (64 + i) | 0x80 : 0x81);
+        EXPECT_EQ(pc.at[63 + i], 500 * MS + static_cast<u64>(i) * MS);
+    }
     EXPECT_TRUE(key_ring_empty(ring));
 }
 
@@ -230,8 +238,11 @@ TEST(KeyRing, WhenAReleaseGoesAfterItsPress) {
         {"a same-time pair is a frame apart", 0, false, KEY_RING_FRAME_NS},
         {"a short tap in one pass is held a frame", 5 * MS, false, KEY_RING_FRAME_NS},
         {"a tap longer than a frame in one pass keeps its length", 400 * MS, false, 400 * MS},
+        {"a hold just under the cap in one pass is kept whole", KEY_RING_CAP_NS - MS, false, KEY_RING_CAP_NS - MS},
+        {"a hold of 8 s in one pass is released at the cap", 8000 * MS, false, KEY_RING_CAP_NS},
         {"a release in a later pass goes at the next pass", 1 * MS, true, 1 * MS},
         {"a same-time release in a later pass waits a frame", 0, true, KEY_RING_FRAME_NS},
+        {"a late hold of 8 s in a later pass goes at the next pass", 8000 * MS, true, 1 * MS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -258,10 +269,138 @@ TEST(KeyRing, WhenAReleaseGoesAfterItsPress) {
     }
 }
 
+TEST(KeyRing, WhenACodeGoesAfterTheCodeBeforeIt) {
+    // The code before the head is a press of a or the release of a press
+    // of a that went long before; the head is a press of b got `apart` after
+    // it, in the same pass or in the pass after the code before it went.
+    // The host's passes come every millisecond from 2000 ms on and the game
+    // runs after each; the code before goes in the first of them.
+    struct Case {
+        const char* label;
+        u8 before;
+        u64 got_apart;  // the head got this long after the code before it; 0: at the same time
+        bool later_pass;
+        u64 apart;  // between the two deliveries
+    };
+    const Case cases[] = {
+        {"a press 550 ms after a release in one pass keeps its distance", 0x9E, 550 * MS, false, 550 * MS},
+        {"a press 550 ms after a press in one pass keeps its distance", 0x1E, 550 * MS, false, 550 * MS},
+        {"a press of the same time goes right after a halt", 0x9E, 0, false, 1 * MS},
+        {"a press just under the cap after a release keeps its distance", 0x9E, KEY_RING_CAP_NS - MS, false,
+         KEY_RING_CAP_NS - MS},
+        {"a press 8 s after a release in one pass goes at the cap", 0x9E, 8000 * MS, false, KEY_RING_CAP_NS},
+        {"a press in a later pass goes right after a halt", 0x9E, 550 * MS, true, 1 * MS},
+        {"a press in a later pass after a press goes right after a halt", 0x1E, 550 * MS, true, 1 * MS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        key_ring ring;
+        SimPc pc;
+        if (c.before == 0x9E) {  // the press of a went in an earlier pass, long before
+            ASSERT_TRUE(key_ring_queue(ring, 0x1E, 0));
+            key_ring_deliver(ring, pc);
+            pc.game_runs();
+        }
+        pc.clock = 2000 * MS;
+        constexpr u64 kBeforeGot = 1000 * MS;
+        ASSERT_TRUE(key_ring_queue(ring, c.before, kBeforeGot));
+        if (!c.later_pass) {
+            ASSERT_TRUE(key_ring_queue(ring, 0x30, kBeforeGot + c.got_apart));
+        }
+        key_ring_deliver(ring, pc);
+        pc.game_runs();
+        pc.clock += MS;
+        if (c.later_pass) {
+            ASSERT_TRUE(key_ring_queue(ring, 0x30, kBeforeGot + c.got_apart));
+        }
+        RunPasses(ring, pc, MS, 10000);
+        ASSERT_EQ(pc.handled.back(), 0x30);
+        ASSERT_GE(pc.handled.size(), 2u);
+        EXPECT_EQ(pc.handled[pc.handled.size() - 2], c.before);
+        EXPECT_EQ(pc.at.back() - pc.at[pc.at.size() - 2], c.apart);
+    }
+}
+
+TEST(KeyRing, TwoTapsFoundInOnePassGoAsTypedWithTheReleaseSeenBeforeTheNextPress) {
+    // P, then Space 550 ms later, typed while the loop stood: found together
+    // at 3000 ms. Space's press goes 550 ms after P's press, and only after a
+    // run of the game since P's release went, so a wait that takes a key by
+    // its break code and a new make code sees both.
+    key_ring ring;
+    ASSERT_TRUE(key_ring_queue(ring, 0x19, 1000 * MS));
+    ASSERT_TRUE(key_ring_queue(ring, 0x99, 1120 * MS));
+    ASSERT_TRUE(key_ring_queue(ring, 0x39, 1550 * MS));
+    ASSERT_TRUE(key_ring_queue(ring, 0xB9, 1670 * MS));
+    SimPc pc;
+    pc.clock = 3000 * MS;
+    key_ring_deliver(ring, pc);
+    pc.game_runs();
+    pc.clock = 3120 * MS;
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x19, 0x99}));
+    // Long past Space's time, but the game has not run since P's release.
+    pc.clock = 4000 * MS;
+    EXPECT_TRUE(key_ring_needs_halt(ring, pc.halted_on()));
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled.size(), 2u);
+    pc.game_runs();
+    EXPECT_EQ(pc.polled.back(), 0x99);
+    // The same again with the game running after each pass.
+    ring = key_ring{};
+    pc = SimPc{};
+    for (auto [code, got] : {std::pair{0x19, 1000}, {0x99, 1120}, {0x39, 1550}, {0xB9, 1670}}) {
+        ASSERT_TRUE(key_ring_queue(ring, static_cast<u8>(code), static_cast<u64>(got) * MS));
+    }
+    pc.clock = 3000 * MS;
+    RunPasses(ring, pc, MS, 10000);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x19, 0x99, 0x39, 0xB9}));
+    EXPECT_EQ(pc.at, (std::vector<u64>{3000 * MS, 3120 * MS, 3550 * MS, 3670 * MS}));
+}
+
+TEST(KeyRing, ALongHoldFoundLateIsReleasedAtTheCapAndTheKeysBehindItFollowNoneDropped) {
+    // Right held from 1 s to 9 s while the loop stood until 10 s; then Esc
+    // tapped at 10.5 s and a tap (50 ms) every 100 ms from 10.7 s to 19 s,
+    // each code queued in the pass at its time. Passes every millisecond,
+    // the game running after each.
+    struct Event {
+        u64 got;
+        u8 code;
+    };
+    std::vector<Event> events = {{1000 * MS, 0x4D}, {9000 * MS, 0xCD}, {10500 * MS, 0x01}, {10620 * MS, 0x81}};
+    const u8 letters[] = {0x1E, 0x30, 0x2E, 0x20};
+    for (u64 t = 10700, k = 0; t < 19000; t += 100, ++k) {
+        events.push_back({t * MS, letters[k % 4]});
+        events.push_back({(t + 50) * MS, static_cast<u8>(letters[k % 4] | 0x80)});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.got < b.got; });
+    key_ring ring;
+    SimPc pc;
+    std::size_t next = 0;
+    int dropped = 0;
+    for (pc.clock = 10000 * MS; pc.clock <= 20000 * MS; pc.clock += MS) {
+        for (; next < events.size() && events[next].got <= pc.clock; ++next) {
+            dropped += key_ring_queue(ring, events[next].code, events[next].got) ? 0 : 1;
+        }
+        key_ring_deliver(ring, pc);
+        pc.game_runs();
+    }
+    EXPECT_EQ(dropped, 0);
+    ASSERT_EQ(pc.handled.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(pc.handled[i], events[i].code) << i;
+    EXPECT_EQ(pc.at[0], 10000 * MS);
+    EXPECT_EQ(pc.at[1], 10000 * MS + KEY_RING_CAP_NS) << "Right's release at the cap";
+    EXPECT_EQ(pc.at[2], pc.at[1] + MS) << "Esc right after it";
+    EXPECT_EQ(pc.at[3], pc.at[2] + 120 * MS) << "Esc held as long as it was";
+    // The lag behind the player's keys is gone well before the last of them.
+    EXPECT_EQ(pc.at.back(), events.back().got);
+    EXPECT_EQ(pc.at[pc.at.size() - 2], events[events.size() - 2].got);
+}
+
 TEST(KeyRing, AReleaseKeptAtItsDistanceStillWaitsForAHaltAndTheCodesBehindItWait) {
     // A tap of s and a press of d, found together: the release of s is due
     // 120 ms after its press went and goes only after the game's next halt
-    // from then on; d waits behind it.
+    // from then on; d waits behind it, then for a halt after the release and
+    // for its own distance from it (10 ms).
     key_ring ring;
     ASSERT_TRUE(key_ring_queue(ring, 0x1F, 0));
     ASSERT_TRUE(key_ring_queue(ring, 0x9F, 120 * MS));
@@ -276,12 +415,22 @@ TEST(KeyRing, AReleaseKeptAtItsDistanceStillWaitsForAHaltAndTheCodesBehindItWait
     EXPECT_EQ(pc.handled.size(), 1u);
     pc.game_runs();
     key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x1F, 0x9F})) << "the press of d went in the release's pass";
+    pc.game_runs();
+    pc.clock = 1209 * MS;
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled.size(), 2u) << "d went before its distance from the release";
+    EXPECT_EQ(key_ring_due(ring), 1210 * MS);
+    pc.clock = 1210 * MS;
+    key_ring_deliver(ring, pc);
+    pc.game_runs();
     EXPECT_EQ(pc.handled, (std::vector<u8>{0x1F, 0x9F, 0x20}));
-    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1F}));
+    EXPECT_EQ(pc.polled, (std::vector<u8>{0x1F, 0x9F, 0x20}));
 }
 
-TEST(KeyRing, AtQuitNoReleaseWaitsForItsTime) {
+TEST(KeyRing, AtQuitNoCodeWaitsForItsTimeButEachForAHalt) {
     key_ring ring = Queued({0x01, 0x81});
+    ASSERT_TRUE(key_ring_queue(ring, 0x1E, 500 * MS));
     SimPc pc;
     key_ring_deliver(ring, pc);
     pc.game_runs();
@@ -290,6 +439,12 @@ TEST(KeyRing, AtQuitNoReleaseWaitsForItsTime) {
     EXPECT_EQ(key_ring_due(ring), 0u);
     key_ring_deliver(ring, pc);
     EXPECT_EQ(pc.handled, (std::vector<u8>{0x01, 0x81}));
+    EXPECT_EQ(key_ring_due(ring), 0u) << "the press 500 ms after the release";
+    EXPECT_TRUE(key_ring_needs_halt(ring, pc.halted_on()));
+    pc.game_runs();
+    key_ring_deliver(ring, pc);
+    EXPECT_EQ(pc.handled, (std::vector<u8>{0x01, 0x81, 0x1E}));
+    EXPECT_EQ(pc.at, (std::vector<u64>{0, 0, 0}));
 }
 
 }  // namespace
