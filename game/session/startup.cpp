@@ -401,7 +401,7 @@ void ExitClean() {
     textmode(3);
     outportb(0x61, inportb(0x61) & 0xFD);
     StopAdLib();
-    std::remove(JoinPath(writePath, LEVEL_START_SAVE_NAME));
+    RemoveLevelStartFile();
     DrawFullscreenText(EXIT_TEXT_SCREEN_NAME);
     platform_exit(0);
 }
