@@ -289,6 +289,25 @@ static void LogSlotsPastEnd() {
     }
 }
 
+// The temporary files that killed writers left beside the files the game
+// keeps in the save folder. A write sweeps those of its own file only, and a
+// run writes the configuration at its exit but perhaps no slot, nor the
+// level-start record: here every name is swept once a run. A living writer
+// (another copy of the game on the same folder) holds its file locked, and
+// that file stays.
+static void RemoveDeadSaveFolderTemporaries() {
+    const auto sweep = [](const char* name) {
+        const char* path = JoinPath(writePath, name);
+        if (path[0] != '\0') RemoveDeadTemporaries(path);
+    };
+    sweep(CONFIG_FILE_NAME);
+    for (const char* slot = SAVE_SLOTS; *slot != '\0'; slot++) {
+        char name[SAVE_FILE_NAME_SIZE];
+        SaveFileName(*slot, name);
+        sweep(name);
+    }
+}
+
 void Startup() {
     LogSlotsPastEnd();
     SetVideoMode(0x0D);
@@ -326,6 +345,7 @@ void Startup() {
     DrawFullscreenImage(0);  // the pre-title picture, startupEntries' first row
     WaitSoft(200);
 
+    RemoveDeadSaveFolderTemporaries();
     LoadConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
     // From here a closed window leaves through the orderly exit, which
     // saves what was just loaded.
