@@ -16,10 +16,15 @@
 // - a record naming a level past the level list is refused like one that
 //   fails its checksum, and a refused record changes no live value;
 // - the help menu's save puts back the cheat flag and the stars at full
-//   width as well, not only the other five values.
+//   width as well, not only the other five values;
+// - the orderly exit removes the level-start file only when it is a regular
+//   file: the naive remove took whatever stood at the name (a link, an
+//   empty folder, a named pipe, a socket, a device node) after the failed
+//   write had said it was left as it was.
 #include "game/session/saves.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -177,17 +182,19 @@ bool SaveGameState(char slot) {
     // file is kept, which the orderly exit then removes.
     int error = 0;
     if (WriteFileReplacing(path, writeRecord, &error)) return true;
-    std::fprintf(stderr, "velto: the level's start was not written to %s (%s); the game keeps it in memory for this run\n",
+    std::fprintf(stderr,
+                 "velto: the level's start was not written to %s (%s); the game keeps it in memory for this run\n",
                  path, FileErrorText(error));
     return false;
 }
 
 void RemoveLevelStartFile() {
     const char* path = SaveFilePath(LEVEL_START_SLOT);
-    // lstat: a link is not followed, so neither it nor what it leads to goes.
+    // lstat: a link is not followed, so neither it nor what it leads to
+    // goes; unlink never takes a folder put there since.
     struct stat st;
     if (path[0] == '\0' || lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    std::remove(path);
+    unlink(path);
 }
 
 bool ApplySaveRecord(const u8* bytes, std::size_t size) {

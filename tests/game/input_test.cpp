@@ -538,7 +538,8 @@ TEST_F(DemoFileTest, ADemoFileThatIsNoRegularFileIsNamedAsSuch) {
     ResetGroupFilesGlobals();
     testing::internal::CaptureStderr();
     LoadDemoData();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("velto: group entry ") + DEMO_FILE_NAME + " not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("velto: group entry ") + DEMO_FILE_NAME + " not found\n");
 }
 
 }  // namespace
