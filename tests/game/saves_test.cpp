@@ -643,29 +643,30 @@ TEST_F(SavesTest, FailedLevelStartWriteSaysTheStartIsKeptInMemory) {
                (after == before ? ", stays" : after == fs::file_type::not_found ? ", removed" : ", changed") +
                "; " + errors;
     };
+    enum Kind { FOLDER, FIFO, READ_ONLY_FILE };
     struct Case {
         const char* name;
-        velto_test::NotAFile kind;
-        bool asUser;  // a file of mode 0444, written as a user who is not root
+        Kind kind;
         std::string expected;
     };
-    using enum velto_test::NotAFile;
     const Case cases[] = {
-        {"a folder", FOLDER, false, "not saved, loaded, stays; " + line("not a regular file")},
-        {"a named pipe", FIFO, false, "not saved, loaded, stays; " + line("not a regular file")},
-        {"a file of mode 0444", FOLDER, true, "not saved, loaded, removed; " + line(std::strerror(EACCES))},
+        {"a folder", FOLDER, "not saved, loaded, stays; " + line("not a regular file")},
+        {"a named pipe", FIFO, "not saved, loaded, stays; " + line("not a regular file")},
+        {"a file of mode 0444", READ_ONLY_FILE, "not saved, loaded, removed; " + line(std::strerror(EACCES))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(path);
         ResetSavesGlobals();
         std::string found;
-        if (c.asUser) {
+        if (c.kind == READ_ONLY_FILE) {
             WriteFile(path, old);
             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
             found = AsUserNotRoot(folder_.path(), startAndExit);
         } else {
-            ASSERT_TRUE(velto_test::MakeNotAFile(path, c.kind, fs::path(saveFolder_) / "pipe"));
+            ASSERT_TRUE(velto_test::MakeNotAFile(path, c.kind == FIFO ? velto_test::NotAFile::FIFO
+                                                                      : velto_test::NotAFile::FOLDER,
+                                                 fs::path(saveFolder_) / "pipe"));
             found = startAndExit();
         }
         EXPECT_EQ(found, c.expected);
@@ -704,7 +705,9 @@ TEST_F(SavesTest, ExitRemovesTheLevelStartFileOnlyWhenItIsARegularFile) {
         case REGULAR:
         case READ_ONLY:
             WriteFile(path, record);
-            if (c.kind == READ_ONLY) fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+            if (c.kind == READ_ONLY) {
+                fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            }
             break;
         case FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
         case FOLDER: ASSERT_TRUE(fs::create_directory(path)); break;
