@@ -13,6 +13,7 @@
 #include "game/engine/group_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -397,12 +398,20 @@ bool FindGroupEntryPlace(const char* name, GroupEntryPlace& place)
     return true;
 }
 
-static void ReportMissingEntry(const char* name)
+// `error` is why the loose file did not open or read: nothing there
+// (ENOENT) is a missing entry; anything else at the name is named with the
+// reason, so the player does not look for a file that is there.
+static void ReportMissingEntry(const char* name, int error)
 {
     for (int i = 0; i < missingNameCount; i++) {
         if (std::strncmp(missingNames[i], name, MISSING_NAME_SIZE - 1) == 0) return;
     }
-    std::fprintf(stderr, "velto: group entry %s not found\n", name);
+    if (error == ENOENT) {
+        std::fprintf(stderr, "velto: group entry %s not found\n", name);
+    } else {
+        const WorkingFolderPath path(name);
+        std::fprintf(stderr, "velto: cannot read %s (%s)\n", path.text, FileErrorText(error));
+    }
     if (missingNameCount == MISSING_NAME_SLOTS) return;
     std::strncpy(missingNames[missingNameCount], name, MISSING_NAME_SIZE - 1);
     missingNameCount++;
@@ -415,7 +424,7 @@ FILE* GroupEntryFp(const char* name)
 
     if (useMemoryGroupFiles) {
         if (FILE* fp = MemoryGroupEntryFp(upperName)) return fp;
-        ReportMissingEntry(name);
+        ReportMissingEntry(name, ENOENT);
         lastGroupEntryLength = 0;
         FILE* fp = OpenMemoryStream(nullptr, 0);
         if (fp != nullptr) RememberEntryStream(fp, 0);
@@ -433,20 +442,23 @@ FILE* GroupEntryFp(const char* name)
 
     // The loose file, by the name exactly as given.
     FILE* fp = OpenRegularFile(name);
+    int looseError = fp == nullptr ? errno : 0;
     if (fp != nullptr) {
         u32 size = 0;
+        errno = 0;
         if (LooseFileSize(fp, size)) {
             std::rewind(fp);
             lastGroupEntryLength = size;
             RememberEntryStream(fp, static_cast<long>(size));
             return fp;
         }
+        looseError = errno != 0 ? errno : EIO;
         std::fclose(fp);
     }
 
     // Found nowhere: every reader reads from the stream unchecked, so hand out
     // one that is empty rather than null.
-    ReportMissingEntry(name);
+    ReportMissingEntry(name, looseError);
     lastGroupEntryLength = 0;
     fp = std::fopen(EMPTY_DEVICE, "rb");
     if (fp == nullptr) fp = std::tmpfile();
@@ -512,6 +524,21 @@ const char* JoinPath(const char* folder, const char* file)
     joinPathBuffer[folderLength] = PATH_SEPARATOR;
     std::memcpy(joinPathBuffer + folderLength + 1, file, fileLength + 1);
     return joinPathBuffer;
+}
+
+WorkingFolderPath::WorkingFolderPath(const char* name)
+{
+    char folder[WORKING_FOLDER_SIZE];
+    if (getcwd(folder, sizeof folder) == nullptr) {
+        std::snprintf(text, sizeof text, "%s", name);
+        return;
+    }
+    const std::size_t length = std::strlen(folder);
+    if (length > 0 && folder[length - 1] == PATH_SEPARATOR) {
+        std::snprintf(text, sizeof text, "%s%s", folder, name);
+    } else {
+        std::snprintf(text, sizeof text, "%s%c%s", folder, PATH_SEPARATOR, name);
+    }
 }
 
 void ReportUnjoinablePath(const char* folder, const char* file)

@@ -23,7 +23,10 @@
 //   working folder; lastGroupEntryLength is then that file's size.
 // - A name found nowhere (no entry, no loose file) gives a stream that reads
 //   as empty: lastGroupEntryLength is 0, fread gives 0, velto_getw gives -1.
-//   One "velto: " line on standard error names each missing entry, once.
+//   One "velto: " line on standard error names each missing entry, once:
+//   "group entry NAME not found" when nothing stands at the loose file's
+//   name, else "cannot read PATH (REASON)" with the loose file's full path
+//   (a folder, a named pipe or a device there is "not a regular file").
 //   Only when the host cannot open even an empty stream (no descriptors
 //   left) is the result null, after a "velto: " line saying so.
 // - The caller closes the stream with fclose.
@@ -92,6 +95,15 @@ int ReadGroupEntryWord(FILE* fp);
 // that would not fit JOIN_PATH_SIZE - 1 characters is refused: the result is
 // "" (every open of it fails) and one "velto: " line says so, once a run.
 const char* JoinPath(const char* folder, const char* file);
+
+// A file of the working folder (the data folder: the group files, the loose
+// files, the demo) by its full path, so that a line names the copy it means.
+// The bare name when the folder cannot be told.
+inline constexpr std::size_t WORKING_FOLDER_SIZE = 4096;
+struct WorkingFolderPath {
+    char text[WORKING_FOLDER_SIZE + GROUP_NAME_SIZE + 2];
+    explicit WorkingFolderPath(const char* name);
+};
 
 // The line for a file that could not be written because JoinPath refused
 // its folder: "velto: cannot write FILE in FOLDER: the folder's path is too

@@ -241,7 +241,12 @@ bool WriteDemoContents(FILE* fp) {
 
 bool SaveDemoData() {
     miscDataContents = MISC_CONTENTS_DEMO;
-    return WriteFileReplacing(DEMO_FILE_NAME, WriteDemoContents);
+    // By its full path, so that a failed write's line names the data folder
+    // the file is in; the bare name reaches the same file when that path is
+    // longer than the writer takes.
+    const WorkingFolderPath path(DEMO_FILE_NAME);
+    const bool fits = std::strlen(path.text) + ATOMIC_FILE_TEMPORARY_EXTRA < ATOMIC_FILE_PATH_SIZE;
+    return WriteFileReplacing(fits ? path.text : DEMO_FILE_NAME, WriteDemoContents);
 }
 
 void SetDefaultKeyCodes() {

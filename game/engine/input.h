@@ -192,7 +192,8 @@ void LoadDemoBytes(const u8* bytes, std::size_t size);
 // Writes the recording (count, then demoDataLength command bytes) to
 // DEMO_FILE_NAME in the working folder, replacing an old file only by a
 // complete new one (atomic_file.h); miscDataContents = 0xFFF1.
-// Returns false when the file could not be written.
+// Returns false when the file could not be written, after the writer's line,
+// which names the file by its full path.
 bool SaveDemoData();
 
 // Program-start values of this module's globals (tests).

@@ -16,8 +16,15 @@
 // - a record naming a level past the level list is refused like one that
 //   fails its checksum, and a refused record changes no live value;
 // - the help menu's save puts back the cheat flag and the stars at full
-//   width as well, not only the other five values.
+//   width as well, not only the other five values;
+// - the orderly exit removes the level-start file only when it is a regular
+//   file: the naive remove took whatever stood at the name (a link, an
+//   empty folder, a named pipe, a socket, a device node) after the failed
+//   write had said it was left as it was.
 #include "game/session/saves.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +49,6 @@ namespace {
 constexpr int RECORD_WORDS = SAVE_RECORD_SIZE / 2;
 constexpr u16 HINT_SEEN = 1;
 constexpr u16 POUNCE_HINT_DONE = 2;
-constexpr int NAME_SIZE = 11;
 
 // The record's fields in file order.
 struct SaveRecord {
@@ -118,20 +124,10 @@ void WordsToBytes(const u16 words[RECORD_WORDS], u8 bytes[SAVE_RECORD_SIZE]) {
     }
 }
 
-// The slot's bare file name ("VELTO3.SV1", "VELTO3.SVT").
-void SaveFileName(char slot, char name[NAME_SIZE]) {
-    if (slot == LEVEL_START_SLOT) {
-        std::snprintf(name, NAME_SIZE, "%s", LEVEL_START_SAVE_NAME);
-        return;
-    }
-    std::snprintf(name, NAME_SIZE, "%s", SAVE_NAME_TEMPLATE);
-    name[SAVE_NAME_SLOT_INDEX] = slot;
-}
-
 // The slot's file in the save folder (JoinPath: the bare name when it is the
 // working folder, "" when the folder's path is too long to join).
 const char* SaveFilePath(char slot) {
-    static char name[NAME_SIZE];
+    static char name[SAVE_FILE_NAME_SIZE];
     SaveFileName(slot, name);
     return JoinPath(writePath, name);
 }
@@ -150,6 +146,15 @@ void ShowInvalidGameNumber() {
 
 void (*saveGameStateTrace)(char) = nullptr;
 
+void SaveFileName(char slot, char name[SAVE_FILE_NAME_SIZE]) {
+    if (slot == LEVEL_START_SLOT) {
+        std::snprintf(name, SAVE_FILE_NAME_SIZE, "%s", LEVEL_START_SAVE_NAME);
+        return;
+    }
+    std::snprintf(name, SAVE_FILE_NAME_SIZE, "%s", SAVE_NAME_TEMPLATE);
+    name[SAVE_NAME_SLOT_INDEX] = slot;
+}
+
 bool SaveGameState(char slot) {
     if (saveGameStateTrace != nullptr) saveGameStateTrace(slot);
     u16 words[RECORD_WORDS];
@@ -164,14 +169,32 @@ bool SaveGameState(char slot) {
 
     const char* path = SaveFilePath(slot);
     if (path[0] == '\0') {
-        char name[NAME_SIZE];
+        char name[SAVE_FILE_NAME_SIZE];
         SaveFileName(slot, name);
         ReportUnjoinablePath(writePath, name);
         return false;
     }
-    return WriteFileReplacing(path, [&record](std::FILE* fp) {
+    const auto writeRecord = [&record](std::FILE* fp) {
         return std::fwrite(record, 1, SAVE_RECORD_SIZE, fp) == SAVE_RECORD_SIZE;
-    });
+    };
+    if (!isLevelStart) return WriteFileReplacing(path, writeRecord);
+    // The level-start record's own line: the writer's would say that an old
+    // file is kept, which the orderly exit then removes.
+    int error = 0;
+    if (WriteFileReplacing(path, writeRecord, &error)) return true;
+    std::fprintf(stderr,
+                 "velto: the level's start was not written to %s (%s); the game keeps it in memory for this run\n",
+                 path, FileErrorText(error));
+    return false;
+}
+
+void RemoveLevelStartFile() {
+    const char* path = SaveFilePath(LEVEL_START_SLOT);
+    // lstat: a link is not followed, so neither it nor what it leads to
+    // goes; unlink never takes a folder put there since.
+    struct stat st;
+    if (path[0] == '\0' || lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    unlink(path);
 }
 
 bool ApplySaveRecord(const u8* bytes, std::size_t size) {

@@ -28,14 +28,29 @@ inline constexpr int SAVE_NAME_SLOT_INDEX = 9;
 // death, the warp and the help menu's save; the orderly exit removes its file.
 inline constexpr char LEVEL_START_SLOT = 'T';
 inline constexpr const char* LEVEL_START_SAVE_NAME = episode::settings.levelStartSaveName;
+// Every slot that has a file: the nine saved games and the level-start record.
+inline constexpr char SAVE_SLOTS[] = "123456789T";
+// A slot's bare file name with its terminator.
+inline constexpr int SAVE_FILE_NAME_SIZE = 11;
+
+// The slot's bare file name ("VELTO3.SV1", "VELTO3.SVT").
+void SaveFileName(char slot, char name[SAVE_FILE_NAME_SIZE]);
 
 // Writes the record of the live state to slot `slot` ('1'-'9' or 'T'),
 // replacing the old file only by a complete new one (atomic_file.h). True
-// once written; otherwise one "velto: " line on standard error naming the
-// file, the old file kept, and false. The 'T' record is kept in memory as
-// well, written or not: from then on loads of 'T' take this copy's record,
-// never a file that another copy of the game (or an older level) left.
+// once written; otherwise false after one "velto: " line on standard error
+// naming the file: for a slot '1'-'9' the writer's, which says the old file
+// is kept; for 'T' that the level's start was not written and is kept in
+// memory for this run. The 'T' record is kept in memory as well, written or
+// not: from then on loads of 'T' take this copy's record, never a file that
+// another copy of the game (or an older level) left.
 bool SaveGameState(char slot);
+
+// The orderly exit's removal of the level-start record's file from the save
+// folder: only a regular file at that name goes (also one whose mode forbids
+// writing, as the folder's permissions, not the file's, allow a removal). A
+// link, a folder, a named pipe, a socket or a device there stays as it is.
+void RemoveLevelStartFile();
 
 // Reads slot `slot` into the live state and answers 1; 0 when it has no
 // file, nothing changed; 0 as well, after one "velto: cannot read PATH

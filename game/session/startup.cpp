@@ -7,8 +7,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "game/engine/buffers.h"
 #include "game/engine/draw.h"
 #include "game/engine/group_files.h"
@@ -175,32 +173,16 @@ u32 InfoTableBytes(const GroupEntryPlace& place) {
     return firstList * 2 > 2 ? firstList * 2 : 2;
 }
 
-// A file of the working folder, which is the data folder while the check
-// runs, by its full path: the player must see which copy is damaged. The
-// bare name when the folder cannot be told.
-constexpr std::size_t FULL_PATH_SIZE = 4096;
-struct FullPath {
-    char text[FULL_PATH_SIZE + GROUP_NAME_SIZE + 2];
-    explicit FullPath(const char* name) {
-        char folder[FULL_PATH_SIZE];
-        if (getcwd(folder, sizeof folder) == nullptr) {
-            std::snprintf(text, sizeof text, "%s", name);
-            return;
-        }
-        const std::size_t length = std::strlen(folder);
-        const bool endsInSeparator = length > 0 && folder[length - 1] == '/';
-        std::snprintf(text, sizeof text, "%s%s%s", folder, endsInSeparator ? "" : "/", name);
-    }
-};
-
 // The refusal: what is wrong first, then the damaged file by its full path
-// (or both group files, when the fault could be in either).
+// (the working folder is the data folder while the check runs; the player
+// must see which copy is damaged), or both group files, when the fault could
+// be in either.
 bool Refuse(char* message, std::size_t size, const char* detail, const char* file, const char* other = nullptr) {
-    const FullPath path(file);
+    const WorkingFolderPath path(file);
     if (other == nullptr) {
         std::snprintf(message, size, "The episode data is damaged.\n\n%s\n\n%s", detail, path.text);
     } else {
-        const FullPath otherPath(other);
+        const WorkingFolderPath otherPath(other);
         std::snprintf(message, size, "The episode data is damaged.\n\n%s\n\n%s\n%s", detail, path.text,
                       otherPath.text);
     }
@@ -298,12 +280,31 @@ static void LogSlotsPastEnd() {
         ViewGroupFile(which, view);
         for (int slot = 0; slot < view.slotCount; slot++) {
             if (!view.slots[slot].isPastEnd) continue;
-            const FullPath path(view.file);
+            const WorkingFolderPath path(view.file);
             std::fprintf(stderr,
                          "velto: in %s the data of the entry %s lies past the end of the file; the game goes on "
                          "without it\n",
                          path.text, view.slots[slot].name);
         }
+    }
+}
+
+// The temporary files that killed writers left beside the files the game
+// keeps in the save folder. A write sweeps those of its own file only, and a
+// run writes the configuration at its exit but perhaps no slot, nor the
+// level-start record: here every name is swept once a run. A living writer
+// (another copy of the game on the same folder) holds its file locked, and
+// that file stays.
+static void RemoveDeadSaveFolderTemporaries() {
+    const auto sweep = [](const char* name) {
+        const char* path = JoinPath(writePath, name);
+        if (path[0] != '\0') RemoveDeadTemporaries(path);
+    };
+    sweep(CONFIG_FILE_NAME);
+    for (const char* slot = SAVE_SLOTS; *slot != '\0'; slot++) {
+        char name[SAVE_FILE_NAME_SIZE];
+        SaveFileName(*slot, name);
+        sweep(name);
     }
 }
 
@@ -344,6 +345,7 @@ void Startup() {
     DrawFullscreenImage(0);  // the pre-title picture, startupEntries' first row
     WaitSoft(200);
 
+    RemoveDeadSaveFolderTemporaries();
     LoadConfigurationData(JoinPath(writePath, CONFIG_FILE_NAME));
     // From here a closed window leaves through the orderly exit, which
     // saves what was just loaded.
@@ -419,7 +421,7 @@ void ExitClean() {
     textmode(3);
     outportb(0x61, inportb(0x61) & 0xFD);
     StopAdLib();
-    std::remove(JoinPath(writePath, LEVEL_START_SAVE_NAME));
+    RemoveLevelStartFile();
     DrawFullscreenText(EXIT_TEXT_SCREEN_NAME);
     platform_exit(0);
 }

@@ -31,14 +31,16 @@ inline constexpr const char* EXIT_TEXT_SCREEN_NAME = episode::settings.exitTextS
 // timer service and OPL2 detection, the video and memory checks (each ends
 // the process with status 0 when it fails), the keyboard handler (the old
 // vector kept in savedInt9), every buffer allocated and loaded, the tiles
-// uploaded to video memory, the configuration read, the pre-title picture
-// and the credits box.
+// uploaded to video memory, the dead temporary files of killed writers
+// swept from beside every file of the save folder and the configuration
+// read, the pre-title picture and the credits box.
 void Startup();
 
 // The orderly exit: saves the configuration, puts back the keyboard vector,
 // fades out, silences the speaker, stops the timer service, removes the
-// level-start save, shows the exit text screen and ends the process with
-// status 0 through the host. Game thread; never returns.
+// level-start save (RemoveLevelStartFile: a regular file only), shows the
+// exit text screen and ends the process with status 0 through the host.
+// Game thread; never returns.
 [[noreturn]] void ExitClean();
 
 // Copies the 4000-byte text screen entry `name` into the text-mode buffer and

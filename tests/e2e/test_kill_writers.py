@@ -18,7 +18,8 @@ Two levels:
   recording a demo through the developer keys (PREVDEMO.MNI), each ending by
   quitting (VELTO3.CFG); killed at random moments of a complete run's length
   (half of them near its end, where the configuration is written), with a
-  complete run's files in place as the old ones.
+  complete run's files in place as the old ones; the next normal start then
+  leaves no temporary file of any file of the save folder.
 """
 import os
 import random
@@ -253,6 +254,12 @@ DEMO_SCRIPT = ("4000 tap space\n4500 down ctrl\n4500 down backspace\n4500 down d
                "28000 up right\n28000 tap esc\n29500 tap y\n33000 tap q\n34500 tap y\n")
 
 
+# The title comes after the credits: Esc asks to quit, Y confirms.
+START_AND_QUIT_SCRIPT = "9000 tap esc\n11000 tap y\n"
+# Every file the game keeps in the save folder.
+SAVE_FOLDER_NAMES = ["VELTO3.CFG", "VELTO3.SVT"] + ["VELTO3.SV%d" % n for n in range(1, 10)]
+
+
 class ProgramKills(unittest.TestCase):
     """velto3 killed at random moments; every file it writes is checked."""
 
@@ -312,6 +319,21 @@ class ProgramKills(unittest.TestCase):
                                     f"({len(data) if data is not None else 'no'} bytes)")
                     seen[name] = seen.get(name, 0) + (data is not None and data != old[name])
             print(f"seed {SEED}: a complete run {length:.2f} s; new files found after {self.KILLS} kills: {seen}")
+            # The next normal start sweeps the killed writers' temporary files
+            # of every file the game keeps in the save folder, also of those
+            # that run does not write.
+            left = [entry for name in SAVE_FOLDER_NAMES for entry in temporaries(save, name)]
+            # A kill lands inside a write only now and then: one leftover of
+            # every name, as a writer killed in the middle of its write leaves
+            # it (unlocked), makes the check certain.
+            for name in SAVE_FOLDER_NAMES:
+                with open(os.path.join(save, name + ".velto-tmp~Killed"), "wb") as f:
+                    f.write(b"half")
+            env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("quit.txt", START_AND_QUIT_SCRIPT))
+            result = harness.run(folder, [VELTO3, save], env, timeout=120)
+            self.assertEqual(result.rc, 0, result.err + folder.read_log())
+            remaining = [entry for name in SAVE_FOLDER_NAMES for entry in temporaries(save, name)]
+            self.assertEqual(remaining, [], f"seed {SEED}: left after a normal start (the kills left {left})")
 
     def test_saves_configuration_and_capture(self):
         self.check_kills(SAVE_SCRIPT, "1", ("VELTO3.CFG", "VELTO3.SV1", "capture.wav"))

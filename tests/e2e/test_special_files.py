@@ -174,5 +174,43 @@ class SpecialScript(unittest.TestCase):
                 self.assertEqual(stat.S_ISFIFO(os.lstat(script).st_mode), kind == "named pipe")
 
 
+class SpecialLevelStartRecord(unittest.TestCase):
+    def test_what_is_no_regular_file_at_the_level_start_record_stays_after_the_exit(self):
+        """A named pipe, or a link to a regular file, at VELTO3.SVT: a game
+        that starts a level and quits leaves it the same node (the orderly
+        exit removes a regular file only). The pipe's level start says that
+        the level's start is kept in memory; through the link the record is
+        written into the file it leads to."""
+        script = harness.quit_lines(15000)
+        for kind in ("named pipe", "link to a file"):
+            with self.subTest(kind=kind):
+                folder, save = harness.folder_with_save(self, "velto-special-svt-")
+                record = os.path.join(save, "VELTO3.SVT")
+                target = os.path.join(save, "record")
+                if kind == "named pipe":
+                    make_special(record, kind)
+                else:
+                    with open(target, "wb") as f:
+                        f.write(bytes(24))
+                    os.symlink("record", record)
+                before = node(record)
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", script), VELTO_LEVEL="1")
+                result, output = harness.run_checked(folder, [VELTO3, save], env, timeout=90)
+                self.assertEqual(result.rc, 0, output)
+                self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
+                self.assertEqual(node(record), before)
+                said = [line for line in output.splitlines() if record in line]
+                if kind == "named pipe":
+                    self.assertEqual(said, ["velto: the level's start was not written to %s (%s); the game keeps "
+                                            "it in memory for this run" % (record, NOT_REGULAR)], output)
+                else:
+                    self.assertEqual(said, [], output)
+                    self.assertEqual(os.readlink(record), "record")
+                    with open(target, "rb") as f:
+                        data = f.read()
+                    self.assertEqual(len(data), 24)
+                    self.assertEqual(int.from_bytes(data[8:10], "little"), 1, "map 1's level start")
+
+
 if __name__ == "__main__":
     unittest.main()

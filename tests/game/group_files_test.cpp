@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +177,62 @@ TEST_F(GroupFilesTest, MissingEntryReadsAsEmptyAndIsLoggedOncePerName) {
     }
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, expected);
+}
+
+// A name in neither group file whose loose file is missing is "not found";
+// one whose loose file is there but no regular file (a named pipe, a folder,
+// a device, a link to one of them, a link loop) is named by its full path
+// with the reason, so that the player does not look for a file that is
+// there. Each name once; the stream reads as empty and nothing waits.
+TEST_F(GroupFilesTest, LooseFileThatIsThereButNoFileIsNamedWithItsReason) {
+    using enum velto_test::NotAFile;
+    enum Kind { NOTHING, DEVICE, OTHER };
+    struct Case {
+        const char* name;
+        Kind kind;
+        velto_test::NotAFile other;
+        std::string reason;  // "" for "not found"
+    };
+    const Case cases[] = {
+        {"NOTHING.MNI", NOTHING, FOLDER, ""},
+        {"PIPE.MNI", OTHER, FIFO, "not a regular file"},
+        {"FOLDER.MNI", OTHER, FOLDER, "not a regular file"},
+        {"DEVICE.MNI", DEVICE, FOLDER, "not a regular file"},
+        {"TOPIPE.MNI", OTHER, LINK_TO_FIFO, "not a regular file"},
+        {"LOOP.MNI", OTHER, LINK_LOOP, std::strerror(ELOOP)},
+    };
+    const std::string folder = fs::current_path().string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pipe = std::string(c.name) + ".pipe";
+        if (c.kind == DEVICE) {
+            // The null device's numbers, in this folder. Only root may make
+            // a device node; for another user the system refuses it.
+            const int made = mknod(c.name, S_IFCHR | 0600, makedev(1, 3));
+            if (geteuid() == 0) {
+                ASSERT_EQ(made, 0) << std::strerror(errno);
+            }
+            if (made != 0) continue;
+        } else if (c.kind == OTHER) {
+            ASSERT_TRUE(velto_test::MakeNotAFile(c.name, c.other, pipe));
+        }
+        std::string log;
+        int first = 0;
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(c.other == FIFO ? c.name : pipe, [&] {
+            ::testing::internal::CaptureStderr();
+            for (int ask = 0; ask < 2; ++ask) {
+                FILE* fp = GroupEntryFp(c.name);
+                ASSERT_NE(fp, nullptr);
+                if (ask == 0) first = std::fgetc(fp);
+                std::fclose(fp);
+            }
+            log = ::testing::internal::GetCapturedStderr();
+        })) << "the lookup waited on the pipe";
+        EXPECT_EQ(first, EOF);
+        EXPECT_EQ(lastGroupEntryLength, 0u);
+        EXPECT_EQ(log, c.reason.empty() ? "velto: group entry " + std::string(c.name) + " not found\n"
+                                        : "velto: cannot read " + folder + "/" + c.name + " (" + c.reason + ")\n");
+    }
 }
 
 // A group file that ends inside its directory: only the slots wholly inside

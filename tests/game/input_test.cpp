@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +28,7 @@
 #include "platform/pc/dos_compat.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/temp_folder.h"
 #include "tools/mkepisode/group_writer.h"
 
@@ -481,12 +488,58 @@ TEST_F(DemoFileTest, ADemoFileThatCannotBeCreatedIsReportedAndNothingIsWritten) 
     // A folder of the file's name: the file cannot be created, for root too.
     fs::create_directory(DEMO_FILE_NAME);
     miscDataContents = 0;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveDemoData());
+    // The line names the file by its full path: the data folder it is in.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("velto: ") + DEMO_FILE_NAME + " was not saved (not a regular file); it is left as it was: " +
+                  (fs::current_path() / DEMO_FILE_NAME).string() + "\n");
     EXPECT_EQ(miscDataContents, MISC_CONTENTS_DEMO);
     EXPECT_TRUE(fs::is_directory(DEMO_FILE_NAME));
     EXPECT_TRUE(fs::is_empty(DEMO_FILE_NAME));
     EXPECT_EQ(demoDataLength, 1) << "the recording stays for another try";
     EXPECT_EQ(misc_[0], DEMO_BIT_WEST);
+}
+
+// A demo file that is no regular file (a named pipe, a folder, a device)
+// plays as an empty demo without waiting, and its line says what it is, by
+// its full path, never that it was not found.
+TEST_F(DemoFileTest, ADemoFileThatIsNoRegularFileIsNamedAsSuch) {
+    enum Kind { FIFO, FOLDER, DEVICE };
+    for (Kind kind : {FIFO, FOLDER, DEVICE}) {
+        SCOPED_TRACE(kind == FIFO ? "a named pipe" : kind == FOLDER ? "a folder" : "a device");
+        fs::remove_all(DEMO_FILE_NAME);
+        ResetGroupFilesGlobals();  // each case's line is its first
+        if (kind == FIFO) {
+            ASSERT_EQ(mkfifo(DEMO_FILE_NAME, 0600), 0);
+        } else if (kind == FOLDER) {
+            ASSERT_TRUE(fs::create_directory(DEMO_FILE_NAME));
+        }
+        if (kind == DEVICE) {
+            // The null device's numbers, made here; only root may make one.
+            const int made = mknod(DEMO_FILE_NAME, S_IFCHR | 0600, makedev(1, 3));
+            if (geteuid() == 0) {
+                ASSERT_EQ(made, 0) << std::strerror(errno);
+            }
+            if (made != 0) continue;
+        }
+        demoDataLength = 7;
+        std::string log;
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(DEMO_FILE_NAME, [&] {
+            testing::internal::CaptureStderr();
+            LoadDemoData();
+            log = testing::internal::GetCapturedStderr();
+        })) << "the load waited on the pipe";
+        EXPECT_EQ(demoDataLength, 0);
+        EXPECT_EQ(log, "velto: cannot read " + (fs::current_path() / DEMO_FILE_NAME).string() +
+                           " (not a regular file)\n");
+    }
+    fs::remove_all(DEMO_FILE_NAME);
+    ResetGroupFilesGlobals();
+    testing::internal::CaptureStderr();
+    LoadDemoData();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("velto: group entry ") + DEMO_FILE_NAME + " not found\n");
 }
 
 }  // namespace

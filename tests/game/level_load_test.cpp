@@ -1,14 +1,17 @@
 // Level loading from map entries written to a temporary folder with the
 // episode generator's encoders: the player start and view, widths, the
-// object walk and its limits, the backdrop reload rule, the intro, the
-// level-start save and the per-level reset.
+// object walk and its limits, the backdrop reload rule, the intro and the
+// number every map's level box shows, the level-start save and the
+// per-level reset.
 #include "game/session/level_load.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@
 #include "platform/pc/ega.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/ports.h"
+#include "tests/game/font_screen_fixture.h"
+#include "tests/game/ui_screen.h"
 #include "tests/support/ega_decode.h"
 #include "tests/support/interrupt_pump.h"
 #include "tests/support/temp_folder.h"
@@ -366,6 +371,53 @@ TEST_F(LevelLoadTest, IntroShowsForItsLevelsAndNeverInADemo) {
     EXPECT_EQ(isNewGame, 0);
     EXPECT_EQ(intros, std::vector<u16>{0});
     EXPECT_EQ(miscDataContents, 0x1111) << "the tile attributes were read again into miscData";
+}
+
+// The number in the level box, read from the screen as the box itself draws
+// it at the level start; "" for a level that shows no box.
+std::string shownNumber;
+void ReadShownNumber(u16 level) {
+    showLevelIntroTrace = nullptr;
+    ShowLevelIntro(level);
+    showLevelIntroTrace = ReadShownNumber;
+    const std::string row = Screen()[8];
+    if (row.substr(8, 20) != "  Now entering level") {
+        shownNumber = "no box text: " + row;
+        return;
+    }
+    // Flush right in column 29, 10 in column 30.
+    const std::string cells = row.substr(28, 3);
+    const std::size_t first = cells.find_first_not_of(' '), last = cells.find_last_not_of(' ');
+    shownNumber = first == std::string::npos ? "" : cells.substr(first, last - first + 1);
+}
+
+// Every map of the level list with the number its level box shows: the
+// regular maps of the first ten levels count 1 to 10, the bonus maps and
+// every later map show none. The same in both episodes.
+TEST_F(LevelLoadTest, EveryMapShowsItsLevelNumberOrNoBox) {
+    struct Row {
+        u16 map;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {0, "1"},  {1, "2"},  {2, ""},   {3, ""},   {4, "3"},  {5, "4"},  {6, ""},   {7, ""},
+        {8, "5"},  {9, "6"},  {10, ""},  {11, ""},  {12, "7"}, {13, "8"}, {14, ""},  {15, ""},
+        {16, "9"}, {17, "10"}, {18, ""}, {19, ""},  {20, ""},  {21, ""},  {22, ""},  {23, ""},
+        {24, ""},  {25, ""},  {26, ""},  {27, ""},  {28, ""},  {29, ""},
+    };
+    static_assert(std::size(rows) == LEVEL_COUNT, "a row for every map of the level list");
+    const std::array<u8, 4000> font = MakeTestFont();
+    std::copy(font.begin(), font.end(), fontTileData);
+    PrepareScreen();
+    demoState = DEMO_STATE_NONE;
+    showLevelIntroTrace = ReadShownNumber;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.map);
+        Write(row.map, Map(64));
+        shownNumber = "";
+        Load(row.map);
+        EXPECT_EQ(shownNumber, row.shown);
+    }
 }
 
 TEST_F(LevelLoadTest, LevelStartResetsTheListAndKeepsTheRest) {

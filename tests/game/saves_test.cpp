@@ -8,8 +8,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -567,6 +572,187 @@ TEST_F(SavesTest, FailedLevelStartWriteIsKeptInMemory) {
     SetLive(POISON);
     ASSERT_EQ(LoadGameState(LEVEL_START_SLOT), 1);
     EXPECT_EQ(GetLive(), levelThree);
+}
+
+// Runs `body` as a user who is not root, for what root alone may do (write
+// a file whose mode forbids it): when the test runs as root, in a forked
+// child that gives `folder` with everything in it to uid and gid 65534 and
+// drops to them; else directly. What the body found comes back as text.
+std::string AsUserNotRoot(const fs::path& folder, const std::function<std::string()>& body) {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() != 0) return body();
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string found;
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
+            if (lchown(entry.path().c_str(), NOBODY, NOBODY) != 0) found = "cannot give " + entry.path().string();
+        if (lchown(folder.c_str(), NOBODY, NOBODY) != 0) found = "cannot give the folder";
+        if (found.empty() && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            found = "cannot become uid 65534";
+        if (found.empty()) found = body();
+        for (std::size_t at = 0; at < found.size();) {
+            const ssize_t n = write(fds[1], found.data() + at, found.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string found;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) found.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        found += " [the child did not end normally]";
+    return found;
+}
+
+// A level start whose write fails says in its own line that the level's
+// start is kept in memory, never that an old file is kept (the orderly exit
+// removes a regular file there): for a folder or a named pipe at the name,
+// and for a file of mode 0444 (which root could write). The exit then
+// removes that file, as the folder allows it, and the record still loads.
+TEST_F(SavesTest, FailedLevelStartWriteSaysTheStartIsKeptInMemory) {
+    const Live live = {4, 300, 2, 5, 1, 3, 0, 1, 2, 1};
+    const std::string old = Record(1, 2, 3, 4, 5, 6, 0, 1, 2, 1, 19);
+    const std::string path = SavePath(LEVEL_START_SLOT).string();
+    const auto line = [&](const std::string& reason) {
+        return "velto: the level's start was not written to " + path + " (" + reason +
+               "); the game keeps it in memory for this run\n";
+    };
+    // What the level start and the exit did, as text.
+    const auto startAndExit = [&] {
+        SetLive(live);
+        StderrToPipe capture;
+        const bool saved = SaveGameState(LEVEL_START_SLOT);
+        const std::string errors = capture.Finish();
+        SetLive(POISON);
+        const bool loaded = LoadGameState(LEVEL_START_SLOT) == 1 && GetLive() == live;
+        std::error_code failed;
+        const auto before = fs::symlink_status(path, failed).type();
+        RemoveLevelStartFile();
+        const auto after = fs::symlink_status(path, failed).type();
+        return std::string(saved ? "saved" : "not saved") + (loaded ? ", loaded" : ", not loaded") +
+               (after == before ? ", stays" : after == fs::file_type::not_found ? ", removed" : ", changed") +
+               "; " + errors;
+    };
+    enum Kind { FOLDER, FIFO, READ_ONLY_FILE };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a folder", FOLDER, "not saved, loaded, stays; " + line("not a regular file")},
+        {"a named pipe", FIFO, "not saved, loaded, stays; " + line("not a regular file")},
+        {"a file of mode 0444", READ_ONLY_FILE, "not saved, loaded, removed; " + line(std::strerror(EACCES))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        ResetSavesGlobals();
+        std::string found;
+        if (c.kind == READ_ONLY_FILE) {
+            WriteFile(path, old);
+            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            found = AsUserNotRoot(folder_.path(), startAndExit);
+        } else {
+            ASSERT_TRUE(velto_test::MakeNotAFile(path, c.kind == FIFO ? velto_test::NotAFile::FIFO
+                                                                      : velto_test::NotAFile::FOLDER,
+                                                 fs::path(saveFolder_) / "pipe"));
+            found = startAndExit();
+        }
+        EXPECT_EQ(found, c.expected);
+        EXPECT_EQ(found.find("kept:"), std::string::npos) << "no line says an old file is kept";
+    }
+}
+
+// The orderly exit removes the level-start record's file only when a
+// regular file stands at its name; whatever else is there stays, the very
+// same node (a link is not followed: neither it nor what it leads to goes).
+TEST_F(SavesTest, ExitRemovesTheLevelStartFileOnlyWhenItIsARegularFile) {
+    const fs::path path = SavePath(LEVEL_START_SLOT);
+    const fs::path file = fs::path(saveFolder_) / "record";
+    const fs::path pipe = fs::path(saveFolder_) / "pipe";
+    enum Kind { REGULAR, READ_ONLY, FIFO, FOLDER, SOCKET, LINK_TO_FILE, LINK_TO_FIFO };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a regular file", REGULAR, true},
+        {"a regular file of mode 0444", READ_ONLY, true},
+        {"a named pipe", FIFO, false},
+        {"a folder", FOLDER, false},
+        {"a socket", SOCKET, false},
+        {"a link to a regular file", LINK_TO_FILE, false},
+        {"a link to a named pipe", LINK_TO_FIFO, false},
+    };
+    const std::string record = Record(1, 2, 3, 4, 5, 6, 0, 1, 2, 1, 19);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& p : {path, file, pipe}) fs::remove_all(p);
+        int listener = -1;
+        switch (c.kind) {
+        case REGULAR:
+        case READ_ONLY:
+            WriteFile(path, record);
+            if (c.kind == READ_ONLY) {
+                fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            }
+            break;
+        case FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+        case FOLDER: ASSERT_TRUE(fs::create_directory(path)); break;
+        case SOCKET: {
+            listener = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(listener, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(path.string().size(), sizeof address.sun_path);
+            std::strcpy(address.sun_path, path.c_str());
+            ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        case LINK_TO_FILE:
+            WriteFile(file, record);
+            fs::create_symlink(file.filename(), path);
+            break;
+        case LINK_TO_FIFO:
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+            fs::create_symlink(pipe.filename(), path);
+            break;
+        }
+        struct stat before{};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        std::string left;
+        EXPECT_TRUE(velto_test::ReturnsWithoutWaitingOn(c.kind == FIFO ? path.string() : pipe.string(),
+                                                        [] { RemoveLevelStartFile(); }))
+            << "the removal waited on the pipe";
+        if (listener >= 0) close(listener);
+        struct stat after{};
+        const bool stays = lstat(path.c_str(), &after) == 0;
+        EXPECT_EQ(stays, !c.removed);
+        if (stays) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the same node";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+        if (c.kind == LINK_TO_FILE) {
+            EXPECT_EQ(ReadFile(file), record) << "what the link leads to stays";
+        } else if (c.kind == LINK_TO_FIFO) {
+            EXPECT_TRUE(fs::is_fifo(pipe));
+        }
+    }
+    fs::remove_all(path);
+    RemoveLevelStartFile();  // nothing there: nothing happens
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
 }
 
 // A second copy of the game on the same save folder rewrites the level-start

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "game/engine/draw.h"
@@ -25,6 +27,7 @@
 #include "game/engine/text_ui.h"
 #include "game/engine/timer.h"
 #include "game/frontend/config.h"
+#include "game/session/saves.h"
 #include "game/session/session.h"
 #include "game/session/startup.h"
 #include "platform/pc/dos_compat.h"
@@ -273,6 +276,48 @@ TEST(StartupConfigurationTest, TheSaveFolderFileOverridesTheDefaults) {
     EXPECT_STREQ(highScoreNames[0], "SAVED");
     EXPECT_EQ(highScoreValues[1], 0u) << "the entries the file does not hold are 0 and empty";
     EXPECT_STREQ(highScoreNames[1], "");
+    ResetStartupGlobals();
+}
+
+// Start-up removes the dead temporary files that killed writers left beside
+// every file the game keeps in the save folder (the configuration, the nine
+// slots, the level-start record), whether or not this run writes them; a
+// writer's file still locked (another copy writing now) and a player's file
+// that only looks like one stay.
+TEST(StartupSweepTest, DeadTemporaryFilesOfEverySaveFolderFileAreRemoved) {
+    EpisodeFolder folder("startup-sweep");
+    if (!folder.HasEpisode()) GTEST_FAIL() << "no generated episode in " VELTO_TEST_EPISODE_DIR;
+    ResetGame();
+    const fs::path save = UseSaveFolder(folder);
+    auto slotName = [](char slot) {
+        char name[SAVE_FILE_NAME_SIZE];
+        SaveFileName(slot, name);
+        return std::string(name);
+    };
+    std::vector<std::string> dead = {std::string(CONFIG_FILE_NAME) + ".velto-tmp~Qwe456",
+                                     slotName(LEVEL_START_SLOT) + ".velto-tmp~Xyz789"};
+    for (const char* slot = SAVE_SLOTS; *slot != LEVEL_START_SLOT; slot++)
+        dead.push_back(slotName(*slot) + ".velto-tmp~Abc12" + *slot);
+    const std::vector<std::string> stay = {slotName('1') + ".tmp-backup", slotName('5') + ".velto-tmp~Liv001",
+                                           "OTHER.DAT.velto-tmp~Abc123"};
+    for (const std::string& name : dead) std::ofstream(save / name) << "half a record";
+    for (const std::string& name : stay) std::ofstream(save / name) << "kept";
+    // A living writer holds its temporary file locked.
+    const int held = open((save / stay[1]).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    {
+        InterruptPump pump(8, 0);
+        Startup();
+    }
+    StopAdLib();
+    close(held);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(save)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = stay;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
     ResetStartupGlobals();
 }
 
