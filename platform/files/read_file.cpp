@@ -1,4 +1,4 @@
-// A non-blocking open, a look at what was opened, then an ordinary stream.
+// A non-blocking open, a look at what was opened, then an ordinary descriptor or stream.
 #include "platform/files/read_file.h"
 
 #include <fcntl.h>
@@ -12,10 +12,24 @@ const char* FileErrorText(int error) {
     return error == FILE_NOT_REGULAR ? "not a regular file" : std::strerror(error);
 }
 
+int OpenWithoutWaiting(const char* path, int flags, mode_t mode) {
+    // O_NONBLOCK makes the open of a pipe without the other end return at
+    // once; O_NOCTTY keeps a terminal from becoming the process's own.
+    const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    // The flag goes again, so that reads and writes behave as any other's.
+    const int now = fcntl(fd, F_GETFL);
+    if (now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+        const int failed = errno;
+        close(fd);
+        errno = failed;
+        return -1;
+    }
+    return fd;
+}
+
 std::FILE* OpenRegularFile(const char* path) {
-    // O_NONBLOCK makes the open of a pipe without a writer return at once;
-    // O_NOCTTY keeps a terminal from becoming the process's own.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenWithoutWaiting(path, O_RDONLY);
     if (fd < 0) {
         // A socket cannot be opened at all, nor a device without its driver:
         // the name is looked at, so that they read as what is no regular
@@ -33,11 +47,6 @@ std::FILE* OpenRegularFile(const char* path) {
         failed = errno;
     } else if (!S_ISREG(st.st_mode)) {
         failed = FILE_NOT_REGULAR;
-    } else {
-        // A regular file's reads never wait; the flag goes so the stream
-        // behaves as any other.
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failed = errno;
     }
     std::FILE* fp = failed == 0 ? fdopen(fd, "rb") : nullptr;
     if (fp == nullptr) {

@@ -6,6 +6,8 @@
 // reason why there are none.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 
 // The reason, beside the errno values, for something at the name that is no
@@ -20,3 +22,11 @@ const char* FileErrorText(int error);
 // binary mode. Null when there is none, with errno the reason (ENOENT for
 // nothing there, FILE_NOT_REGULAR for something else than a file). Any thread.
 std::FILE* OpenRegularFile(const char* path);
+
+// Opens `path` with the open flags `flags` (and `mode` for a file created),
+// O_NOCTTY and O_CLOEXEC added, without waiting on what stands there: a
+// named pipe without its other end fails at once (ENXIO for a writer). The
+// descriptor comes back blocking, so its reads and writes wait as a plain
+// open's would. -1 with errno when the open failed. For what the caller
+// looks at itself (the log, the audio capture); any thread.
+int OpenWithoutWaiting(const char* path, int flags, mode_t mode = 0);

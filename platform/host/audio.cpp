@@ -25,6 +25,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/files/read_file.h"
 #include "platform/pc/opl.h"
 #include "platform/pc/ports.h"
 
@@ -110,8 +111,8 @@ bool wav_open() {
     if (special) {
         // Opened without waiting: a named pipe that nothing reads is refused
         // at once (ENXIO) rather than holding the start up.
-        const int fd = open(wav_writing, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) wav_file = fdopen(fd, "wb");
+        const int fd = OpenWithoutWaiting(wav_writing, O_WRONLY);
+        if (fd >= 0) wav_file = fdopen(fd, "wb");
         if (fd >= 0 && wav_file == nullptr) {
             const int failed = errno;
             close(fd);

@@ -198,7 +198,7 @@ u64 event_ns(const SDL_KeyboardEvent& key) {
 // the flag goes again afterwards, so the log's writes wait as before. The
 // descriptor, or -1 and *why, the words for the line.
 int open_log(const char* path, const char** why) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     struct stat st;
     if (fd < 0) {
         // What is there says more than the open's reason (ENXIO for both a
@@ -214,8 +214,7 @@ int open_log(const char* path, const char** why) {
         }
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &st) != 0) {
         *why = std::strerror(errno);
     } else if (S_ISREG(st.st_mode)) {
         // Standard output's rule empties the file; both streams then append.
