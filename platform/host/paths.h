@@ -34,6 +34,13 @@ inline constexpr int PATHS_BUFFER_SIZE = 1024;
 // which the caller has its no-episode message.
 bool paths_init(const char* own_stn, const char* own_vol, std::string* problem = nullptr);
 
+// After paths_init: the first file of the own pair that stood in a candidate
+// folder beside the other name but could not be opened for reading (a mode
+// that stops this user, a link loop), by its full path ("." by the start
+// folder's name), with *error its errno; null when there was none. For the
+// no-episode message, so that a pair that is there but unreadable is named.
+const char* paths_unreadable_pair_file(int* error);
+
 // Replaces the test that paths_init and paths_prepare_folder make of a
 // folder's writability (null: the real test, one probe file created and
 // removed). For tests, which cannot make a folder unwritable for every user.

@@ -432,6 +432,88 @@ TEST_F(PathsTest, TheSearchPassesOverAPairItCannotOpen) {
     }
 }
 
+// With the own pair found nowhere, the first file of it that stood in a
+// folder beside the other name but could not be opened is told, by its full
+// path and with its reason; a pair only half there, or a name that leads
+// nowhere, is none.
+TEST_F(PathsTest, AnUnreadablePairFoundNowhereElseIsNamed) {
+    using Put = std::function<void(const fs::path& env, const fs::path& start)>;
+    struct UnreadableCase {
+        const char* label;
+        Put put;            // makes the folders' pairs wrong
+        const char* named;  // the file told, "env/..." or "start/..."; null: none
+        int error;
+    };
+    const auto unreadable = [](const fs::path& at) { fs::permissions(at, fs::perms::none); };
+    const auto link_to = [](const fs::path& at, const fs::path& target) {
+        fs::remove(at);
+        fs::create_symlink(target, at);
+    };
+    const UnreadableCase cases[] = {
+        {"the STN in VELTO_DATA_DIR", [&](const fs::path& env, const fs::path&) { unreadable(env / "VELTO3.STN"); },
+         "env/VELTO3.STN", EACCES},
+        {"the VOL in VELTO_DATA_DIR", [&](const fs::path& env, const fs::path&) { unreadable(env / "VELTO3.VOL"); },
+         "env/VELTO3.VOL", EACCES},
+        {"the STN in the start folder, by the folder's name",
+         [&](const fs::path& env, const fs::path& start) {
+             fs::remove_all(env);
+             WriteEpisode(start, 3, "start");
+             unreadable(start / "VELTO3.STN");
+         },
+         "start/VELTO3.STN", EACCES},
+        {"the first folder's of two",
+         [&](const fs::path& env, const fs::path& start) {
+             WriteEpisode(start, 3, "start");
+             unreadable(start / "VELTO3.STN");
+             unreadable(env / "VELTO3.VOL");
+         },
+         "env/VELTO3.VOL", EACCES},
+        {"a link loop at the STN",
+         [&](const fs::path& env, const fs::path&) { link_to(env / "VELTO3.STN", "VELTO3.STN"); },
+         "env/VELTO3.STN", ELOOP},
+        {"an unreadable STN without its VOL",
+         [&](const fs::path& env, const fs::path&) {
+             fs::remove(env / "VELTO3.VOL");
+             unreadable(env / "VELTO3.STN");
+         },
+         nullptr, 0},
+        {"a dangling link at the STN",
+         [&](const fs::path& env, const fs::path&) { link_to(env / "VELTO3.STN", env / "nowhere"); }, nullptr, 0},
+        {"no pair at all", [](const fs::path& env, const fs::path&) { fs::remove_all(env); }, nullptr, 0},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        const fs::path env = root_ / "data";
+        WriteEpisode(env, 3, "env");
+        setenv("VELTO_DATA_DIR", env.c_str(), 1);
+        c.put(env, start_);
+
+        // The search and what it tells, as a user whom the modes stop.
+        const std::string answer = AsUnprivileged(root_, [this] {
+            const bool ok = Init();
+            int error = 0;
+            const char* named = paths_unreadable_pair_file(&error);
+            return std::string(ok ? "1" : "0") + problem_ + '\0' + (named ? named : "-") + '\0' +
+                   std::to_string(error);
+        });
+        const std::size_t first = answer.find('\0');
+        const std::size_t second = first == std::string::npos ? first : answer.find('\0', first + 1);
+        ASSERT_NE(second, std::string::npos) << answer;
+        EXPECT_EQ(answer.substr(0, first), "0") << "no folder takes the pair, and the problem is left empty";
+        const std::string named = answer.substr(first + 1, second - first - 1);
+        if (c.named == nullptr) {
+            EXPECT_EQ(named, "-");
+            continue;
+        }
+        // The start folder, searched as ".", by the name getcwd gives it.
+        const fs::path folder = std::string(c.named).rfind("env/", 0) == 0 ? env : fs::canonical(start_);
+        EXPECT_EQ(named, (folder / fs::path(c.named).filename()).string());
+        EXPECT_EQ(answer.substr(second + 1), std::to_string(c.error));
+    }
+}
+
 // A copy into the per-user folder that fails names the file that failed:
 // at the target (something the writer may not replace stands there) the
 // writer's line for the target, and the message names the target; at the
