@@ -41,7 +41,8 @@ constexpr const char* kPrefApplication = "Velto";
 constexpr const char* kWriteProbe = ".velto-write-probe";
 // The save folder's probe: as long as the longest name the game makes there,
 // a 10-character file name with the writer's temporary ending (27
-// characters), so that every folder the game can use can be probed.
+// characters), so that every folder the game can use can be probed and one
+// whose paths or names cannot hold that name is refused.
 constexpr const char* kSaveProbe = ".velto-save-probe.velto-tmp";
 static_assert(std::char_traits<char>::length(kSaveProbe) == 10 + ATOMIC_FILE_TEMPORARY_EXTRA);
 
@@ -72,7 +73,10 @@ constexpr int kProbeAttempts = 100;
 // taken, so that every try has the name's length.
 constexpr std::size_t kProbeVaried = 4;
 
-// True when a new file can be created in folder (and is removed again). The
+// True when a new file can be created in folder (and is removed again), so
+// that nothing of the probe stays should the process die midway: where the
+// file system has unnamed files, the probe is one (no name is ever made), and
+// the folder's longest name must take probe_name's length; elsewhere the
 // probe is created exclusively under probe_name or, when something of that
 // name is there already (the player's file, folder or link, another copy's
 // probe), under the same name with its last characters varied: nothing that
@@ -84,6 +88,21 @@ bool probe_writable(const char* folder, const char* probe_name) {
         errno = ENAMETOOLONG;
         return false;
     }
+#ifdef O_TMPFILE
+    const int unnamed = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        close(unnamed);
+        // -1: no limit, or none that can be told.
+        const long longest = pathconf(folder, _PC_NAME_MAX);
+        if (longest >= 0 && static_cast<std::size_t>(longest) < std::strlen(probe_name)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        return true;
+    }
+    // Only a file system (or a kernel) without unnamed files is probed by name.
+    if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+#endif
     const std::size_t end = std::strlen(probe);
     const std::size_t varied = std::min(std::strlen(probe_name), kProbeVaried);
     for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {

@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -936,6 +937,44 @@ TEST_F(PathsTest, PreparesASaveFolder) {
     EXPECT_EQ(read_only, EROFS);
     EXPECT_EQ(no_reason, EACCES);
     EXPECT_TRUE(fs::is_directory(root_ / "ro" / "saves")) << "created before the probe";
+}
+
+// Both probes make their file without a name where the file system has
+// unnamed files, so that a start killed midway can leave nothing behind: no
+// name is ever created in the folders they test (watched here), while the
+// save folder and the data folder are still found writable.
+TEST_F(PathsTest, TheProbesNeverNameAFile) {
+    const int unnamed = open(root_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        GTEST_SKIP() << "the file system of " << root_ << " has no unnamed files; the probes name theirs there";
+    }
+    ASSERT_GE(unnamed, 0) << std::strerror(errno);
+    close(unnamed);
+    const fs::path saves = root_ / "saves";
+    fs::create_directories(saves);
+    WriteEpisode(start_, 3, "start");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    for (const fs::path& folder : {saves, start_}) {
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0) << std::strerror(errno);
+    }
+
+    EXPECT_EQ(paths_prepare_folder(saves.c_str()), 0);
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(Cwd(), fs::canonical(start_)) << "the data folder is used in place";
+
+    // The events are queued by the calls themselves: all are there now.
+    std::vector<std::string> created;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            created.push_back(event->len > 0 ? event->name : "?");
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    EXPECT_EQ(created, std::vector<std::string>{});
 }
 
 }  // namespace
