@@ -41,13 +41,18 @@ constexpr const char* kPrefApplication = "Velto";
 constexpr const char* kWriteProbe = ".velto-write-probe";
 // The save folder's probe: as long as the longest name the game makes there,
 // a 10-character file name with the writer's temporary ending (27
-// characters), so that every folder the game can use can be probed.
+// characters), so that every folder the game can use can be probed and one
+// whose paths or names cannot hold that name is refused.
 constexpr const char* kSaveProbe = ".velto-save-probe.velto-tmp";
 static_assert(std::char_traits<char>::length(kSaveProbe) == 10 + ATOMIC_FILE_TEMPORARY_EXTRA);
 
 char data_dir[kPathSize] = ".";
 char write_dir[kPathSize] = ".";
 char program_dir[kPathSize] = ".";
+// The first file of the own pair the last search found but could not open
+// (empty when none) and the reason.
+std::string unreadable_path;
+int unreadable_error = 0;
 
 // snprintf into a path buffer; false (and the buffer unusable) when it would not fit.
 template <typename... Args>
@@ -68,7 +73,10 @@ constexpr int kProbeAttempts = 100;
 // taken, so that every try has the name's length.
 constexpr std::size_t kProbeVaried = 4;
 
-// True when a new file can be created in folder (and is removed again). The
+// True when a new file can be created in folder (and is removed again), so
+// that nothing of the probe stays should the process die midway: where the
+// file system has unnamed files, the probe is one (no name is ever made), and
+// the folder's longest name must take probe_name's length; elsewhere the
 // probe is created exclusively under probe_name or, when something of that
 // name is there already (the player's file, folder or link, another copy's
 // probe), under the same name with its last characters varied: nothing that
@@ -80,6 +88,21 @@ bool probe_writable(const char* folder, const char* probe_name) {
         errno = ENAMETOOLONG;
         return false;
     }
+#ifdef O_TMPFILE
+    const int unnamed = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        close(unnamed);
+        // -1: no limit, or none that can be told.
+        const long longest = pathconf(folder, _PC_NAME_MAX);
+        if (longest >= 0 && static_cast<std::size_t>(longest) < std::strlen(probe_name)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        return true;
+    }
+    // Only a file system (or a kernel) without unnamed files is probed by name.
+    if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+#endif
     const std::size_t end = std::strlen(probe);
     const std::size_t varied = std::min(std::strlen(probe_name), kProbeVaried);
     for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
@@ -251,6 +274,39 @@ int make_folders(const char* folder) {
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// folder as the player knows it: "." by the start folder's name.
+std::string shown_folder(const char* folder) {
+    char start[kPathSize];
+    if (std::strcmp(folder, ".") == 0 && getcwd(start, sizeof start) != nullptr) return start;
+    return folder;
+}
+
+// Notes the first file of the pair in folder that stands there but cannot be
+// opened for reading (a mode that stops this user, a link loop), when both
+// names are there and nothing was noted before. A name that is not there, or
+// that leads nowhere, is no such file: the pair is simply missing.
+void note_unreadable_pair(const char* folder, const char* stn_name, const char* vol_name) {
+    if (!unreadable_path.empty()) return;
+    char paths[2][kPathSize];
+    struct stat st;
+    for (int i = 0; i < 2; ++i) {
+        if (!format_path(paths[i], "%s/%s", folder, i == 0 ? stn_name : vol_name) || lstat(paths[i], &st) != 0) {
+            return;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::FILE* fp = OpenRegularFile(paths[i]);
+        if (fp != nullptr) {
+            std::fclose(fp);
+            continue;
+        }
+        if (errno == ENOENT || errno == FILE_NOT_REGULAR) continue;
+        unreadable_error = errno;
+        unreadable_path = shown_folder(folder) + "/" + (i == 0 ? stn_name : vol_name);
+        return;
+    }
+}
+
 // Makes data_dir the working folder; when it cannot, the reason goes to
 // explain.
 template <typename Explain>
@@ -295,6 +351,8 @@ int paths_prepare_folder(const char* folder) {
 
 bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) {
     if (problem != nullptr) problem->clear();
+    unreadable_path.clear();
+    unreadable_error = 0;
     auto explain = [problem](std::string text) {
         if (problem != nullptr) *problem = std::move(text);
     };
@@ -333,7 +391,10 @@ bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) 
     std::string found_reason;
     for (int i = 0; i < count; ++i) {
         const char* candidate = candidates[i];
-        if (!group_pair_present(candidate, own_stn, own_vol)) continue;
+        if (!group_pair_present(candidate, own_stn, own_vol)) {
+            note_unreadable_pair(candidate, own_stn, own_vol);
+            continue;
+        }
         std::string reason;
         if (std::strstr(candidate, ".app/Contents/") != nullptr) {
             reason = "it is inside an application bundle";
@@ -353,11 +414,9 @@ bool paths_init(const char* own_stn, const char* own_vol, std::string* problem) 
     }
     // The message when the pair is there but no folder takes it.
     auto nowhere = [&](const char* pref_clause, const std::string& pref_reason, const char* pref_path) {
-        char start[kPathSize];
-        const bool here = std::strcmp(found_in, ".") == 0 && getcwd(start, sizeof start) != nullptr;
-        const char* shown = here ? start : found_in;  // the start folder by its name
         std::string text = "The game's files cannot be written anywhere.\n\nThe folder of ";
-        text += std::string(own_stn) + " and " + own_vol + " cannot be written (" + found_reason + "): " + shown;
+        text += std::string(own_stn) + " and " + own_vol + " cannot be written (" + found_reason +
+                "): " + shown_folder(found_in);
         text += std::string("\n\n") + pref_clause + " (" + pref_reason + ")";
         text += pref_path != nullptr ? std::string(": ") + pref_path : std::string(".");
         explain(std::move(text));
@@ -431,6 +490,12 @@ void paths_set_writable_check(bool (*check)(const char* folder)) {
 const char* paths_data_dir() { return data_dir; }
 const char* paths_write_dir() { return write_dir; }
 const char* paths_program_dir() { return program_dir; }
+
+const char* paths_unreadable_pair_file(int* error) {
+    if (unreadable_path.empty()) return nullptr;
+    *error = unreadable_error;
+    return unreadable_path.c_str();
+}
 
 bool paths_import_episode(const char* file_path, int episode) {
     if (file_path == nullptr || episode < 1 || episode > 9) return false;

@@ -34,10 +34,18 @@ inline constexpr int PATHS_BUFFER_SIZE = 1024;
 // which the caller has its no-episode message.
 bool paths_init(const char* own_stn, const char* own_vol, std::string* problem = nullptr);
 
+// After paths_init: the first file of the own pair that stood in a candidate
+// folder beside the other name but could not be opened for reading (a mode
+// that stops this user, a link loop), by its full path ("." by the start
+// folder's name), with *error its errno; null when there was none. For the
+// no-episode message, so that a pair that is there but unreadable is named.
+const char* paths_unreadable_pair_file(int* error);
+
 // Replaces the test that paths_init and paths_prepare_folder make of a
 // folder's writability (null: the real test, one probe file created and
-// removed). For tests, which cannot make a folder unwritable for every user.
-// A check that refuses may leave its reason in errno.
+// removed, unnamed where the file system allows). For tests, which cannot
+// make a folder unwritable for every user. A check that refuses may leave
+// its reason in errno.
 void paths_set_writable_check(bool (*check)(const char* folder));
 
 // Resolves a path the player gave (the save-folder argument, a host path
@@ -59,13 +67,15 @@ const char* paths_resolve_env(const char* name, char (&out)[PATHS_BUFFER_SIZE], 
 
 // Makes folder ready for the game's files: creates it with its parents when
 // missing (as mkdir -p does), then checks that a file can be created and
-// removed in it (one probe, as paths_init tests a candidate, under a name
-// short enough for any folder the game can use; a file, folder or link of
-// that name already there is left alone and another name of the same length
-// is probed). 0, or the errno of the step that failed (ENOTDIR for a plain
-// file in the way, ENOENT for an empty name or a dangling link, ELOOP for a
-// link loop, EACCES when the probe fails without a reason of its own). Main
-// thread, at start-up.
+// removed in it (one probe, as paths_init tests a candidate: an unnamed file
+// where the file system has them, so that a start killed midway leaves
+// nothing, and the folder must take names of the probe's length; elsewhere a
+// file under a name short enough for any folder the game can use, where a
+// file, folder or link of that name already there is left alone and another
+// name of the same length is probed). 0, or the errno of the step that
+// failed (ENOTDIR for a plain file in the way, ENOENT for an empty name or a
+// dangling link, ELOOP for a link loop, EACCES when the probe fails without a
+// reason of its own). Main thread, at start-up.
 int paths_prepare_folder(const char* folder);
 
 // The three folders; fixed after paths_init. data_dir == write_dir after a

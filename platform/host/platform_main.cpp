@@ -58,6 +58,9 @@ constexpr const char* WINDOW_TITLE = "Velto's Starward Journey";
 constexpr const char* NO_EPISODE_FORMAT =
     "No episode data found.\n\n%s and %s must be beside the program, inside the "
     "application bundle, or in the folder it was started from.";
+// Added to it for a file of that pair found but unreadable, before the
+// reason and the file's path.
+constexpr const char* UNREADABLE_PAIR_TEXT = "\n\nA file of the pair is there but cannot be read";
 // The system's reason the save folder cannot be used, then the folder (in
 // the message box a long folder is shortened, so the reason comes first).
 constexpr const char* SAVE_FOLDER_FORMAT = "The save folder cannot be used (%s): %s";
@@ -572,7 +575,12 @@ int main(int argc, char* argv[]) {
         if (!paths_problem.empty()) fail_at_start(paths_problem.c_str());
         char text[512];
         std::snprintf(text, sizeof text, NO_EPISODE_FORMAT, own.stn, own.vol);
-        fail_at_start(text);
+        std::string message = text;
+        int unreadable_error = 0;
+        if (const char* unreadable = paths_unreadable_pair_file(&unreadable_error)) {
+            message += std::string(UNREADABLE_PAIR_TEXT) + " (" + std::strerror(unreadable_error) + "): " + unreadable;
+        }
+        fail_at_start(message.c_str());
     }
     redirect_log();
     // The entries the game's start-up loads must be there and whole.

@@ -2,7 +2,8 @@
 screenshot shows the credits box drawn in the episode's font, a scripted Esc
 on the title and Y to the quit question end the program with exit code 0, and the configuration file appears in the
 save folder named on the command line, and nothing is logged about entries past the end of a file. A video start
-that fails ends the program with its reason."""
+that fails ends the program with its reason, and an episode file that cannot be read is named."""
+import errno
 import os
 import random
 import shutil
@@ -115,6 +116,40 @@ class OwnEpisodeTest(unittest.TestCase):
                 own = ("VELTO%d.STN" % episode, "VELTO%d.VOL" % episode)
                 self.assertIn(NO_EPISODE % own, result.err)
                 self.assertEqual(sorted(os.listdir(folder.data)), sorted(present))
+
+
+class UnreadablePairTest(unittest.TestCase):
+    """The program's own pair is in the data folder but one file of it cannot
+    be read by the player (root's and 0600 for a run as nobody, the player's
+    own at 0000 otherwise): status 1 and the no-episode message, followed by
+    a paragraph naming that file by its full path with the reason; the same
+    text is the message box's."""
+
+    def test_the_file_that_cannot_be_read_is_named(self):
+        for name in ("VELTO3.STN", "VELTO3.VOL"):
+            with self.subTest(name):
+                folder = harness.RunFolder(episodes=())
+                self.addCleanup(folder.cleanup)
+                for own in ("VELTO3.STN", "VELTO3.VOL"):
+                    shutil.copy(os.path.join(harness.EPISODE_DIR, own), folder.data)
+                # Should the program start after all, the script ends it with status 0.
+                env = harness.headless_env(folder, VELTO_SCRIPT=folder.write("script.txt", SCRIPT))
+                argv = harness.unprivileged(folder, [os.path.join(harness.BUILD, "velto3")])
+                path = os.path.join(folder.data, name)
+                if os.geteuid() == 0:
+                    os.chown(path, 0, 0)
+                    os.chmod(path, 0o600)
+                else:
+                    os.chmod(path, 0)
+                result = harness.run(folder, argv, env, timeout=90)
+                log_text = folder.read_log()
+                harness.check_sanitizers(result.err, log_text)
+                self.assertEqual(result.rc, 1, result.err + log_text)
+                named = "\n\nA file of the pair is there but cannot be read (%s): %s\n" % (
+                    os.strerror(errno.EACCES), path)
+                self.assertIn(NO_EPISODE[:-1] % ("VELTO3.STN", "VELTO3.VOL") + named, result.err)
+                self.assertEqual(result.err.count(path), 1, result.err)
+                self.assertEqual(sorted(os.listdir(folder.data)), ["VELTO3.STN", "VELTO3.VOL"])
 
 
 class VideoStartTest(unittest.TestCase):

@@ -345,6 +345,47 @@ TEST_F(InGameKeysTest, HelpMenuRestoreStartsTheSavedLevel) {
     EXPECT_EQ(playerHealth, 3);
 }
 
+// A restore cancelled with Esc, or given a key that is no game number (whose
+// own box says so), is no missing file: no "Can't find that" box, nothing
+// loaded, and the game goes on in its level. The Space typed last would
+// answer an error box that should not come.
+TEST_F(InGameKeysTest, HelpMenuRestoreCancelledOrRefusedGoesOnWithoutTheError) {
+    struct Case {
+        const char* name;
+        std::vector<u8> typed;
+        const char* shown;  // a box the restore shows on the way, or null
+    };
+    const Case cases[] = {
+        {"R then Esc", {SCANCODE_X, SCANCODE_R, SCANCODE_ESC, SCANCODE_SPACE}, nullptr},
+        {"R then 0", {SCANCODE_X, SCANCODE_R, DigitKey('0'), SCANCODE_X, SCANCODE_SPACE}, "Invalid game number!"},
+    };
+    const auto shows = [](const std::string& text) {
+        for (const std::string& row : Screen()) {
+            if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A saved game that a wrong road would load.
+        levelNum = 13;
+        gameScore = 4321;
+        ASSERT_TRUE(SaveGameState('3'));
+        levelNum = 4;
+        gameScore = 99;
+        playerX = 77;
+        ClearScreen();
+        EXPECT_EQ(Run({SCANCODE_F1}, c.typed), IN_GAME_KEYS_GO_ON);
+        EXPECT_FALSE(shows("Can't find that"));
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(shows(c.shown)) << c.shown;
+        }
+        EXPECT_EQ(levelNum, 4);
+        EXPECT_EQ(gameScore, 99u);
+        EXPECT_EQ(playerX, 77) << "the level was not started again";
+    }
+}
+
 TEST_F(InGameKeysTest, HelpMenuHighScoresRedefineAndQuit) {
     struct Case {
         const char* name;

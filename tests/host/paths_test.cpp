@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -429,6 +430,88 @@ TEST_F(PathsTest, TheSearchPassesOverAPairItCannotOpen) {
         EXPECT_EQ(cwd, fs::canonical(c.working_dir == Place::env ? env : start_));
         EXPECT_EQ(err_, "");
         EXPECT_FALSE(fs::exists(pref_ / "VELTO3.STN")) << "nothing is copied";
+    }
+}
+
+// With the own pair found nowhere, the first file of it that stood in a
+// folder beside the other name but could not be opened is told, by its full
+// path and with its reason; a pair only half there, or a name that leads
+// nowhere, is none.
+TEST_F(PathsTest, AnUnreadablePairFoundNowhereElseIsNamed) {
+    using Put = std::function<void(const fs::path& env, const fs::path& start)>;
+    struct UnreadableCase {
+        const char* label;
+        Put put;            // makes the folders' pairs wrong
+        const char* named;  // the file told, "env/..." or "start/..."; null: none
+        int error;
+    };
+    const auto unreadable = [](const fs::path& at) { fs::permissions(at, fs::perms::none); };
+    const auto link_to = [](const fs::path& at, const fs::path& target) {
+        fs::remove(at);
+        fs::create_symlink(target, at);
+    };
+    const UnreadableCase cases[] = {
+        {"the STN in VELTO_DATA_DIR", [&](const fs::path& env, const fs::path&) { unreadable(env / "VELTO3.STN"); },
+         "env/VELTO3.STN", EACCES},
+        {"the VOL in VELTO_DATA_DIR", [&](const fs::path& env, const fs::path&) { unreadable(env / "VELTO3.VOL"); },
+         "env/VELTO3.VOL", EACCES},
+        {"the STN in the start folder, by the folder's name",
+         [&](const fs::path& env, const fs::path& start) {
+             fs::remove_all(env);
+             WriteEpisode(start, 3, "start");
+             unreadable(start / "VELTO3.STN");
+         },
+         "start/VELTO3.STN", EACCES},
+        {"the first folder's of two",
+         [&](const fs::path& env, const fs::path& start) {
+             WriteEpisode(start, 3, "start");
+             unreadable(start / "VELTO3.STN");
+             unreadable(env / "VELTO3.VOL");
+         },
+         "env/VELTO3.VOL", EACCES},
+        {"a link loop at the STN",
+         [&](const fs::path& env, const fs::path&) { link_to(env / "VELTO3.STN", "VELTO3.STN"); },
+         "env/VELTO3.STN", ELOOP},
+        {"an unreadable STN without its VOL",
+         [&](const fs::path& env, const fs::path&) {
+             fs::remove(env / "VELTO3.VOL");
+             unreadable(env / "VELTO3.STN");
+         },
+         nullptr, 0},
+        {"a dangling link at the STN",
+         [&](const fs::path& env, const fs::path&) { link_to(env / "VELTO3.STN", env / "nowhere"); }, nullptr, 0},
+        {"no pair at all", [](const fs::path& env, const fs::path&) { fs::remove_all(env); }, nullptr, 0},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        const fs::path env = root_ / "data";
+        WriteEpisode(env, 3, "env");
+        setenv("VELTO_DATA_DIR", env.c_str(), 1);
+        c.put(env, start_);
+
+        // The search and what it tells, as a user whom the modes stop.
+        const std::string answer = AsUnprivileged(root_, [this] {
+            const bool ok = Init();
+            int error = 0;
+            const char* named = paths_unreadable_pair_file(&error);
+            return std::string(ok ? "1" : "0") + problem_ + '\0' + (named ? named : "-") + '\0' +
+                   std::to_string(error);
+        });
+        const std::size_t first = answer.find('\0');
+        const std::size_t second = first == std::string::npos ? first : answer.find('\0', first + 1);
+        ASSERT_NE(second, std::string::npos) << answer;
+        EXPECT_EQ(answer.substr(0, first), "0") << "no folder takes the pair, and the problem is left empty";
+        const std::string named = answer.substr(first + 1, second - first - 1);
+        if (c.named == nullptr) {
+            EXPECT_EQ(named, "-");
+            continue;
+        }
+        // The start folder, searched as ".", by the name getcwd gives it.
+        const fs::path folder = std::string(c.named).rfind("env/", 0) == 0 ? env : fs::canonical(start_);
+        EXPECT_EQ(named, (folder / fs::path(c.named).filename()).string());
+        EXPECT_EQ(answer.substr(second + 1), std::to_string(c.error));
     }
 }
 
@@ -854,6 +937,44 @@ TEST_F(PathsTest, PreparesASaveFolder) {
     EXPECT_EQ(read_only, EROFS);
     EXPECT_EQ(no_reason, EACCES);
     EXPECT_TRUE(fs::is_directory(root_ / "ro" / "saves")) << "created before the probe";
+}
+
+// Both probes make their file without a name where the file system has
+// unnamed files, so that a start killed midway can leave nothing behind: no
+// name is ever created in the folders they test (watched here), while the
+// save folder and the data folder are still found writable.
+TEST_F(PathsTest, TheProbesNeverNameAFile) {
+    const int unnamed = open(root_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        GTEST_SKIP() << "the file system of " << root_ << " has no unnamed files; the probes name theirs there";
+    }
+    ASSERT_GE(unnamed, 0) << std::strerror(errno);
+    close(unnamed);
+    const fs::path saves = root_ / "saves";
+    fs::create_directories(saves);
+    WriteEpisode(start_, 3, "start");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    for (const fs::path& folder : {saves, start_}) {
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0) << std::strerror(errno);
+    }
+
+    EXPECT_EQ(paths_prepare_folder(saves.c_str()), 0);
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(Cwd(), fs::canonical(start_)) << "the data folder is used in place";
+
+    // The events are queued by the calls themselves: all are there now.
+    std::vector<std::string> created;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            created.push_back(event->len > 0 ? event->name : "?");
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    EXPECT_EQ(created, std::vector<std::string>{});
 }
 
 }  // namespace
