@@ -225,6 +225,14 @@ protected:
         return ok;
     }
 
+    // A new folder `name` in the test's folder that the player may write.
+    fs::path PlayersFolder(const char* name) {
+        const fs::path dir = folder_.path() / name;
+        fs::create_directory(dir);
+        GiveToPlayer(dir);
+        return dir;
+    }
+
     TempWorkingFolder folder_;
     std::string err_;
 };
@@ -703,9 +711,7 @@ TEST_F(AtomicFileTest, AnotherProgramsLockFailsACopyInPlaceWithinASecond) {
     GiveToPlayer(folder_.path());
     for (const InPlaceKind kind : InPlaceKinds()) {
         SCOPED_TRACE(Label(kind));
-        const fs::path dir = folder_.path() / Label(kind);
-        fs::create_directory(dir);
-        GiveToPlayer(dir);
+        const fs::path dir = PlayersFolder(Label(kind));
         const fs::path file = dir / "VELTO3.SV5";
         MakeInPlaceFile(file, "the old record", kind);
         const auto began = std::chrono::steady_clock::now();
@@ -780,9 +786,7 @@ TEST_F(AtomicFileTest, FailedCopyInPlaceKeepsTheNewContentsUnderANameNoSweepTake
     const std::string bytes(4096, 'n');
     for (const InPlaceKind kind : InPlaceKinds()) {
         SCOPED_TRACE(Label(kind));
-        const fs::path dir = folder_.path() / Label(kind);
-        fs::create_directory(dir);
-        GiveToPlayer(dir);
+        const fs::path dir = PlayersFolder(Label(kind));
         const fs::path file = dir / "VELTO3.CFG";
         MakeInPlaceFile(file, std::string(6000, 'o'), kind);
         const Outcome outcome = InPlayersChild([&] {
@@ -918,8 +922,7 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsAttributesAndItsAcl) {
     const std::string acl = AclLettingOtherWrite();
     // A file capability (revision 2: one permitted capability, none inheritable).
     const std::string capability = std::string("\x00\x00\x00\x02\x00\x04\x00\x00", 8) + std::string(12, '\0');
-    fs::create_directory(folder_.path() / "other-names");
-    GiveToPlayer(folder_.path() / "other-names");
+    PlayersFolder("other-names");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = folder_.path() / c.name;
