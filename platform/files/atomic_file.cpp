@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,13 @@ constexpr int PATH_SIZE = ATOMIC_FILE_PATH_SIZE;
 constexpr char TEMPORARY_MARK[] = ".velto-tmp~";
 constexpr int TEMPORARY_MARK_LENGTH = sizeof TEMPORARY_MARK - 1;
 constexpr int RANDOM_LENGTH = ATOMIC_FILE_TEMPORARY_EXTRA - TEMPORARY_MARK_LENGTH;
+// The name the complete new contents take before a copy in place begins,
+// which no sweep takes: a copy cut short leaves them to the player.
+constexpr char KEPT_MARK[] = ".velto-new~";
+static_assert(sizeof KEPT_MARK == sizeof TEMPORARY_MARK, "the kept name is as long as the temporary one");
+// How long a copy in place asks for the old file's lock, and how often.
+constexpr long LOCK_WAIT_NS = 1000000000L;
+constexpr long LOCK_RETRY_NS = 10000000L;
 constexpr int MAX_LINK_HOPS = 40;  // as the system's own limit on a chain of links
 constexpr int MAX_NAME_TRIES = 100;
 constexpr char NAME_CHARACTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -189,7 +198,13 @@ int CreateTemporary(const char* target, char (&temporary)[PATH_SIZE]) {
             return -1;
         }
         if (!locking) return fd;
-        if (atomicFileLock(fd, LOCK_EX) != 0) {
+        if (atomicFileLock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                // Held already, by another writer's sweep that is about to
+                // remove it: another name is made.
+                close(fd);
+                continue;
+            }
             // No lock to be had here (ENOLCK and the like): the file it was
             // asked for goes, and the next one is made without a lock. Its
             // exclusive create keeps writers apart, and a sweep on this file
@@ -271,6 +286,131 @@ int CopyOver(int from, int to, off_t size) {
     return 0;
 }
 
+// Takes the old file's lock for a copy in place without ever waiting on its
+// holder: a lock held is asked for again every 10 ms for about a second (a
+// copy of this game holds it for a moment only). 0 when it is this
+// writer's, also where the file system gives no locks (the copy then goes
+// on without one, as the temporary files do); FILE_LOCKED while another
+// program still holds it.
+int LockOldFile(int fd) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (atomicFileLock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return 0;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long waited = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+        if (waited >= LOCK_WAIT_NS) return FILE_LOCKED;
+        const timespec pause{0, LOCK_RETRY_NS};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Gives the complete temporary file `temporary` of `target` the name
+// "<target>.velto-new~" and six characters, `kept`, before the copy in
+// place begins: no sweep takes that name, so the new contents outlive a
+// copy cut short by a failure or a kill. A link first (it never replaces
+// what has the name), then the temporary name goes; where the file system
+// gives no links, a rename to a name nothing has. 0 or the errno.
+int KeepNewContents(const char* target, const char* temporary, char (&kept)[PATH_SIZE]) {
+    const std::size_t length = std::strlen(target);
+    std::memcpy(kept, target, length);
+    std::memcpy(kept + length, KEPT_MARK, TEMPORARY_MARK_LENGTH);
+    char* random = kept + length + TEMPORARY_MARK_LENGTH;
+    for (int attempt = 0; attempt < MAX_NAME_TRIES; attempt++) {
+        FillRandomName(random);
+        if (link(temporary, kept) == 0) {
+            unlink(temporary);
+            return 0;
+        }
+        if (errno == EEXIST) continue;
+        struct stat st;
+        if (lstat(kept, &st) == 0) continue;
+        if (errno != ENOENT) return errno;
+        return std::rename(temporary, kept) == 0 ? 0 : errno;
+    }
+    return EEXIST;
+}
+
+// The names of the extended attributes of `fd`, a NUL after each, in
+// `out`; false when they cannot be listed. A file system without
+// attributes lists none.
+bool ListAttributes(int fd, std::vector<char>& out) {
+    for (int attempt = 0; attempt < 3; attempt++) {
+        const ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            out.clear();
+            return errno == ENOTSUP;
+        }
+        out.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : flistxattr(fd, out.data(), out.size());
+        if (got >= 0) {
+            out.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // else it grew since: asked again
+    }
+    return false;
+}
+
+// The value of the attribute `name` of `fd` in `out`; false when it has
+// none or it cannot be read.
+bool ReadAttribute(int fd, const char* name, std::vector<char>& out) {
+    for (int attempt = 0; attempt < 3; attempt++) {
+        const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+        if (size < 0) return false;
+        out.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : fgetxattr(fd, name, out.data(), out.size());
+        if (got >= 0) {
+            out.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+    return false;
+}
+
+bool Lists(const std::vector<char>& names, const char* name) {
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        if (std::strcmp(names.data() + at, name) == 0) return true;
+    }
+    return false;
+}
+
+// Gives the temporary file `to` exactly the extended attributes of the old
+// file `from`, in every namespace this process may list: its ACL
+// (system.posix_acl_access), the player's own (user.*), a security label.
+// What the temporary file has already with the same value stays (a label
+// every new file of the folder gets); what the old file lacks goes (an ACL
+// the folder's default gave it). False when one cannot be read, set or
+// removed, for which the old file is written in place.
+bool CopyAttributes(int from, int to) {
+    std::vector<char> names, had, value, current;
+    if (!ListAttributes(from, names) || !ListAttributes(to, had)) return false;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        if (!ReadAttribute(from, name, value)) return false;
+        if (ReadAttribute(to, name, current) && current == value) continue;
+        if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
+    }
+    for (std::size_t at = 0; at < had.size(); at += std::strlen(had.data() + at) + 1) {
+        const char* name = had.data() + at;
+        if (!Lists(names, name) && fremovexattr(to, name) != 0 && errno != ENODATA) return false;
+    }
+    return true;
+}
+
+// Gives the temporary file `fd` (of `made`) the owner and group of the old
+// file `old`; false when they cannot be given (only root gives a file away,
+// and a group only to one of the process's own).
+bool GiveOwnerAndGroup(int fd, const struct stat& old, const struct stat& made) {
+    const uid_t owner = old.st_uid != made.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+    const gid_t group = old.st_gid != made.st_gid ? old.st_gid : static_cast<gid_t>(-1);
+    if (owner == static_cast<uid_t>(-1) && group == static_cast<gid_t>(-1)) return true;
+    return atomicFileChown(fd, owner, group) == 0;
+}
+
 }  // namespace
 
 int (*atomicFileLock)(int fd, int operation) = flock;
@@ -347,14 +487,16 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
         if (ok && std::fflush(fp) != 0) ok = false, *error = errno;
         if (ok && fstat(fileno(fp), &made) != 0) ok = false, *error = errno;
         if (ok && oldFd >= 0) {
-            // The old file's owner and group, given before its mode (a
-            // change of owner clears the set-id bits). Only root gives a
-            // file away, and a group only to one of the process's own: what
-            // cannot be given is kept by writing the old file in place.
-            const uid_t owner = old.st_uid != made.st_uid ? old.st_uid : static_cast<uid_t>(-1);
-            const gid_t group = old.st_gid != made.st_gid ? old.st_gid : static_cast<gid_t>(-1);
-            const bool idsDiffer = owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1);
-            inPlace = idsDiffer && atomicFileChown(fileno(fp), owner, group) != 0;
+            // The temporary file takes what the old one has, or else the old
+            // file is written in place, which keeps it all: a file of more
+            // than one name (a rename would part it from the others), one
+            // whose owner and group cannot be given, one with an attribute
+            // that cannot be copied. Owner and group first (a change of them
+            // clears the set-id bits, and a security capability), the
+            // attributes next, the mode last (an ACL set rewrites the group
+            // bits; the mode set then gives the ACL's mask the old file's).
+            inPlace = old.st_nlink > 1 || !GiveOwnerAndGroup(fileno(fp), old, made) ||
+                      !CopyAttributes(oldFd, fileno(fp));
             if (!inPlace && fchmod(fileno(fp), old.st_mode & 07777) != 0) ok = false, *error = errno;
         }
         if (ok && fsync(fileno(fp)) != 0) ok = false, *error = errno;
@@ -376,21 +518,29 @@ bool WriteFileReplacing(const char* path, const FileContentsWriter& writeContent
 
     if (inPlace) {
         // One copy at a time into the file: writers of different lengths
-        // would otherwise leave one's bytes after the other's end. Without
-        // locks the copy goes on as the temporary files do.
-        atomicFileLock(oldFd, LOCK_EX);
-        const int failed = CopyOver(lockFd, oldFd, made.st_size);
-        close(oldFd);
+        // would otherwise leave one's bytes after the other's end. A lock
+        // another program keeps, or new contents that cannot be given their
+        // kept name, fail the write before the old file is touched.
+        char kept[PATH_SIZE];
+        int failed = LockOldFile(oldFd);
+        if (failed == 0) failed = KeepNewContents(target, temporary, kept);
         if (failed != 0) {
             *error = failed;
+            unlink(temporary);
             close(lockFd);
-            if (!quiet) {
-                ReportFailure(path, target, FileErrorText(failed), nullptr, temporary, "the old file may be damaged");
-            }
+            close(oldFd);
+            if (!quiet) ReportFailure(path, target, FileErrorText(failed), nullptr, nullptr);
             return false;
         }
-        unlink(temporary);
+        failed = CopyOver(lockFd, oldFd, made.st_size);
+        close(oldFd);
         close(lockFd);
+        if (failed != 0) {
+            *error = failed;
+            if (!quiet) ReportFailure(path, target, FileErrorText(failed), nullptr, kept, "the old file may be damaged");
+            return false;
+        }
+        unlink(kept);
         *error = 0;
         return true;
     }

@@ -9,7 +9,9 @@
 #include <cstring>
 
 const char* FileErrorText(int error) {
-    return error == FILE_NOT_REGULAR ? "not a regular file" : std::strerror(error);
+    if (error == FILE_NOT_REGULAR) return "not a regular file";
+    if (error == FILE_LOCKED) return "another program holds a lock on it";
+    return std::strerror(error);
 }
 
 int OpenWithoutWaiting(const char* path, int flags, mode_t mode) {

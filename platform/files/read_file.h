@@ -13,9 +13,13 @@
 // The reason, beside the errno values, for something at the name that is no
 // regular file (after links): a folder, a named pipe, a device, a socket.
 inline constexpr int FILE_NOT_REGULAR = 0x10000;
+// The reason for a file that another program kept locked while the writer
+// would have copied into it in place.
+inline constexpr int FILE_LOCKED = 0x10001;
 
 // The words for a reason of this folder's calls: "not a regular file" for
-// FILE_NOT_REGULAR, the system's text for an errno.
+// FILE_NOT_REGULAR, "another program holds a lock on it" for FILE_LOCKED,
+// the system's text for an errno.
 const char* FileErrorText(int error);
 
 // Opens the regular file that `path` names (links followed) for reading in

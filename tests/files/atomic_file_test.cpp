@@ -1,9 +1,12 @@
 // Replacing a file through a temporary one of the writer's own: a normal
 // write replaces the contents; a failed write or rename never touches what
 // stands at the path, and its line names the player's file; links,
-// permission bits, owner and group stay the player's, another owner's file
-// the player may write is written in place, whole or not at all on a full
-// disk, and a copy in place that fails keeps the new contents beside it;
+// permission bits, owner and group (set-id bits too), extended attributes,
+// the ACL and hard links stay the player's, another owner's file the player
+// may write and a file of several names are written in place, whole or not
+// at all on a full disk, another program's lock on them fails the write
+// within about a second, and a copy in place that fails keeps the new
+// contents beside it under a name no sweep takes;
 // what a plain open for writing would refuse (with the effective ids)
 // and what is no regular file stay as they are; writers of one file at once
 // never take each other's temporary file, the leftovers of dead writers of
@@ -25,10 +28,13 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -140,13 +146,12 @@ struct Ids {
 };
 constexpr Ids PLAYER{NOBODY, NOBODY, NOBODY};
 
-// Runs `body` as a player who is not root: when the tests run as root, in a
-// forked child with `ids` and no supplementary groups, whose outcome comes
-// back through a pipe (a child that cannot take the ids, or that has not
-// ended within 20 s, fails the test); otherwise right here, as the user
-// running the tests, whose ids these are.
-Outcome AsPlayer(const std::function<Outcome()>& body, const Ids& ids = PLAYER) {
-    if (!IsRoot()) return body();
+// Runs `body` in a forked child, with `ids` and no supplementary groups
+// when they are given, whose outcome comes back through a pipe: a child
+// that cannot take the ids, or that has not ended within 20 s (a write
+// that waits), fails the test. What the body changes in its process (a
+// seam, a limit) goes with the child.
+Outcome InChild(const std::function<Outcome()>& body, const Ids* ids) {
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "no pipe: " << std::strerror(errno);
@@ -157,8 +162,8 @@ Outcome AsPlayer(const std::function<Outcome()>& body, const Ids& ids = PLAYER) 
     if (child == 0) {
         close(channel[0]);
         alarm(20);
-        if (setgroups(0, nullptr) != 0 || setresgid(ids.realGid, ids.gid, ids.gid) != 0 ||
-            setresuid(ids.uid, ids.uid, ids.uid) != 0) {
+        if (ids != nullptr && (setgroups(0, nullptr) != 0 || setresgid(ids->realGid, ids->gid, ids->gid) != 0 ||
+                               setresuid(ids->uid, ids->uid, ids->uid) != 0)) {
             _exit(2);
         }
         const Outcome outcome = body();
@@ -196,6 +201,17 @@ Outcome AsPlayer(const std::function<Outcome()>& body, const Ids& ids = PLAYER) 
     return outcome;
 }
 
+// Runs `body` as a player who is not root: when the tests run as root, in a
+// child with `ids`; otherwise right here, as the user running the tests,
+// whose ids these are.
+Outcome AsPlayer(const std::function<Outcome()>& body, const Ids& ids = PLAYER) {
+    return IsRoot() ? InChild(body, &ids) : body();
+}
+
+// Runs `body` in a child as the player: as root with the player's ids, as
+// another user with the user's own.
+Outcome InPlayersChild(const std::function<Outcome()>& body) { return InChild(body, IsRoot() ? &PLAYER : nullptr); }
+
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.Enter("velto-atomic-")); }
@@ -207,6 +223,14 @@ protected:
         const bool ok = WriteFileReplacing((folder_.path() / name).c_str(), contents);
         err_ = testing::internal::GetCapturedStderr();
         return ok;
+    }
+
+    // A new folder `name` in the test's folder that the player may write.
+    fs::path PlayersFolder(const char* name) {
+        const fs::path dir = folder_.path() / name;
+        fs::create_directory(dir);
+        GiveToPlayer(dir);
+        return dir;
     }
 
     TempWorkingFolder folder_;
@@ -527,26 +551,31 @@ int CountedChown(int fd, uid_t owner, gid_t group) {
 // A replaced file keeps its owner and group, and is replaced whole (a new
 // inode). Only root gives a file away: as root, a player's file (uid and gid
 // 65534) and a file whose group alone is the player's stay so after root
-// writes them, each with the one change of owner it needs; for any user, a
-// file of the user's own keeps them with no change of owner asked for.
+// writes them, each with the one change of owner it needs, and keep their
+// set-id bits, which that change clears (so it comes before the mode); for
+// any user, a file of the user's own keeps them with no change of owner
+// asked for.
 TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
     constexpr uid_t SAME_OWNER = static_cast<uid_t>(-1);
     struct Case {
         const char* name;
         uid_t owner;
         gid_t group;
+        mode_t mode;
         std::vector<std::pair<uid_t, gid_t>> chowns;
     };
-    std::vector<Case> cases = {{"MINE.DAT", geteuid(), getegid(), {}}};
+    std::vector<Case> cases = {{"MINE.DAT", geteuid(), getegid(), 0640, {}}};
     if (IsRoot()) {
-        cases.push_back({"PLAYERS.DAT", NOBODY, NOBODY, {{NOBODY, NOBODY}}});
-        cases.push_back({"GROUPS.DAT", 0, NOBODY, {{SAME_OWNER, NOBODY}}});
+        cases.push_back({"PLAYERS.DAT", NOBODY, NOBODY, 0640, {{NOBODY, NOBODY}}});
+        cases.push_back({"GROUPS.DAT", 0, NOBODY, 0640, {{SAME_OWNER, NOBODY}}});
+        cases.push_back({"SET-IDS.DAT", NOBODY, NOBODY, 06755, {{NOBODY, NOBODY}}});
+        cases.push_back({"SET-GROUP.DAT", 0, NOBODY, 02775, {{SAME_OWNER, NOBODY}}});
     }
     int (*const realChown)(int, uid_t, gid_t) = atomicFileChown;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = folder_.path() / c.name;
-        MakeFile(file, "old contents", c.owner, c.group, 0640);
+        MakeFile(file, "old contents", c.owner, c.group, c.mode);
         const ino_t before = StatusOf(file).st_ino;
         chowns.clear();
         atomicFileChown = CountedChown;
@@ -557,7 +586,7 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
         const struct stat after = StatusOf(file);
         EXPECT_EQ(after.st_uid, c.owner);
         EXPECT_EQ(after.st_gid, c.group);
-        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
         EXPECT_NE(after.st_ino, before);
         EXPECT_EQ(chowns, c.chowns);
     }
@@ -636,30 +665,316 @@ int LockThenLimit(int fd, int operation) {
     return flock(fd, operation);
 }
 
-// A copy in place that fails midway may have cut the old file: its line
-// says so, and the complete new contents stay in the temporary file it
-// names.
-TEST_F(AtomicFileTest, FailedCopyInPlaceKeepsTheNewContentsBeside) {
-    if (!IsRoot()) GTEST_SKIP() << "a process that is not root can make no file of another owner";
+// The files the writer copies into in place for a player: one of two names
+// (the second in the folder "other-names" beside it), which any user can
+// make, and another owner's file of mode 0666, which only root can make.
+enum class InPlaceKind { TWO_NAMES, ANOTHER_OWNERS };
+
+std::vector<InPlaceKind> InPlaceKinds() {
+    if (IsRoot()) return {InPlaceKind::TWO_NAMES, InPlaceKind::ANOTHER_OWNERS};
+    return {InPlaceKind::TWO_NAMES};
+}
+
+const char* Label(InPlaceKind kind) { return kind == InPlaceKind::TWO_NAMES ? "two names" : "another owner's"; }
+
+fs::path SecondName(const fs::path& file) { return file.parent_path() / "other-names" / file.filename(); }
+
+void MakeInPlaceFile(const fs::path& file, const std::string& bytes, InPlaceKind kind) {
+    if (kind == InPlaceKind::ANOTHER_OWNERS) {
+        MakeFile(file, bytes, OTHER, OTHER, 0666);
+        return;
+    }
+    MakeFile(file, bytes, IsRoot() ? NOBODY : geteuid(), IsRoot() ? NOBODY : getegid(), 0644);
+    fs::create_directory(file.parent_path() / "other-names");
+    fs::create_hard_link(file, SecondName(file));
+}
+
+// The names in `folder` under which a copy in place keeps new contents.
+std::vector<std::string> KeptContents(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".velto-new~") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
+
+const std::string HELD = "another program holds a lock on it";
+
+// Another program's lock on a file written in place (a script's flock, a
+// backup tool's) is asked for again for about a second, never longer: the
+// write then fails with a line saying so, the old file whole and nothing
+// left beside it. The child that writes holds that lock itself through an
+// open file of its own, so a write that waited for it would wait for ever
+// (and fail the test at the child's alarm).
+TEST_F(AtomicFileTest, AnotherProgramsLockFailsACopyInPlaceWithinASecond) {
     GiveToPlayer(folder_.path());
-    const fs::path file = folder_.path() / "VELTO3.CFG";
-    MakeFile(file, std::string(6000, 'o'), OTHER, OTHER, 0666);
-    const std::string bytes(4096, 'n');
-    const Outcome outcome = AsPlayer([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        atomicFileLock = LockThenLimit;
-        return Writes(file, false, [&bytes](std::FILE* fp) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+    for (const InPlaceKind kind : InPlaceKinds()) {
+        SCOPED_TRACE(Label(kind));
+        const fs::path dir = PlayersFolder(Label(kind));
+        const fs::path file = dir / "VELTO3.SV5";
+        MakeInPlaceFile(file, "the old record", kind);
+        const auto began = std::chrono::steady_clock::now();
+        const Outcome outcome = InPlayersChild([&] {
+            const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (held < 0 || flock(held, LOCK_EX) != 0) return Outcome{true, errno, "no lock to hold"};
+            const Outcome quiet = Writes(file, true);
+            const Outcome loud = Writes(file, false);
+            close(held);
+            return Outcome{quiet.ok || loud.ok, quiet.error, quiet.line + loud.line};
         });
-    });
-    EXPECT_FALSE(outcome.ok);
-    const std::vector<std::string> kept = Temporaries(folder_.path());
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadFile(folder_.path() / kept[0]), bytes);
-    EXPECT_EQ(outcome.line, "velto: VELTO3.CFG was not saved (" + std::string(std::strerror(EFBIG)) +
-                                "); the old file may be damaged: " + file.string() + "; the new contents are in " +
-                                (folder_.path() / kept[0]).string() + "\n");
-    EXPECT_EQ(StatusOf(file).st_uid, OTHER);
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_LT(took, std::chrono::seconds(6));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, FILE_LOCKED);
+        EXPECT_EQ(outcome.line, NotSaved(file, HELD, "the old file is kept"));
+        EXPECT_EQ(ReadFile(file), "the old record");
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+        EXPECT_EQ(KeptContents(dir), std::vector<std::string>{});
+    }
+}
+
+// A lock of the writer's that never waits: it counts the calls that would
+// have, and the refusals, and lets go of the lock `lockHolder` holds at the
+// first refusal.
+int lockHolder = -1;
+int blockingLocks = 0;
+int refusedLocks = 0;
+int LetGoAtTheFirstRefusal(int fd, int operation) {
+    if ((operation & LOCK_NB) == 0) blockingLocks++;
+    const int got = flock(fd, operation | LOCK_NB);
+    if (got != 0 && errno == EWOULDBLOCK) {
+        refusedLocks++;
+        if (lockHolder >= 0) close(lockHolder);
+        lockHolder = -1;
+        errno = EWOULDBLOCK;
+    }
+    return got;
+}
+
+// A lock let go within that second is the writer's, and the copy goes on;
+// no lock the writer or its sweep asks for ever waits, on either road.
+TEST_F(AtomicFileTest, ALockLetGoWithinTheSecondIsTakenAndNoLockWaits) {
+    const fs::path file = folder_.path() / "VELTO3.CFG";
+    MakeInPlaceFile(file, "old contents, longer than the new ones\n", InPlaceKind::TWO_NAMES);
+    WriteFile(folder_.path() / "VELTO3.CFG.velto-tmp~Dead01", "left over");
+    lockHolder = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lockHolder, 0);
+    ASSERT_EQ(flock(lockHolder, LOCK_EX), 0);
+    blockingLocks = refusedLocks = 0;
+    int (*const realLock)(int, int) = atomicFileLock;
+    atomicFileLock = LetGoAtTheFirstRefusal;
+    const bool copied = Write("VELTO3.CFG", WriteNew);
+    const bool renamed = Write("VELTO3.NEW", WriteNew) && Write("VELTO3.NEW", WriteNew);
+    atomicFileLock = realLock;
+    if (lockHolder >= 0) close(lockHolder);
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(refusedLocks, 1);
+    EXPECT_EQ(blockingLocks, 0);
+    EXPECT_EQ(ReadFile(SecondName(file)), "new contents\n");
+    EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+}
+
+// A copy in place that fails midway may have cut the old file: its line
+// says so and names where the complete new contents are, a name no sweep
+// takes (neither RemoveDeadTemporaries nor the next write's), so that they
+// stay for the player to copy over the file.
+TEST_F(AtomicFileTest, FailedCopyInPlaceKeepsTheNewContentsUnderANameNoSweepTakes) {
+    GiveToPlayer(folder_.path());
+    const std::string bytes(4096, 'n');
+    for (const InPlaceKind kind : InPlaceKinds()) {
+        SCOPED_TRACE(Label(kind));
+        const fs::path dir = PlayersFolder(Label(kind));
+        const fs::path file = dir / "VELTO3.CFG";
+        MakeInPlaceFile(file, std::string(6000, 'o'), kind);
+        const Outcome outcome = InPlayersChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit unlimited{};
+            getrlimit(RLIMIT_FSIZE, &unlimited);
+            atomicFileLock = LockThenLimit;
+            Outcome cut = Writes(file, false, [&bytes](std::FILE* fp) {
+                return std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+            });
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+            atomicFileLock = flock;
+            RemoveDeadTemporaries(file.c_str());
+            const Outcome next = Writes(file, false);
+            return Outcome{cut.ok || !next.ok, 0, cut.line + next.line};
+        });
+        EXPECT_FALSE(outcome.ok);
+        const std::vector<std::string> kept = KeptContents(dir);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].substr(0, kept[0].size() - 6), "VELTO3.CFG.velto-new~");
+        EXPECT_EQ(ReadFile(dir / kept[0]), bytes);
+        EXPECT_EQ(outcome.line, "velto: VELTO3.CFG was not saved (" + std::string(std::strerror(EFBIG)) +
+                                    "); the old file may be damaged: " + file.string() + "; the new contents are in " +
+                                    (dir / kept[0]).string() + "\n");
+        EXPECT_EQ(ReadFile(file), "new contents\n");
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
+// A file of several names is written in place, so every name still names
+// it and holds the new contents, cut to their size; nothing stays beside
+// either name.
+TEST_F(AtomicFileTest, AFileOfSeveralNamesIsWrittenInPlace) {
+    const fs::path file = folder_.path() / "VELTO3.CFG";
+    MakeInPlaceFile(file, "old contents, longer than the new ones\n", InPlaceKind::TWO_NAMES);
+    const ino_t before = StatusOf(file).st_ino;
+    EXPECT_TRUE(Write("VELTO3.CFG", WriteNew)) << err_;
+    EXPECT_EQ(err_, "");
+    for (const fs::path& name : {file, SecondName(file)}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(name), "new contents\n");
+        EXPECT_EQ(StatusOf(name).st_ino, before);
+        EXPECT_EQ(StatusOf(name).st_nlink, 2u);
+        EXPECT_EQ(Temporaries(name.parent_path()), std::vector<std::string>{});
+        EXPECT_EQ(KeptContents(name.parent_path()), std::vector<std::string>{});
+    }
+}
+
+// The system's ACL attribute (system.posix_acl_access), built byte for
+// byte: version 2, then tag, permissions and id of every entry. This one
+// lets uid 65533 read and write, with a mask of read and write.
+std::string AclLettingOtherWrite() {
+    constexpr std::uint32_t NO_ID = 0xFFFFFFFF;
+    const struct {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    } entries[] = {{0x01, 6, NO_ID}, {0x02, 6, OTHER}, {0x04, 4, NO_ID}, {0x10, 6, NO_ID}, {0x20, 4, NO_ID}};
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; i++) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(2, 4);
+    for (const auto& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+constexpr const char* ACL = "system.posix_acl_access";
+constexpr const char* NOTE = "user.note";
+constexpr const char* CAPABILITY = "security.capability";
+
+// The value of the attribute `name` of `path` ("(none)" when it has none),
+// read whatever the file's mode, as BytesOf reads its bytes.
+std::string AttributeOf(const fs::path& path, const char* name) {
+    const mode_t mode = Mode(path);
+    chmod(path.c_str(), mode | 0400);
+    std::string value(70000, '\0');
+    const ssize_t got = getxattr(path.c_str(), name, value.data(), value.size());
+    chmod(path.c_str(), mode);
+    return got < 0 ? "(none)" : value.substr(0, static_cast<std::size_t>(got));
+}
+
+// Why the file system of `folder` cannot hold the attributes of the test,
+// or "" when it can.
+std::string NoAttributesIn(const fs::path& folder) {
+    const fs::path probe = folder / "probe";
+    WriteFile(probe, "");
+    const std::string acl = AclLettingOtherWrite();
+    std::string why;
+    if (setxattr(probe.c_str(), NOTE, "x", 1, 0) != 0) {
+        why = "the test folder's file system keeps no user attributes (" + std::string(std::strerror(errno)) + ")";
+    } else if (setxattr(probe.c_str(), ACL, acl.data(), acl.size(), 0) != 0) {
+        why = "the test folder's file system keeps no ACLs (" + std::string(std::strerror(errno)) + ")";
+    }
+    fs::remove(probe);
+    return why;
+}
+
+// A replaced file keeps its extended attributes and its ACL, as a write in
+// place keeps them, on both roads: renamed over (the player's own file; as
+// root, a player's file that root writes and gives back, whose file
+// capability a change of owner would clear, so the attributes come after
+// it), or written in place (a file of two names; one whose attribute the
+// player may not read, mode 0200, so that it cannot be copied; as root,
+// another owner's file). The ACL lets uid 65533 write; without it, that
+// user could not.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsAttributesAndItsAcl) {
+    if (const std::string why = NoAttributesIn(folder_.path()); !why.empty()) GTEST_SKIP() << why;
+    GiveToPlayer(folder_.path());
+    const uid_t player = IsRoot() ? NOBODY : geteuid();
+    const gid_t group = IsRoot() ? NOBODY : getegid();
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool secondName;
+        bool byRoot;  // else by the player, and without a file capability
+        bool inPlace;
+    };
+    std::vector<Case> cases = {
+        {"MINE.DAT", player, group, 0664, false, false, false},
+        {"TWO-NAMES.DAT", player, group, 0664, true, false, true},
+        {"UNREADABLE.DAT", player, group, 0200, false, false, true},
+    };
+    if (IsRoot()) {
+        cases.push_back({"GIVEN.DAT", NOBODY, NOBODY, 02775, false, true, false});
+        cases.push_back({"OTHERS.DAT", OTHER, OTHER, 0666, false, false, true});
+    }
+    const std::string acl = AclLettingOtherWrite();
+    // A file capability (revision 2: one permitted capability, none inheritable).
+    const std::string capability = std::string("\x00\x00\x00\x02\x00\x04\x00\x00", 8) + std::string(12, '\0');
+    PlayersFolder("other-names");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_.path() / c.name;
+        MakeFile(file, "old contents", c.owner, c.group, 0600);
+        ASSERT_EQ(setxattr(file.c_str(), NOTE, "kept", 4, 0), 0);
+        ASSERT_EQ(setxattr(file.c_str(), ACL, acl.data(), acl.size(), 0), 0);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        if (c.byRoot) {
+            ASSERT_EQ(setxattr(file.c_str(), CAPABILITY, capability.data(), capability.size(), 0), 0);
+        }
+        if (c.secondName) fs::create_hard_link(file, SecondName(file));
+        const std::string note = AttributeOf(file, NOTE), access = AttributeOf(file, ACL);
+        ASSERT_EQ(note, "kept");
+        ASSERT_NE(access, "(none)");
+        const ino_t before = StatusOf(file).st_ino;
+
+        const Outcome outcome = c.byRoot ? Writes(file, false) : AsPlayer([&] { return Writes(file, false); });
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.line, "");
+        EXPECT_EQ(BytesOf(file), "new contents\n");
+        EXPECT_EQ(AttributeOf(file, NOTE), note);
+        EXPECT_EQ(AttributeOf(file, ACL), access);
+        EXPECT_EQ(AttributeOf(file, CAPABILITY), c.byRoot ? capability : "(none)");
+        const struct stat after = StatusOf(file);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_ino == before, c.inPlace);
+        if (c.secondName) {
+            EXPECT_EQ(ReadFile(SecondName(file)), "new contents\n");
+        }
+        EXPECT_EQ(Temporaries(folder_.path()), std::vector<std::string>{});
+        EXPECT_EQ(KeptContents(folder_.path()), std::vector<std::string>{});
+    }
+}
+
+// A folder's default ACL gives every new file an ACL, so also the temporary
+// file: a file that had none has none after it is replaced, and no more
+// users may write it than before.
+TEST_F(AtomicFileTest, ReplacedFileTakesNoAclFromItsFolder) {
+    if (const std::string why = NoAttributesIn(folder_.path()); !why.empty()) GTEST_SKIP() << why;
+    const fs::path dir = folder_.path() / "inheriting";
+    fs::create_directory(dir);
+    const fs::path file = dir / "VELTO3.CFG";
+    MakeFile(file, "old contents", geteuid(), getegid(), 0600);
+    const std::string acl = AclLettingOtherWrite();
+    ASSERT_EQ(setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    EXPECT_TRUE(Write("inheriting/VELTO3.CFG", WriteNew)) << err_;
+    EXPECT_EQ(ReadFile(file), "new contents\n");
+    EXPECT_EQ(AttributeOf(file, ACL), "(none)");
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
 }
 
 // A setgid install: the player's real group is its own, its effective group

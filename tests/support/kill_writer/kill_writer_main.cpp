@@ -9,12 +9,22 @@
 //       prints "wrote N". With COUNT and ID (0-255): versions ID * 2^24 + 1
 //       to ID * 2^24 + COUNT, then ends with status 0 (several writers on one
 //       file each write versions of their own).
+//   velto-kill-writer cut PATH SIZE LIMIT   replaces PATH, a file the writer
+//       copies into in place (one of two names, say), with version 1 of SIZE
+//       bytes, once: as the copy begins, the file-size limit goes down to
+//       LIMIT bytes, so that the copy's first write past them ends the
+//       driver with SIGXFSZ, a writer killed during its copy.
 //   velto-kill-writer wav PATH          captures 1, 2, 3... through the host's
 //       WAV capture, each of a few hundred to a few thousand frames of a
 //       speaker tone, ended by audio_shutdown ("velto: wrote N audio frames
 //       to PATH").
 // Runs until it is killed.
 #include <SDL3/SDL.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +52,28 @@ int RunFile(const char* path, long size, unsigned count, unsigned id) {
         std::fflush(stdout);
     }
     return 0;
+}
+
+rlim_t cutAt = 0;
+
+// The writer's lock: asked for the old file (the one descriptor open for
+// writing only), it lowers the file-size limit first.
+int LockThenCut(int fd, int operation) {
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = cutAt;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    return flock(fd, operation);
+}
+
+int RunCut(const char* path, long size, long limit) {
+    if (limit <= 0 || limit >= size) return 2;
+    signal(SIGXFSZ, SIG_DFL);
+    cutAt = static_cast<rlim_t>(limit);
+    atomicFileLock = LockThenCut;
+    return RunFile(path, size, 1, 0);
 }
 
 int RunWav(const char* path) {
@@ -76,7 +108,8 @@ int main(int argc, char* argv[]) {
         return RunFile(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])),
                        static_cast<unsigned>(std::atol(argv[5])));
     }
+    if (argc == 5 && std::strcmp(argv[1], "cut") == 0) return RunCut(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc == 3 && std::strcmp(argv[1], "wav") == 0) return RunWav(argv[2]);
-    std::fprintf(stderr, "usage: velto-kill-writer file PATH SIZE [COUNT ID] | wav PATH\n");
+    std::fprintf(stderr, "usage: velto-kill-writer file PATH SIZE [COUNT ID] | cut PATH SIZE LIMIT | wav PATH\n");
     return 2;
 }
