@@ -3,19 +3,26 @@
 driver and VELTO_AUDIO_WAV. The probe plays an OPL2 tune and a 440 Hz speaker
 tone and ends through platform_exit, which stops the stream and puts the
 capture (streamed into "<path>.tmp") at its path: the WAV must be there,
-valid, with no temporary left.
+valid, with no temporary left. The game's capture into a named pipe streams
+to its reader; when the reader goes, the capture stops with one line and
+the game plays on to its orderly exit.
 """
 import array
 import math
 import os
 import re
+import select
+import subprocess
 import sys
+import tempfile
+import time
 import unittest
 import wave
 
 import harness
 
 PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-audio")
+VELTO3 = os.path.join(harness.BUILD, "velto3")
 RATE = 49716
 
 
@@ -80,6 +87,63 @@ class AudioCapture(unittest.TestCase):
             w = tone[len(tone) // 2]
             rising = sum(1 for a, b in zip(w, w[1:]) if a < 0 < b)
             self.assertAlmostEqual(rising * RATE / len(w), 440, delta=25)
+
+
+def read_bytes(fd, count, seconds):
+    """Up to count bytes from the pipe's read end fd, fewer when its writer
+    closes it or seconds pass first."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while len(got) < count:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        chunk = os.read(fd, count - len(got))
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+class CaptureIntoAPipe(unittest.TestCase):
+    def test_the_capture_streams_until_its_reader_leaves_and_the_game_plays_on(self):
+        # On the real clock, so the game plays for seconds after the reader
+        # has gone; the script quits from the title (a second pair should the
+        # first land before it).
+        folder, save = harness.folder_with_save(self, "velto-audio-")
+        fifo = folder.path("capture.wav")
+        os.mkfifo(fifo, 0o600)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        script = folder.write("script.txt", "9000 tap esc\n10500 tap y\n12500 tap esc\n14000 tap y\n")
+        env = harness.headless_env(folder, VELTO_AUDIO_WAV=fifo, VELTO_LOCKSTEP="0", VELTO_SCRIPT=script)
+        wanted = 44 + 16 * 256  # the header and sixteen chunks
+        with tempfile.TemporaryFile() as err:
+            proc = subprocess.Popen([VELTO3, save], env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
+                                    stdout=err, stderr=err)
+            try:
+                got = read_bytes(reader, wanted, 60)
+                os.close(reader)
+                reader = -1
+                proc.wait(timeout=90)
+            finally:
+                if reader >= 0:
+                    os.close(reader)
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+            err.seek(0)
+            text = err.read().decode(errors="replace")
+        log = folder.read_log()
+        harness.check_sanitizers(text, log)
+        self.assertEqual(proc.returncode, 0, text + log)
+        self.assertEqual(len(got), wanted, "the capture did not stream to the pipe")
+        self.assertEqual(got[0:4] + got[8:12], b"RIFFWAVE")
+        self.assertEqual(log.count("velto: writing the audio capture %s failed; capture stopped\n" % fifo), 1, log)
+        self.assertEqual(log.count("audio capture"), 1, log)
+        self.assertIn("\n" * 22, log, "the game did not reach its orderly exit")
+        self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "no configuration was written")
+        self.assertEqual(sorted(os.listdir(folder.root)),
+                         sorted(["capture.wav", "data", "home", "save", "script.txt", "velto.log"]))
 
 
 if __name__ == "__main__":
