@@ -11,11 +11,7 @@ import array
 import math
 import os
 import re
-import select
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 import wave
 
@@ -89,22 +85,6 @@ class AudioCapture(unittest.TestCase):
             self.assertAlmostEqual(rising * RATE / len(w), 440, delta=25)
 
 
-def read_bytes(fd, count, seconds):
-    """Up to count bytes from the pipe's read end fd, fewer when its writer
-    closes it or seconds pass first."""
-    got = b""
-    deadline = time.monotonic() + seconds
-    while len(got) < count:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            break
-        chunk = os.read(fd, count - len(got))
-        if not chunk:
-            break
-        got += chunk
-    return got
-
-
 class CaptureIntoAPipe(unittest.TestCase):
     def test_the_capture_streams_until_its_reader_leaves_and_the_game_plays_on(self):
         # On the real clock, so the game plays for seconds after the reader
@@ -117,26 +97,15 @@ class CaptureIntoAPipe(unittest.TestCase):
         script = folder.write("script.txt", "9000 tap esc\n10500 tap y\n12500 tap esc\n14000 tap y\n")
         env = harness.headless_env(folder, VELTO_AUDIO_WAV=fifo, VELTO_LOCKSTEP="0", VELTO_SCRIPT=script)
         wanted = 44 + 16 * 256  # the header and sixteen chunks
-        with tempfile.TemporaryFile() as err:
-            proc = subprocess.Popen([VELTO3, save], env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
-                                    stdout=err, stderr=err)
-            try:
-                got = read_bytes(reader, wanted, 60)
-                os.close(reader)
-                reader = -1
-                proc.wait(timeout=90)
-            finally:
-                if reader >= 0:
-                    os.close(reader)
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-            err.seek(0)
-            text = err.read().decode(errors="replace")
+        with harness.Started(folder, [VELTO3, save], env) as run:
+            with os.fdopen(reader, "rb", buffering=0) as pipe:
+                got = harness.read_pipe(pipe.fileno(), lambda got: len(got) >= wanted, 60)
+            rc = run.wait(timeout=90)
+            text = run.output()
         log = folder.read_log()
         harness.check_sanitizers(text, log)
-        self.assertEqual(proc.returncode, 0, text + log)
-        self.assertEqual(len(got), wanted, "the capture did not stream to the pipe")
+        self.assertEqual(rc, 0, text + log)
+        self.assertGreaterEqual(len(got), wanted, "the capture did not stream to the pipe")
         self.assertEqual(got[0:4] + got[8:12], b"RIFFWAVE")
         self.assertEqual(log.count("velto: writing the audio capture %s failed; capture stopped\n" % fifo), 1, log)
         self.assertEqual(log.count("audio capture"), 1, log)

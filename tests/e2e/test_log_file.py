@@ -13,12 +13,10 @@ The runs have no terminal on either stream (the harness captures both), so
 without VELTO_LOG the log's place is velto.log in the data folder.
 """
 import os
-import select
 import signal
 import socket
 import stat
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -50,22 +48,6 @@ def kind(path):
     if stat.S_ISLNK(info.st_mode):
         return ("link", os.readlink(path))
     return (stat.S_IFMT(info.st_mode),)
-
-
-def read_until(fd, wanted, seconds):
-    """What comes from the pipe's read end fd until wanted (bytes) is in it,
-    its writers are gone, or seconds have passed."""
-    got = b""
-    deadline = time.monotonic() + seconds
-    while wanted not in got:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            break
-        chunk = os.read(fd, 65536)
-        if not chunk:
-            break
-        got += chunk
-    return got
 
 
 def wait_for(done, seconds):
@@ -191,33 +173,22 @@ class PipeLog(unittest.TestCase):
         script = folder.write("script.txt", "9000 tap esc\n10500 tap y\n12500 tap esc\n14000 tap y\n")
         env = harness.headless_env(folder, log=False, VELTO_LOG=fifo, VELTO_LOCKSTEP="0", VELTO_SCRIPT=script,
                                    VELTO_SHOT_MS="1000", VELTO_SHOT_PATH=folder.path("shot"))
-        with tempfile.TemporaryFile() as err:
-            proc = subprocess.Popen([VELTO3, save], env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
-                                    stdout=err, stderr=err)
-            try:
-                got = read_until(reader, b"scripted key events", RUN_LIMIT_S)
-                os.close(reader)
-                reader = -1
-                # The reader is gone: the screenshot's line, the stand's and
-                # the exit's go to a pipe that nothing reads.
-                self.assertIn(b"velto: loaded 8 scripted key events from " + script.encode() + b"\n", got)
-                self.assertTrue(wait_for(lambda: os.path.exists(shot) or proc.poll() is not None, RUN_LIMIT_S))
-                os.kill(proc.pid, signal.SIGSTOP)
-                self.assertTrue(wait_for(lambda: stopped(proc.pid), 10))
-                time.sleep(1.5)  # the stand the loop says when it goes on
-                os.kill(proc.pid, signal.SIGCONT)
-                proc.wait(timeout=RUN_LIMIT_S)
-            finally:
-                if reader >= 0:
-                    os.close(reader)
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-            err.seek(0)
-            text = err.read().decode(errors="replace")
+        with harness.Started(folder, [VELTO3, save], env) as run:
+            with os.fdopen(reader, "rb", buffering=0) as pipe:
+                got = harness.read_pipe(pipe.fileno(), lambda got: b"scripted key events" in got, RUN_LIMIT_S)
+            # The reader is gone: the screenshot's line, the stand's and the
+            # exit's go to a pipe that nothing reads.
+            self.assertIn(b"velto: loaded 8 scripted key events from " + script.encode() + b"\n", got)
+            self.assertTrue(wait_for(lambda: os.path.exists(shot) or run.proc.poll() is not None, RUN_LIMIT_S))
+            os.kill(run.proc.pid, signal.SIGSTOP)
+            self.assertTrue(wait_for(lambda: stopped(run.proc.pid), 10))
+            time.sleep(1.5)  # the stand the loop says when it goes on
+            os.kill(run.proc.pid, signal.SIGCONT)
+            rc = run.wait(timeout=RUN_LIMIT_S)
+            text = run.output()
         harness.check_sanitizers(text, got.decode(errors="replace"))
         self.assertTrue(os.path.exists(shot), text)
-        self.assertEqual(proc.returncode, 0, text)
+        self.assertEqual(rc, 0, text)
         self.assertNotIn("the log", text)
         self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "no configuration was written")
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
