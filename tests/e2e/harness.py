@@ -175,6 +175,15 @@ class Started:
         self._out.close()
 
 
+def pipe_with_reader(folder, name):
+    """A named pipe made in folder, its read end held open (without waiting
+    for a writer), so that a program's open for writing finds a reader:
+    (its path, the read end as an unbuffered file)."""
+    path = folder.path(name)
+    os.mkfifo(path, 0o600)
+    return path, os.fdopen(os.open(path, os.O_RDONLY | os.O_NONBLOCK), "rb", buffering=0)
+
+
 def read_pipe(fd, enough, seconds):
     """What comes from the pipe's read end fd until enough(what came) holds,
     its writers are gone, or seconds have passed."""

@@ -91,15 +91,13 @@ class CaptureIntoAPipe(unittest.TestCase):
         # has gone; the script quits from the title (a second pair should the
         # first land before it).
         folder, save = harness.folder_with_save(self, "velto-audio-")
-        fifo = folder.path("capture.wav")
-        os.mkfifo(fifo, 0o600)
-        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        fifo, reader = harness.pipe_with_reader(folder, "capture.wav")
         script = folder.write("script.txt", "9000 tap esc\n10500 tap y\n12500 tap esc\n14000 tap y\n")
         env = harness.headless_env(folder, VELTO_AUDIO_WAV=fifo, VELTO_LOCKSTEP="0", VELTO_SCRIPT=script)
         wanted = 44 + 16 * 256  # the header and sixteen chunks
         with harness.Started(folder, [VELTO3, save], env) as run:
-            with os.fdopen(reader, "rb", buffering=0) as pipe:
-                got = harness.read_pipe(pipe.fileno(), lambda got: len(got) >= wanted, 60)
+            with reader:
+                got = harness.read_pipe(reader.fileno(), lambda got: len(got) >= wanted, 60)
             rc = run.wait(timeout=90)
             text = run.output()
         log = folder.read_log()

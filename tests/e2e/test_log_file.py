@@ -166,16 +166,14 @@ class PipeLog(unittest.TestCase):
         # stand and say so. The script quits from the title (a second pair
         # should the first land before it); a shot at 1 s shows the loop runs.
         folder, save = harness.folder_with_save(self, "velto-log-")
-        fifo = folder.path("run.log")
-        os.mkfifo(fifo, 0o600)
-        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        fifo, reader = harness.pipe_with_reader(folder, "run.log")
         shot = folder.path("shot-1000ms.png")
         script = folder.write("script.txt", "9000 tap esc\n10500 tap y\n12500 tap esc\n14000 tap y\n")
         env = harness.headless_env(folder, log=False, VELTO_LOG=fifo, VELTO_LOCKSTEP="0", VELTO_SCRIPT=script,
                                    VELTO_SHOT_MS="1000", VELTO_SHOT_PATH=folder.path("shot"))
         with harness.Started(folder, [VELTO3, save], env) as run:
-            with os.fdopen(reader, "rb", buffering=0) as pipe:
-                got = harness.read_pipe(pipe.fileno(), lambda got: b"scripted key events" in got, RUN_LIMIT_S)
+            with reader:
+                got = harness.read_pipe(reader.fileno(), lambda got: b"scripted key events" in got, RUN_LIMIT_S)
             # The reader is gone: the screenshot's line, the stand's and the
             # exit's go to a pipe that nothing reads.
             self.assertIn(b"velto: loaded 8 scripted key events from " + script.encode() + b"\n", got)
