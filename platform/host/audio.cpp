@@ -6,7 +6,10 @@
 // platform_exit, or a write that failed). A process killed while capturing
 // therefore leaves the path as it was (an older capture or none) beside a
 // readable temporary, never a capture cut off halfway. A path that is not a
-// regular file (a device, a pipe) is written directly.
+// regular file (a device, a pipe) is written directly; where it cannot seek
+// (a pipe) the samples stream behind a header whose sizes stay 0. A write
+// that fails (a pipe whose reader has gone, a full disk) ends the capture
+// with one line; the sound plays on.
 //
 // The stream is opened on the default playback device with a callback, so
 // the audio library's thread pulls samples in chunks of at most 128 frames.
@@ -52,6 +55,7 @@ char wav_temporary_buffer[1024 + 4];
 const char* wav_path = nullptr;
 const char* wav_writing = nullptr;  // the temporary, or the path itself when it is no regular file
 FILE* wav_file = nullptr;
+bool wav_seekable = false;  // the header's sizes can be rewritten
 // Serialises the capture's ending: the main thread and the game thread may
 // both reach it at the end of the process.
 std::mutex wav_end_mutex;
@@ -95,7 +99,7 @@ bool wav_write_size_at(long offset, u32 value) {
 
 // Rewrites the two sizes (unsigned 32-bit arithmetic) and returns to the end.
 bool wav_update_sizes() {
-    if (!wav_file) return true;
+    if (!wav_file || !wav_seekable) return true;
     long position = std::ftell(wav_file);
     bool ok = position >= 0 && wav_write_size_at(WAV_RIFF_SIZE_AT, 36u + 2u * wav_frames) &&
               wav_write_size_at(WAV_DATA_SIZE_AT, 2u * wav_frames) &&
@@ -128,6 +132,7 @@ bool wav_open() {
     // Unbuffered: every write reaches the file at once and reports exactly
     // what it wrote, so the header never counts samples still in a buffer.
     std::setvbuf(wav_file, nullptr, _IONBF, 0);
+    wav_seekable = lseek(fileno(wav_file), 0, SEEK_CUR) >= 0;
     unsigned char h[WAV_HEADER_BYTES] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
                                          'f', 'm', 't', ' '};
     put_u32(h + 16, 16);                  // format block size

@@ -2,7 +2,8 @@
 // wave, played through an SDL audio stream (signed 16-bit mono, 49716 Hz) and
 // optionally captured to a WAV file: written as "<path>.tmp" with a header
 // valid after every chunk, renamed to the path when the capture ends, so the
-// path never holds a capture cut off by a killed process.
+// path never holds a capture cut off by a killed process. A pipe or a
+// device at the path is written directly (a pipe's header keeps sizes 0).
 #pragma once
 
 #include "platform/pc/types.h"

@@ -1,5 +1,6 @@
-// The screenshot schedule of the host: VELTO_SHOT_MS parsed into
-// millisecond times. Header-only so the host and its unit test share it.
+// The host loop's schedule: the screenshots of VELTO_SHOT_MS parsed into
+// millisecond times, and the watch for a pass that came late. Header-only
+// so the host and its unit tests share it.
 #pragma once
 
 #include <cstdint>
@@ -27,4 +28,36 @@ inline int parse_shot_schedule(const char* text, int* times, int max_times) {
         if (*p == ',') ++p;
     }
     return count;
+}
+
+// A pass of the host loop this long after the one before it is logged.
+inline constexpr std::uint64_t LATE_PASS_SECONDS = 1;
+
+// The watch for a late pass (the process was stopped, the machine suspended
+// or starved). It keeps the real performance counter whatever clock the
+// loop keeps: the lockstep clock runs ahead of real time, and a stall can
+// end lockstep between two passes, so both ends of a stand are read on one
+// clock. In lockstep no pass is late: each one waits for the game.
+struct late_pass_watch {
+    std::uint64_t start;      // the real counter at the loop's start
+    std::uint64_t frequency;  // counter units a second
+    std::uint64_t last;       // the real counter at the last pass's start
+};
+
+// What a pass says of the stand before it: late, and the two ends in
+// milliseconds of the real clock since the loop's start.
+struct late_pass {
+    bool late;
+    std::uint32_t from_ms, to_ms;
+};
+
+// Notes a pass starting at the real counter `real_now`.
+inline late_pass late_pass_note(late_pass_watch& watch, std::uint64_t real_now, bool lockstep) {
+    auto ms = [&watch](std::uint64_t counter) {
+        return static_cast<std::uint32_t>((counter - watch.start) * 1000 / watch.frequency);
+    };
+    const late_pass said{!lockstep && real_now - watch.last >= LATE_PASS_SECONDS * watch.frequency, ms(watch.last),
+                         ms(real_now)};
+    watch.last = real_now;
+    return said;
 }

@@ -1,8 +1,10 @@
-// The host program's spine: start-up in a fixed order, the host
-// loop on the main thread (host keys into XT scancodes through a 64-slot ring
-// and interrupt 9, interrupt 8 at the PIT channel-0 rate, the 60 Hz present,
-// screenshots, the status line), the game thread, and the ordered end of the
-// process used on every road out.
+// The host program's spine: start-up in a fixed order (first of all the
+// process gives up any set-id rights and lets a broken pipe or a file-size
+// limit fail a write instead of ending it), the host loop on the main
+// thread (host keys into XT scancodes through a 64-slot ring and interrupt
+// 9, interrupt 8 at the PIT channel-0 rate, the 60 Hz present, screenshots,
+// the status line), the game thread, and the ordered end of the process
+// used on every road out.
 //
 // Each key code goes to the game only once the game has halted since the
 // code before it went; codes found together in one pass keep the distance
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,9 +136,6 @@ SDL_Thread* game_thread_handle;
 constexpr u64 QUIT_GRACE_SECONDS = 2;
 u64 quit_deadline;  // performance-counter time; 0 until the window is closed
 
-// A pass of the host loop this long after the one before it is logged.
-constexpr u64 LATE_PASS_SECONDS = 1;
-
 // The timer rate from which presents ride on the timer's passes (a period
 // of at most 2 ms).
 constexpr double PRESENT_FOLD_HZ = 500.0;
@@ -194,23 +194,26 @@ u64 event_ns(const SDL_KeyboardEvent& key) {
 
 // --- log redirection (start-up step 4)
 
-// Opens the log without ever waiting on it and takes only what can hold
-// one: a regular file (emptied here, never anything else), a terminal, or
-// a pipe that something reads. The open is non-blocking, so a named pipe
-// without a reader fails at once (ENXIO) instead of holding the start;
-// the flag goes again afterwards, so the log's writes wait as before. The
-// descriptor, or -1 and *why, the words for the line.
+// Opens the log without ever waiting on it and takes what a plain reopen
+// for writing would write into: a regular file (emptied here, never
+// anything else), a pipe that something reads, or a character device (a
+// terminal, a null device). The open is non-blocking, so a named pipe
+// without a reader fails at once (ENXIO) instead of holding the start; the
+// flag goes again afterwards, so the log's writes wait as before. A block
+// device is no place for lines: refused. The descriptor, or -1 and *why,
+// the words for the line: the open's own reason, but for ENXIO (and the
+// like), which a pipe without a reader, a socket and a device without its
+// driver all give, and a folder's EISDIR: those say what stands there.
 int open_log(const char* path, const char** why) {
     const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     struct stat st;
     if (fd < 0) {
-        // What is there says more than the open's reason (ENXIO for both a
-        // pipe without a reader and a socket, EISDIR for a folder).
         const int error = errno;
-        const bool there = stat(path, &st) == 0;
-        if (there && S_ISFIFO(st.st_mode)) {
+        const bool node = (error == ENXIO || error == ENODEV || error == EOPNOTSUPP || error == EISDIR) &&
+                          stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+        if (node && error == ENXIO && S_ISFIFO(st.st_mode)) {
             *why = "a named pipe that nothing reads";
-        } else if (there && !S_ISREG(st.st_mode)) {
+        } else if (node) {
             *why = FileErrorText(FILE_NOT_REGULAR);
         } else {
             *why = std::strerror(error);
@@ -226,7 +229,7 @@ int open_log(const char* path, const char** why) {
             // the log goes on behind it.
         }
         return fd;
-    } else if (S_ISFIFO(st.st_mode) || isatty(fd)) {
+    } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
         return fd;
     } else {
         *why = FileErrorText(FILE_NOT_REGULAR);
@@ -310,6 +313,46 @@ void take_scheduled_screenshots(u32 elapsed) {
 
 // --- start-up
 
+// A write into a pipe whose reader has gone, or past the file-size limit,
+// fails with its errno (EPIPE, EFBIG) instead of ending the process: the
+// log's lines are then lost as any failed log write is, the audio capture
+// stops with its line, and a file being replaced keeps its old contents
+// with the writer's line. Set first, before any thread.
+void ignore_outside_signals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// True when the effective and saved ids are the real ones.
+bool runs_with_real_ids() {
+    uid_t real_uid, effective_uid, saved_uid;
+    gid_t real_gid, effective_gid, saved_gid;
+    return getresuid(&real_uid, &effective_uid, &saved_uid) == 0 &&
+           getresgid(&real_gid, &effective_gid, &saved_gid) == 0 && effective_uid == real_uid &&
+           saved_uid == real_uid && effective_gid == real_gid && saved_gid == real_gid;
+}
+
+// A copy installed set-user-id or set-group-id would open every path the
+// player names (the log, the capture, the save folder, the data folder)
+// with its owner's or group's rights. Before anything is opened the group
+// and then the user (once the user is the player's, the group could no
+// longer be changed) go back to the real ones, the saved ids with them, so
+// that nothing can take the extra rights back. False, after its line, when
+// that did not hold.
+bool give_up_set_id_rights() {
+    if (runs_with_real_ids()) return true;
+    const gid_t gid = getgid();
+    const uid_t uid = getuid();
+    errno = 0;
+    if (setresgid(gid, gid, gid) == 0 && setresuid(uid, uid, uid) == 0 && runs_with_real_ids()) {
+        std::fputs("velto: started with set-id rights; running with the player's own rights\n", stderr);
+        return true;
+    }
+    std::fprintf(stderr, "velto: started with set-id rights that cannot be given up (%s); the game does not start\n",
+                 std::strerror(errno != 0 ? errno : EPERM));
+    return false;
+}
+
 // One start-up line after "velto: " on standard error: the one the program
 // was started with, and the log when standard error went there.
 void say_at_start(const char* text) {
@@ -359,8 +402,15 @@ void prepare_save_folder(int argc, char* argv[]) {
 
 // --- the host loop's pieces
 
+// The end 2 s after a close that the game did not follow to its exit: the
+// exit writes the configuration and the high scores, so this says they may
+// be missing.
 [[noreturn]] void window_close_road() {
     interrupts_shutdown();
+    std::fprintf(stderr,
+                 "velto: the game did not reach its exit within %u s of the close; the configuration and the high "
+                 "scores may not have been written\n",
+                 static_cast<unsigned>(QUIT_GRACE_SECONDS));
     // The game thread is never waited for on this road: detached, SDL_Quit
     // does not report it as leaked.
     SDL_DetachThread(game_thread_handle);
@@ -556,6 +606,8 @@ void platform_exit(int status) {
 }
 
 int main(int argc, char* argv[]) {
+    ignore_outside_signals();
+    if (!give_up_set_id_rights()) return 1;
     const bool debug_line_wanted = std::getenv("VELTO_DEBUG") != nullptr;
     argc_saved = argc;
     argv_saved = argv;
@@ -630,7 +682,7 @@ int main(int argc, char* argv[]) {
     const u64 present_period = static_cast<u64>(static_cast<double>(counter_frequency) / 60.0);
     u64 next_tick = start, next_present = start, next_debug = start;
     u64 last_real_present = 0;
-    u64 last_pass = start;  // the clock at the last pass's start
+    late_pass_watch late_passes{start, counter_frequency, start};
     u64 fired = 0, delivered = 0;
     // Lockstep: the game starts up (sets its timer rate and vectors) before
     // the loop reads the rate for its first tick, so that tick's deadline
@@ -642,14 +694,12 @@ int main(int argc, char* argv[]) {
         while (SDL_PollEvent(&ev)) handle_event(ev);
 
         u64 now = clock_now();
-        // A pass long after the one before it (the process was stopped, the
-        // machine suspended or starved) is logged: the keys it finds came
-        // late, and keep the distances they were typed apart.
-        if (!lockstep && now - last_pass >= LATE_PASS_SECONDS * counter_frequency) {
-            std::fprintf(stderr, "velto: the host loop stood from %u ms to %u ms\n",
-                         static_cast<unsigned>(elapsed_ms(last_pass)), static_cast<unsigned>(elapsed_ms(now)));
+        // A pass long after the one before it is logged: the keys it finds
+        // came late, and keep the distances they were typed apart.
+        if (const late_pass stood = late_pass_note(late_passes, SDL_GetPerformanceCounter(), lockstep); stood.late) {
+            std::fprintf(stderr, "velto: the host loop stood from %u ms to %u ms\n", static_cast<unsigned>(stood.from_ms),
+                         static_cast<unsigned>(stood.to_ms));
         }
-        last_pass = now;
         // In lockstep the game is halted here: a flip it makes before the
         // clock moves again carries this pass's time.
         frame_hash_set_clock(elapsed_ms(now));

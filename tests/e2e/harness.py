@@ -5,6 +5,7 @@ program's standard error or its log (under VELTO_LOG the log takes standard
 error over, so the sanitizer builds report there).
 """
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -143,6 +144,60 @@ def run_until(folder, argv, env, done, timeout=60):
             proc.wait()
         err.seek(0)
         return Result(proc.returncode, "", err.read().decode(errors="replace"))
+
+
+class Started:
+    """argv started in folder (standard input /dev/null, both output streams
+    into one file, so that a full pipe never stalls it), for a test that
+    acts on it while it runs: in a with block, killed on leaving it should
+    it still run. wait() waits for its end and gives its status; output()
+    is what it wrote."""
+
+    def __init__(self, folder, argv, env):
+        self._out = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(argv, env=env, cwd=folder.root, stdin=subprocess.DEVNULL, stdout=self._out,
+                                     stderr=self._out)
+
+    def wait(self, timeout):
+        return self.proc.wait(timeout=timeout)
+
+    def output(self):
+        self._out.seek(0)
+        return self._out.read().decode(errors="replace")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self._out.close()
+
+
+def pipe_with_reader(folder, name):
+    """A named pipe made in folder, its read end held open (without waiting
+    for a writer), so that a program's open for writing finds a reader:
+    (its path, the read end as an unbuffered file)."""
+    path = folder.path(name)
+    os.mkfifo(path, 0o600)
+    return path, os.fdopen(os.open(path, os.O_RDONLY | os.O_NONBLOCK), "rb", buffering=0)
+
+
+def read_pipe(fd, enough, seconds):
+    """What comes from the pipe's read end fd until enough(what came) holds,
+    its writers are gone, or seconds have passed."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while not enough(got):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            break
+        got += chunk
+    return got
 
 
 def check_sanitizers(err, log):

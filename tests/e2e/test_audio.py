@@ -3,7 +3,9 @@
 driver and VELTO_AUDIO_WAV. The probe plays an OPL2 tune and a 440 Hz speaker
 tone and ends through platform_exit, which stops the stream and puts the
 capture (streamed into "<path>.tmp") at its path: the WAV must be there,
-valid, with no temporary left.
+valid, with no temporary left. The game's capture into a named pipe streams
+to its reader; when the reader goes, the capture stops with one line and
+the game plays on to its orderly exit.
 """
 import array
 import math
@@ -16,6 +18,7 @@ import wave
 import harness
 
 PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-audio")
+VELTO3 = os.path.join(harness.BUILD, "velto3")
 RATE = 49716
 
 
@@ -80,6 +83,34 @@ class AudioCapture(unittest.TestCase):
             w = tone[len(tone) // 2]
             rising = sum(1 for a, b in zip(w, w[1:]) if a < 0 < b)
             self.assertAlmostEqual(rising * RATE / len(w), 440, delta=25)
+
+
+class CaptureIntoAPipe(unittest.TestCase):
+    def test_the_capture_streams_until_its_reader_leaves_and_the_game_plays_on(self):
+        # On the real clock, so the game plays for seconds after the reader
+        # has gone; the script quits from the title (a second pair should the
+        # first land before it).
+        folder, save = harness.folder_with_save(self, "velto-audio-")
+        fifo, reader = harness.pipe_with_reader(folder, "capture.wav")
+        script = folder.write("script.txt", "9000 tap esc\n10500 tap y\n12500 tap esc\n14000 tap y\n")
+        env = harness.headless_env(folder, VELTO_AUDIO_WAV=fifo, VELTO_LOCKSTEP="0", VELTO_SCRIPT=script)
+        wanted = 44 + 16 * 256  # the header and sixteen chunks
+        with harness.Started(folder, [VELTO3, save], env) as run:
+            with reader:
+                got = harness.read_pipe(reader.fileno(), lambda got: len(got) >= wanted, 60)
+            rc = run.wait(timeout=90)
+            text = run.output()
+        log = folder.read_log()
+        harness.check_sanitizers(text, log)
+        self.assertEqual(rc, 0, text + log)
+        self.assertGreaterEqual(len(got), wanted, "the capture did not stream to the pipe")
+        self.assertEqual(got[0:4] + got[8:12], b"RIFFWAVE")
+        self.assertEqual(log.count("velto: writing the audio capture %s failed; capture stopped\n" % fifo), 1, log)
+        self.assertEqual(log.count("audio capture"), 1, log)
+        self.assertIn("\n" * 22, log, "the game did not reach its orderly exit")
+        self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "no configuration was written")
+        self.assertEqual(sorted(os.listdir(folder.root)),
+                         sorted(["capture.wav", "data", "home", "save", "script.txt", "velto.log"]))
 
 
 if __name__ == "__main__":

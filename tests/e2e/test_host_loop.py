@@ -2,8 +2,11 @@
 sees: the timer interrupt keeps the rate the game programmed into the PIT,
 scripted keys and scheduled screenshots land at their times, and closing the
 window leads the game out through its orderly exit, which writes the
-configuration."""
+configuration; a game that does not get there within the grace is ended
+with a line saying what was not written. A file-size limit ends nothing:
+the write it stops fails with its line and keeps the old file."""
 import os
+import resource
 import signal
 import subprocess
 import threading
@@ -13,6 +16,9 @@ import unittest
 import harness
 
 PIT_HZ = 1193181.8181818
+SPINE_PROBE = os.path.join(harness.BUILD, "tests", "velto-probe-spine")
+FORCED_END = ("velto: the game did not reach its exit within 2 s of the close; the configuration and the high "
+              "scores may not have been written\n")
 # The credits box is up from about 2.5 s to 7.5 s; the title follows.
 KEY_WAIT_S = 9.0
 
@@ -137,9 +143,47 @@ class HostLoopTest(unittest.TestCase):
         self.assertLess(took, 2.0, reader.text())
         # The orderly exit's own last step: the exit text screen's line feeds.
         self.assertIn("\n" * 22, reader.text())
+        self.assertNotIn("did not reach its exit", reader.text())
         self.assertTrue(os.path.exists(config), os.listdir(self.save))
         with open(config, "rb") as f:
             self.assertEqual(f.read(8), bytes([0x48, 0x50, 0x4B, 0x4D, 0x39, 0x38, 0x01, 0x01]))
+
+
+    def test_a_game_that_does_not_reach_its_exit_is_ended_with_a_line(self):
+        # The probe asks to quit as a window close does and never halts, so
+        # the request is never taken: the grace ends the process.
+        env = harness.headless_env(self.folder, VELTO_PROBE_MODE="quit", VELTO_LOCKSTEP="0", VELTO_SCALE="1")
+        result, output = harness.run_checked(self.folder, [SPINE_PROBE], env, timeout=60)
+        self.assertEqual(result.rc, 0, output)
+        self.assertIn("probe quit pushed", output)
+        self.assertEqual(output.count(FORCED_END), 1, output)
+
+    def test_a_file_size_limit_fails_the_exits_write_and_keeps_the_old_file(self):
+        # The limit is the program's own (set in the child before it starts,
+        # which ignores no signal): the configuration's temporary file cannot
+        # grow past 30 bytes. The log is standard error, a pipe, which no
+        # limit cuts.
+        config = os.path.join(self.save, "VELTO3.CFG")
+        old = bytes([0x11, 0x1F, 0x1E, 0x20, 0x1D, 0x2A, 1, 1]) + b"4242 PLAYER\n" + b"0 \n" * 9
+        with open(config, "wb") as f:
+            f.write(old)
+        env = harness.headless_env(self.folder, log=False, VELTO_LOG="/proc/self/fd/2",
+                                   VELTO_SCRIPT=self.folder.write("script.txt", "9000 tap esc\n11000 tap y\n"))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (30, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+
+        p = subprocess.run([os.path.join(harness.BUILD, "velto3"), self.save], env=env, cwd=self.folder.root,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=90, preexec_fn=limited)
+        err = p.stderr.decode(errors="replace")
+        harness.check_sanitizers(err, "")
+        self.assertEqual(p.returncode, 0, err)
+        self.assertIn("\n" * 22, err, "the game did not reach its orderly exit")
+        self.assertIn("velto: VELTO3.CFG was not saved (%s); the old file is kept: %s\n"
+                      % (os.strerror(27), config), err)  # EFBIG
+        with open(config, "rb") as f:
+            self.assertEqual(f.read(), old)
+        self.assertEqual(os.listdir(self.save), ["VELTO3.CFG"])
 
 
 class LockstepTest(unittest.TestCase):

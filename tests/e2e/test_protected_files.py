@@ -11,9 +11,9 @@ folder is given; run as another user, as that user in folders of their own.
   names the file, the reason, the folder and the link's target;
 - a run as root in the player's folder writes the configuration and a save
   and leaves both the player's, whose next game saves both again;
-- a copy of the program installed setgid to a group saves into that group's
-  shared folder (mode 2775), into files of another player of that group,
-  which stay that player's;
+- a copy of the program installed setgid to a group or setuid to another
+  player gives those rights up at start: that player's group-writable files
+  named as the log, the audio capture or the save folder stay byte for byte;
 - another owner's configuration of mode 0666 in a sticky folder (1777) is
   written in place, keeping its owner, and nothing is left beside it;
 - a configuration that is a link to a character device: the device stays
@@ -207,36 +207,67 @@ class ProtectedFiles(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(self.save)), ["VELTO3.CFG", "VELTO3.SV5"])
                 self.assertEqual([ids_of(path) for path in (self.save, self.config, slot)], [PLAYER] * 3)
 
-    def test_a_setgid_copy_saves_into_a_shared_groups_files(self):
-        # A copy of the program installed setgid to the shared group, run by
-        # the player, whose real group is its own: the shared folder (2775)
-        # and another player's group-writable files in it are the group's to
-        # write, as a plain open with the effective ids allows, and the files
-        # stay that player's. Run by a user who is not root, there is no
-        # other player nor a group the user may give a program but their
-        # own: the case is then the user's own setgid copy and files.
-        owner, group = (OTHER, SHARED) if IS_ROOT else PLAYER
-        slot = os.path.join(self.save, "VELTO3.SV5")
-        write(self.config, CONFIGURATION)
-        write(slot, RECORD)
+    def test_a_set_id_copy_runs_with_the_players_own_rights(self):
+        # A copy installed setgid to a shared group, or setuid to another
+        # player, run by the player: that player's group-writable files
+        # (mode 0664, in their folder of mode 2775, of the shared group) are
+        # the group's and the owner's to write, never the player's. Named as
+        # the log and the audio capture, or holding them as the save folder,
+        # they stay byte for byte, and one line says the rights were given
+        # up. Only root can make a copy set-id to a user or group that is not
+        # the tester's own, and the rights lent must be another's to mean
+        # anything: run by a user who is not root, the case cannot be had.
+        if not IS_ROOT:
+            self.skipTest("a copy set-id to another user or group takes root to make")
+        if os.statvfs(self.folder.root).f_flag & os.ST_NOSUID:
+            self.skipTest("the test folder's file system ignores set-id bits")
+        gave_up = "velto: started with set-id rights; running with the player's own rights\n"
+        denied = os.strerror(errno.EACCES)
+        shared = self.folder.path("shared")
+        os.makedirs(shared)
+        config, slot = os.path.join(shared, "VELTO3.CFG"), os.path.join(shared, "VELTO3.SV5")
         give_to_player(self, self.folder)
+        for path, data in ((config, CONFIGURATION), (slot, RECORD)):
+            write(path, data, 0o664)
+            os.chown(path, OTHER, SHARED)
+        os.chown(shared, OTHER, SHARED)
+        os.chmod(shared, 0o2775)
         program = self.folder.path("velto3")
         shutil.copy(VELTO3, program)
-        os.chown(program, os.geteuid(), group)
-        for path in (self.save, self.config, slot):
-            os.chown(path, owner, group)
-        os.chmod(program, 0o2755)
-        os.chmod(self.save, 0o2775)
-        for path in (self.config, slot):
-            os.chmod(path, 0o664)
-        output = run_game(self, self.folder, as_player([program, self.save]), SAVE_SCRIPT, SAVE_SHOTS,
-                          VELTO_LEVEL="1")
-        self.assertNotIn("was not saved", output)
-        self.assertEqual(sound_of(self.config), 0)
-        self.assertNotEqual(read(slot), RECORD)
-        self.assertEqual([ids_of(path) for path in (self.config, slot)], [(owner, group)] * 2)
-        self.assertEqual((mode_of(self.config), mode_of(slot)), (0o664, 0o664))
-        self.assertEqual(sorted(os.listdir(self.save)), ["VELTO3.CFG", "VELTO3.SV5"])
+        script = self.folder.write("quit.txt", QUIT_SCRIPT)
+
+        def run(save, **extra):
+            # The log stays off the other player's file: every line is in
+            # the standard streams.
+            env = harness.headless_env(self.folder, log=False, VELTO_SCRIPT=script, **extra)
+            result = harness.run(self.folder, as_player([program, save]), env, timeout=90)
+            output = result.err + result.out
+            harness.check_sanitizers(output, "")
+            return result.rc, output
+
+        installs = (("setgid to the shared group", (0, SHARED), 0o2755),
+                    ("setuid to the other player", (OTHER, OTHER), 0o4755))
+        for label, (owner, group), mode in installs:
+            with self.subTest(install=label):
+                os.chown(program, owner, group)
+                os.chmod(program, mode)
+                # The log and the capture named at the other player's files.
+                rc, output = run(self.save, VELTO_LOG=config, VELTO_AUDIO_WAV=slot)
+                self.assertEqual(rc, 0, output)
+                self.assertIn("\n" * 22, output, "the game did not reach its orderly exit")
+                self.assertEqual(output.count(gave_up), 1, output)
+                self.assertIn("velto: the log VELTO_LOG=%s is not used (%s); the messages stay where they were\n"
+                              % (config, denied), output)
+                self.assertIn("velto: cannot open %s.tmp for audio capture (%s)\n" % (slot, denied), output)
+                # Their folder as the save folder.
+                rc, output = run(shared)
+                self.assertEqual(rc, 1, output)
+                self.assertEqual(output.count(gave_up), 1, output)
+                self.assertIn("velto: The save folder cannot be used (%s): %s\n" % (denied, shared), output)
+                for path, data in ((config, CONFIGURATION), (slot, RECORD)):
+                    self.assertEqual(read(path), data)
+                    self.assertEqual((ids_of(path), mode_of(path)), ((OTHER, SHARED), 0o664))
+                self.assertEqual(sorted(os.listdir(shared)), ["VELTO3.CFG", "VELTO3.SV5"])
 
     def test_another_owners_configuration_in_a_sticky_folder_is_written_in_place(self):
         # A sticky folder refuses to rename over another owner's file: the

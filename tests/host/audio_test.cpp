@@ -261,8 +261,11 @@ TEST_F(AudioTest, UnwritableCaptureIsRefusedAtOpen) {
 
 // A capture path that is no regular file (here a named pipe that a reader
 // holds open) is written in place: no temporary beside it, nothing renamed
-// over it.
-TEST_F(AudioTest, ACaptureAtAPipeIsWrittenInPlace) {
+// over it. A pipe cannot seek, so the samples stream behind the header
+// chunk after chunk; once the reader has gone, the next write fails and
+// the capture stops with one line (SIGPIPE ignored, as the program does
+// from the start of main).
+TEST_F(AudioTest, ACaptureAtAPipeStreamsUntilItsReaderLeaves) {
     const std::string pipe_path = Capture("pipe.wav");
     ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
     const int reader = open(pipe_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -272,12 +275,24 @@ TEST_F(AudioTest, ACaptureAtAPipeIsWrittenInPlace) {
     EXPECT_EQ(read(reader, header, sizeof header), 44);
     EXPECT_EQ(std::string(header, 4), "RIFF");
     EXPECT_FALSE(fs::exists(pipe_path + ".tmp"));
-    testing::internal::CaptureStdout();
+
     testing::internal::CaptureStderr();
-    audio_shutdown();
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    Pull(1000);
+    Pull(1000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    char samples[2000];
+    EXPECT_EQ(read(reader, samples, sizeof samples), 2000);
+    EXPECT_EQ(audio_test_wav_frames(), 1000u);
+
     close(reader);
+    auto oldHandler = signal(SIGPIPE, SIG_IGN);
+    testing::internal::CaptureStderr();
+    Pull(1000);
+    Pull(1000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    signal(SIGPIPE, oldHandler);
+    EXPECT_EQ(err, "velto: writing the audio capture " + pipe_path + " failed; capture stopped\n");
+    EXPECT_EQ(audio_test_wav_frames(), 0u) << "capture has stopped";
     EXPECT_EQ(fs::status(pipe_path).type(), fs::file_type::fifo);
     EXPECT_FALSE(fs::exists(pipe_path + ".tmp"));
 }
