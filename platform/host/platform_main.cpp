@@ -173,10 +173,17 @@ u64 counter_from_ns(u64 ns) {
 // The loop's clock in nanoseconds: the lockstep clock in lockstep.
 u64 clock_ns() { return ns_from_counter(clock_now()); }
 
-// Queues a code the host got at `got_ns` (full: dropped).
-void queue_code(u8 code, u64 got_ns) { key_ring_queue(keys, code, got_ns); }
+// Queues a code the host got at `got_ns`; false when the ring had no room
+// and dropped it.
+bool queue_code(u8 code, u64 got_ns) { return key_ring_queue(keys, code, got_ns); }
 
-// Queues the break code of host key k when the table passes it; clears its held entry.
+// When the host got a scripted key: at its script time; in lockstep, on the
+// lockstep clock.
+u64 script_got_ns(u32 script_ms) { return lockstep ? clock_ns() : loop_start_ns + u64{script_ms} * 1000000u; }
+
+// Queues the break code of host key k when the table passes it; clears its
+// held entry. The key is held only when its make code entered the ring,
+// which then has a slot kept for this break code.
 void release_held(int k) {
     u8 code = xt_code(k);
     if (code) queue_code(static_cast<u8>(code | 0x80), clock_ns());
@@ -395,17 +402,16 @@ void handle_event(const SDL_Event& ev) {
             take_f12_screenshot();
             break;
         }
+        // A press the full ring drops never reaches the game: the key is not
+        // held, and its release is not queued.
         u8 code = xt_code(sc);
-        if (code) {
-            queue_code(code, event_ns(ev.key));
-            key_held[sc] = 1;
-        }
+        if (code && queue_code(code, event_ns(ev.key))) key_held[sc] = 1;
         break;
     }
     case SDL_EVENT_KEY_UP: {
         int sc = static_cast<int>(ev.key.scancode);
         u8 code = xt_code(sc);
-        if (code) {
+        if (code && key_held[sc]) {
             queue_code(static_cast<u8>(code | 0x80), event_ns(ev.key));
             key_held[sc] = 0;
         }
@@ -645,15 +651,9 @@ int main(int argc, char* argv[]) {
         // In lockstep the game is halted here: a flip it makes before the
         // clock moves again carries this pass's time.
         frame_hash_set_clock(elapsed_ms(now));
-        if (input_script_active()) {
-            // A scripted key is got at its script time; in lockstep, on the
-            // lockstep clock.
-            u32 script_ms = 0;
-            while (input_script_next_time(&script_ms) && script_ms <= elapsed_ms(now)) {
-                const u8 code = input_script_next(elapsed_ms(now));
-                queue_code(code, lockstep ? clock_ns() : loop_start_ns + u64{script_ms} * 1000000u);
-            }
-        }
+        // Due scripted keys that find no room wait unread: the passes in
+        // which the game takes keys read them.
+        const bool script_waits = input_script_active() && key_ring_take_script(keys, elapsed_ms(now), script_got_ns);
 
         deliver_keys();
 
@@ -716,7 +716,7 @@ int main(int argc, char* argv[]) {
         u64 due = next_tick < next_present || fold_present ? next_tick : next_present;
         if (debug_line_wanted && next_debug < due) due = next_debug;
         u32 script_ms;
-        if (input_script_next_time(&script_ms)) {
+        if (!script_waits && input_script_next_time(&script_ms)) {
             u64 script_due = start + static_cast<u64>(script_ms) * counter_frequency / 1000;
             // The script's clock counts whole milliseconds: its event is due
             // once elapsed_ms reaches its time.
