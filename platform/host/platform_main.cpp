@@ -6,11 +6,14 @@
 //
 // Each key code goes to the game only once the game has halted since the
 // code before it went; codes found together in one pass keep the distance
-// the host got them apart (at most about a second), and a release keeps its
-// distance from its press (a frame of the game at least when both came in
-// one pass or with one time). So keys typed while the loop stood reach the
-// game as they were typed, however late the loop woke, and every wait of
-// the game sees each code.
+// the host got them apart, shrunk alike so that they go within about a
+// second, and a release keeps its distance from its press (a frame of the
+// game at least when both came in one pass or with one time). So keys typed
+// while the loop stood reach the game as they were typed, however late the
+// loop woke, the keys typed after them wait only as long as those drain,
+// and every wait of the game sees each code. A press enters the ring only
+// with room for the releases of every key held: one that finds none never
+// reaches the game and its key is not held, so no key is left held.
 //
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
