@@ -257,10 +257,11 @@ u64 group_scale(const key_ring& ring, u64 start) {
     if (key_ring_empty(ring) || ring.queued_in[ring.queue_head] != ring.last.queued_in) return KEY_RING_SCALE_ONE;
     if (group_length(ring, start, KEY_RING_SCALE_ONE) <= KEY_RING_CAP_NS) return KEY_RING_SCALE_ONE;
     u64 span = 0;  // the distances the group keeps when whole
+    u64 earlier = ring.last.got_ns;
     for (int slot = ring.queue_head; slot != ring.queue_tail && ring.queued_in[slot] == ring.last.queued_in;
          slot = ring_next(slot)) {
-        const u64 earlier = slot == ring.queue_head ? ring.last.got_ns : ring.got_at[(slot + KEY_RING_SLOTS - 1) % KEY_RING_SLOTS];
         if (ring.got_at[slot] > earlier) span += ring.got_at[slot] - earlier;
+        earlier = ring.got_at[slot];
     }
     u64 fits = 0, fails = span > KEY_RING_CAP_NS ? KEY_RING_CAP_NS * KEY_RING_SCALE_ONE / span : KEY_RING_SCALE_ONE;
     if (fails < KEY_RING_SCALE_ONE && group_length(ring, start, fails) <= KEY_RING_CAP_NS) return fails;

@@ -504,6 +504,25 @@ TEST(KeyRing, WhenAReleaseGoesAfterAnotherKeysPressFoundWithIt) {
     }
 }
 
+// 63 distinct key names of the script.
+constexpr const char* kKeyNames[] = {
+    "esc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "minus", "equals", "backspace", "tab", "q",
+    "w", "e", "r", "t", "y", "u", "i", "o", "p", "enter", "ctrl", "a", "s", "d", "f", "g", "h", "j", "k", "l",
+    "lshift", "z", "x", "c", "v", "b", "n", "m", "rshift", "alt", "space", "f1", "f2", "f3", "f4", "f5",
+    "f6", "f7", "f8", "f9", "f10", "home", "up", "pageup", "left", "right", "end"};
+static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == 63);
+
+// Loads the script text (from memory); false when it could not be read.
+bool LoadScript(const std::string& text) {
+    input_script_reset();
+    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr) return false;
+    input_script_read("script", f);
+    std::fclose(f);
+    return true;
+}
+
 // A script found by a host loop that stood until `found_ms`: from then on
 // passes come every millisecond, each reading the due events the ring has
 // room for, the game running after each, until every event has gone.
@@ -515,13 +534,8 @@ struct ScriptRun {
 };
 
 ScriptRun RunScript(const std::string& text, u32 found_ms) {
-    input_script_reset();
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    EXPECT_NE(f, nullptr);
-    if (f == nullptr) return {};
-    input_script_read("script", f);
-    std::fclose(f);
     ScriptRun run;
+    if (!LoadScript(text)) return run;
     for (int i = 0; i < input_script_event_count(); ++i) run.events.push_back(input_script_event(i));
     key_ring ring;
     run.pc.clock = u64{found_ms} * MS;
@@ -615,13 +629,7 @@ TEST(KeyRing, KeysThatOverfillTheRingWaitUnreadInTheScriptNoneDroppedNoneHeld) {
     // a slot kept for each held key's release; the rest wait in the script
     // until the game has taken codes.
     std::vector<std::string> sixty, thirty_six;
-    const char* names[] = {"esc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "minus", "equals",
-                           "backspace", "tab", "q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "enter",
-                           "ctrl", "a", "s", "d", "f", "g", "h", "j", "k", "l", "lshift", "z", "x", "c",
-                           "v", "b", "n", "m", "rshift", "alt", "space", "f1", "f2", "f3", "f4", "f5",
-                           "f6", "f7", "f8", "f9", "f10", "home", "up", "pageup"};
-    static_assert(sizeof names / sizeof names[0] == 60);
-    for (const char* n : names) sixty.push_back(n);
+    for (int i = 0; i < 60; ++i) sixty.push_back(kKeyNames[i]);
     for (int i = 0; i < 36; ++i) thirty_six.push_back(std::string(1, "abcdefghijklmnopqrstuvwxyz0123456789"[i]));
     struct Case {
         const char* label;
@@ -638,6 +646,58 @@ TEST(KeyRing, KeysThatOverfillTheRingWaitUnreadInTheScriptNoneDroppedNoneHeld) {
         ASSERT_GT(run.events.size(), static_cast<std::size_t>(KEY_RING_SLOTS));
         ExpectAllInOrderNoneHeld(run);
     }
+}
+
+TEST(KeyRing, AScriptedKeyWithoutRoomStaysUnreadUntilTheGameTakesCodes) {
+    // 32 keys pressed at one time: 31 presses fill the ring with their
+    // releases' slots; the 32nd stays in the script, and the host loop is
+    // told that it waits. Once the game has taken a code it enters.
+    std::vector<std::string> keys;
+    for (char c = 'a'; c <= 'z'; ++c) keys.push_back(std::string(1, c));
+    for (char c = '1'; c <= '6'; ++c) keys.push_back(std::string(1, c));
+    std::string text;
+    for (const std::string& k : keys) text += "100 down " + k + "\n";
+    ASSERT_TRUE(LoadScript(text));
+    const auto got = [](u32 ms) { return u64{ms} * MS; };
+    key_ring ring;
+    EXPECT_FALSE(key_ring_take_script(ring, 99, got)) << "nothing due yet";
+    EXPECT_TRUE(key_ring_take_script(ring, 100, got));
+    EXPECT_EQ(ring.held_count, 31);
+    u32 next = 0;
+    ASSERT_TRUE(input_script_next_time(&next)) << "the 32nd press was read";
+    EXPECT_TRUE(key_ring_take_script(ring, 100, got)) << "still no room";
+    SimPc pc;
+    key_ring_deliver(ring, pc);
+    pc.game_runs();
+    EXPECT_FALSE(key_ring_take_script(ring, 101, got));
+    EXPECT_TRUE(input_script_finished());
+    EXPECT_EQ(ring.held_count, 32);
+    EXPECT_EQ(ring.overflows, 0u);
+    input_script_reset();
+}
+
+TEST(KeyRing, AScriptedPressThatCanNeverFitIsDroppedNotWaitedFor) {
+    // 62 keys held down by the script keep every slot of an empty ring for
+    // their releases: a 63rd press could wait for ever, so it is read and
+    // dropped (one overflow), and the script goes on.
+    std::string text;
+    for (int i = 0; i < 63; ++i) text += std::to_string(i) + " down " + kKeyNames[i] + "\n";
+    text += "100 up esc\n";
+    ASSERT_TRUE(LoadScript(text));
+    key_ring ring;
+    SimPc pc;
+    for (u32 ms = 0; ms <= 100; ++ms) {
+        pc.clock = u64{ms} * MS;
+        key_ring_take_script(ring, ms, [](u32 t) { return u64{t} * MS; });
+        key_ring_deliver(ring, pc);
+        pc.game_runs();
+    }
+    EXPECT_TRUE(input_script_finished());
+    ASSERT_EQ(pc.handled.size(), 63u);
+    EXPECT_EQ(pc.handled.back(), 0x81);
+    EXPECT_EQ(ring.overflows, 1u);
+    EXPECT_EQ(ring.held_count, 61);
+    input_script_reset();
 }
 
 }  // namespace
