@@ -9,6 +9,7 @@
 #include "platform/host/input.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -177,19 +178,10 @@ void input_script_reset() {
     script_loaded = 0;
 }
 
-bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns) {
-    const int next = (ring.queue_tail + 1) % KEY_RING_SLOTS;
-    if (next == ring.queue_head) return false;
-    ring.scancode_queue[ring.queue_tail] = code;
-    ring.got_at[ring.queue_tail] = got_ns;
-    ring.queued_in[ring.queue_tail] = ring.pass;
-    ring.queue_tail = next;
-    return true;
-}
-
-bool key_ring_empty(const key_ring& ring) { return ring.queue_head == ring.queue_tail; }
-
 namespace {
+
+int ring_waiting(const key_ring& ring) { return (ring.queue_tail - ring.queue_head + KEY_RING_SLOTS) % KEY_RING_SLOTS; }
+int ring_next(int slot) { return (slot + 1) % KEY_RING_SLOTS; }
 
 // The distance the host got `later` after `earlier`, 0 when not after it,
 // at most the cap.
@@ -197,34 +189,140 @@ u64 got_apart(u64 earlier, u64 later) {
     return later > earlier ? std::min(later - earlier, KEY_RING_CAP_NS) : 0;
 }
 
-}  // namespace
+// `distance` times `scale` parts of KEY_RING_SCALE_ONE (at most one), in
+// two halves so that no product overflows.
+u64 scaled(u64 distance, u64 scale) {
+    return (distance >> 32) * scale + (((distance & 0xFFFFFFFFu) * scale) >> 32);
+}
 
-u64 key_ring_due(const key_ring& ring) {
-    if (key_ring_empty(ring) || ring.quitting) return 0;
-    const int head = ring.queue_head;
-    const u8 code = ring.scancode_queue[head];
-    const u64 got = ring.got_at[head];
+// When the code in `slot` may go, `last` the code that went before it and
+// `press` the record of its key's make code, with the group's distances
+// times `scale`; 0 when it waits for no time.
+u64 due_after(const key_ring& ring, int slot, const key_ring_went& last, const key_ring_went& press, u64 scale) {
+    const u8 code = ring.scancode_queue[slot];
+    const u64 got = ring.got_at[slot];
+    const u64 queued_in = ring.queued_in[slot];
     u64 due = 0;
-    // Found together with the code before it: as far after it as got.
-    const key_ring_went& last = ring.last;
-    if (last.mark != 0 && ring.queued_in[head] == last.queued_in && got > last.got_ns) {
-        due = last.went_ns + got_apart(last.got_ns, got);
+    // Found together with the code before it: as far after it as got, scaled.
+    if (last.mark != 0 && queued_in == last.queued_in && got > last.got_ns) {
+        due = last.went_ns + scaled(got - last.got_ns, scale);
     }
-    // A release: as far after its own press as got, a frame at least when
-    // they came together.
-    const key_ring_went& press = ring.presses[code & 0x7F];
+    // A release: a frame at least after its press when they came together
+    // (the distance between them is the group's, above); as far after it as
+    // got when it was waiting by the time its press went.
     if ((code & kReleaseBit) != 0 && press.mark != 0) {
-        const bool same_time = got <= press.got_ns;
-        if (ring.queued_in[head] <= press.went_in || same_time) {
-            u64 held = got_apart(press.got_ns, got);
-            if ((same_time || ring.queued_in[head] == press.queued_in) && held < KEY_RING_FRAME_NS) {
-                held = KEY_RING_FRAME_NS;
-            }
-            due = std::max(due, press.went_ns + held);
+        if (queued_in == press.queued_in || got <= press.got_ns) {
+            due = std::max(due, press.went_ns + KEY_RING_FRAME_NS);
+        } else if (queued_in <= press.went_in) {
+            due = std::max(due, press.went_ns + got_apart(press.got_ns, got));
         }
     }
     // 0 stands for no wait: either rule gives a time past a delivery's.
     return due;
+}
+
+// Records the code in `slot` as gone: the last code, and its key's press.
+void note_went(const key_ring& ring, int slot, const key_ring_went& went, key_ring_went& last,
+               key_ring_went (&presses)[128]) {
+    const u8 code = ring.scancode_queue[slot];
+    last = went;
+    if ((code & kReleaseBit) == 0) {
+        presses[code] = went;
+    } else {
+        presses[code & 0x7F].mark = 0;
+    }
+}
+
+// How long after `start` the codes of the head's group go, from the head on,
+// with `last` and `presses` as the ring has them, at `scale`, each as soon
+// as its rules let it (the game's halts between them not counted).
+u64 group_length(const key_ring& ring, u64 start, u64 scale) {
+    key_ring_went last = ring.last;
+    key_ring_went presses[128];
+    std::copy(std::begin(ring.presses), std::end(ring.presses), presses);
+    u64 at = start;
+    const u64 group = ring.queued_in[ring.queue_head];
+    for (int slot = ring.queue_head; slot != ring.queue_tail && ring.queued_in[slot] == group; slot = ring_next(slot)) {
+        at = std::max(at, due_after(ring, slot, last, presses[ring.scancode_queue[slot] & 0x7F], scale));
+        note_went(ring, slot, {last.mark + 1, ring.got_at[slot], at, group, ring.pass}, last, presses);
+    }
+    return at - start;
+}
+
+// The scale of the group whose first code went at `start` (the ring's last
+// code), for the rest of it from the head on: whole when the group fits the
+// cap so; else shrunk in proportion to fit it, unless the releases' frames
+// make it longer, then the largest scale that fits; 0 when none does.
+u64 group_scale(const key_ring& ring, u64 start) {
+    if (key_ring_empty(ring) || ring.queued_in[ring.queue_head] != ring.last.queued_in) return KEY_RING_SCALE_ONE;
+    if (group_length(ring, start, KEY_RING_SCALE_ONE) <= KEY_RING_CAP_NS) return KEY_RING_SCALE_ONE;
+    u64 span = 0;  // the distances the group keeps when whole
+    u64 earlier = ring.last.got_ns;
+    for (int slot = ring.queue_head; slot != ring.queue_tail && ring.queued_in[slot] == ring.last.queued_in;
+         slot = ring_next(slot)) {
+        if (ring.got_at[slot] > earlier) span += ring.got_at[slot] - earlier;
+        earlier = ring.got_at[slot];
+    }
+    u64 fits = 0, fails = span > KEY_RING_CAP_NS ? KEY_RING_CAP_NS * KEY_RING_SCALE_ONE / span : KEY_RING_SCALE_ONE;
+    if (fails < KEY_RING_SCALE_ONE && group_length(ring, start, fails) <= KEY_RING_CAP_NS) return fails;
+    if (group_length(ring, start, 0) > KEY_RING_CAP_NS) return 0;
+    while (fails - fits > 1) {
+        const u64 mid = fits + (fails - fits) / 2;
+        (group_length(ring, start, mid) <= KEY_RING_CAP_NS ? fits : fails) = mid;
+    }
+    return fits;
+}
+
+}  // namespace
+
+bool key_ring_has_room(const key_ring& ring, u8 code) {
+    const int free = KEY_RING_SLOTS - 1 - ring_waiting(ring);
+    const bool held = ring.held[code & 0x7F];
+    // A held key's break code has its slot kept: free covers held_count.
+    if ((code & kReleaseBit) != 0) return held ? free > 0 : free - ring.held_count > 0;
+    return free - ring.held_count >= (held ? 1 : 2);
+}
+
+bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns) {
+    if (!key_ring_has_room(ring, code)) {
+        if (!ring.dropping) {
+            ++ring.overflows;
+            std::fprintf(stderr, "velto: the key ring is full: key presses are dropped until the game takes keys\n");
+        }
+        ring.dropping = true;
+        return false;
+    }
+    bool& held = ring.held[code & 0x7F];
+    const bool press = (code & kReleaseBit) == 0;
+    if (held != press) {
+        held = press;
+        ring.held_count += press ? 1 : -1;
+    }
+    if (press) ring.dropping = false;
+    ring.scancode_queue[ring.queue_tail] = code;
+    ring.got_at[ring.queue_tail] = got_ns;
+    ring.queued_in[ring.queue_tail] = ring.pass;
+    ring.queue_tail = ring_next(ring.queue_tail);
+    return true;
+}
+
+bool key_ring_empty(const key_ring& ring) { return ring.queue_head == ring.queue_tail; }
+
+bool key_ring_take_script(key_ring& ring, u32 now_ms, u64 (*got_ns)(u32 script_ms)) {
+    while (script_next_index < script_count && script[script_next_index].time_ms <= now_ms) {
+        const script_event& event = script[script_next_index];
+        // Room comes as the game takes the codes waiting.
+        if (!key_ring_has_room(ring, event.code) && !key_ring_empty(ring)) return true;
+        ++script_next_index;
+        key_ring_queue(ring, event.code, got_ns(event.time_ms));
+    }
+    return false;
+}
+
+u64 key_ring_due(const key_ring& ring) {
+    if (key_ring_empty(ring) || ring.quitting) return 0;
+    const int head = ring.queue_head;
+    return due_after(ring, head, ring.last, ring.presses[ring.scancode_queue[head] & 0x7F], ring.scale);
 }
 
 bool key_ring_needs_halt(const key_ring& ring, u64 halted_on) {
@@ -240,13 +338,10 @@ u8 key_ring_ready(const key_ring& ring, u64 halted_on, u64 now_ns) {
 void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns) {
     if (key_ring_empty(ring)) return;
     const int head = ring.queue_head;
-    const u8 code = ring.scancode_queue[head];
+    const bool starts_group = ring.last.mark == 0 || ring.last.queued_in != ring.queued_in[head];
     // A mark of 0 means none: a delivery has always counted at least itself.
-    ring.last = {delivered != 0 ? delivered : 1, ring.got_at[head], now_ns, ring.queued_in[head], ring.pass};
-    if ((code & kReleaseBit) == 0) {
-        ring.presses[code] = ring.last;
-    } else {
-        ring.presses[code & 0x7F].mark = 0;
-    }
-    ring.queue_head = (head + 1) % KEY_RING_SLOTS;
+    note_went(ring, head, {delivered != 0 ? delivered : 1, ring.got_at[head], now_ns, ring.queued_in[head], ring.pass},
+              ring.last, ring.presses);
+    ring.queue_head = ring_next(head);
+    if (starts_group) ring.scale = group_scale(ring, now_ns);
 }

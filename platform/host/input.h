@@ -61,7 +61,10 @@ void input_script_reset();
 
 // XT codes waiting for interrupt 9, in the order they were queued. Empty
 // when queue_head equals queue_tail, full when one more code would make them
-// equal: at most KEY_RING_SLOTS - 1 codes wait at once.
+// equal: at most KEY_RING_SLOTS - 1 codes wait at once. A slot is kept for
+// the break code of every key the game holds down or will (its make code is
+// waiting or went, and its break code has not been queued since), so no
+// release of a press that entered is ever dropped.
 inline constexpr int KEY_RING_SLOTS = 64;
 
 // The shortest time a press is held when its release came with it (queued
@@ -73,15 +76,21 @@ inline constexpr int KEY_RING_SLOTS = 64;
 inline constexpr u64 KEY_RING_FRAME_NS = (13ull * 8514 * 1000000000ull * 11 + 13125000 - 1) / 13125000;
 static_assert(KEY_RING_FRAME_NS > 92700000 && KEY_RING_FRAME_NS < 92800000);
 
-// The longest distance kept between two codes found in one pass: long
-// enough for any tap and for the game to draw a box between two keys typed
-// one after the other; a longer hold found late is cut to it, so the keys
-// behind it are not held up for as long as the loop was.
+// The time the codes found together in one pass take to reach the game,
+// from the first of them on: long enough for any tap and for the game to
+// draw a box between two keys typed one after the other, short enough that
+// keys found after a long stall, and the keys typed after them, are not
+// held up for as long as the loop stood. Their distances are shrunk in
+// proportion to fit it (a hold found late is released within it).
 inline constexpr u64 KEY_RING_CAP_NS = 1000000000;
 static_assert(KEY_RING_CAP_NS >= KEY_RING_FRAME_NS);
 
+// The scale of a group's distances, in parts of KEY_RING_SCALE_ONE.
+inline constexpr u64 KEY_RING_SCALE_ONE = 1ull << 32;
+
 // Times are nanoseconds on the host loop's clock (the lockstep clock in
-// lockstep); a pass is one call of key_ring_deliver.
+// lockstep); a pass is one call of key_ring_deliver. A group is the codes
+// queued in one pass.
 
 // A code from the moment it went to the game: the last one of any key, and
 // each make code until its break code goes.
@@ -102,15 +111,38 @@ struct key_ring {
     u64 pass = 0;        // the pass codes queued now belong to
     key_ring_went last;                // the code that went last, of any key
     key_ring_went presses[128] = {};  // by make code, while its break code has not gone
+    // The scale of the distances of the group that goes now, set when its
+    // first code goes: KEY_RING_SCALE_ONE keeps them whole.
+    u64 scale = KEY_RING_SCALE_ONE;
+    // By make code: the last of its codes queued was the make code, so the
+    // game holds the key or will, and a slot is kept for its break code.
+    bool held[128] = {};
+    int held_count = 0;
+    // A press was dropped since the last one that entered; the overflows
+    // begun so far (each one logged once).
+    bool dropping = false;
+    u64 overflows = 0;
     // Set when the program is to end: no code waits for a time any more.
     bool quitting = false;
 };
 
-// Queues a code the host got at `got_ns`; false when the ring is full and
-// the code was dropped (no code is dropped for a wait: a waiting head only
-// holds the codes behind it).
+// True when the ring takes `code` now: a press when there is a slot for it
+// and one for the break code of every key held (its own included); the
+// break code of a held key always; any other break code when a slot is left
+// over.
+bool key_ring_has_room(const key_ring& ring, u8 code);
+// Queues a code the host got at `got_ns`; false when there was no room and
+// the code was dropped (the first drop of an overflow logs a line). A
+// waiting head only holds the codes behind it: no code is dropped for a
+// wait, only for a ring filled faster than the game takes it.
 bool key_ring_queue(key_ring& ring, u8 code, u64 got_ns);
 bool key_ring_empty(const key_ring& ring);
+// The script's events due at `now_ms`, in order, into the ring while it has
+// room for each, got at got_ns(the event's time). An event that finds no
+// room stays unread until a later pass (only when the ring is empty, every
+// slot kept for a held key's break code, is it read and dropped). True when
+// a due event waits for room.
+bool key_ring_take_script(key_ring& ring, u32 now_ms, u64 (*got_ns)(u32 script_ms));
 // The head, press or release, waits:
 // - until the game has run since the code before it went: until its latest
 //   halt fell asleep (`halted_on`, interrupts_halted_on) on a count at or
@@ -119,18 +151,22 @@ bool key_ring_empty(const key_ring& ring);
 // - when it was queued in the same pass as the code before it (they were
 //   found together, as after a stall) and got later than it: until that
 //   code's delivery time plus the time between the two as the host got
-//   them, at most KEY_RING_CAP_NS. So keys typed while the loop stood reach
-//   the game as far apart as they were typed, and the game has time to
+//   them, times the group's scale. The scale is set when the group's first
+//   code goes: whole when the group fits KEY_RING_CAP_NS that way, else the
+//   largest that makes it fit, with each release still a frame after its
+//   press (0 when the frames alone take longer: one frame each). So keys
+//   typed while the loop stood reach the game as far apart as they were
+//   typed, or shrunk alike to about a second, and the game has time to
 //   draw a box between them; a code queued in a later pass than the code
 //   before it has no time to wait for, so normal play and the keys typed
-//   after a stall are not held back;
-// - a break code whose make code went, when it was in the ring by the pass
-//   its make code went in, or the host got both at the same time: until the
-//   make's delivery time plus the time between the two as the host got
-//   them, at least KEY_RING_FRAME_NS when they were queued in one pass or
-//   got at one time, at most KEY_RING_CAP_NS. So a tap keeps its length
-//   however late the loop woke, a pair that came together is held a frame,
-//   and a long hold found in one pass is released at the cap.
+//   after a stall wait behind the group only as long as it drains;
+// - a break code whose make code went: when both were queued in one pass,
+//   or the host got both at the same time, until a frame (KEY_RING_FRAME_NS)
+//   after the make went, so a pair that came together is held a frame; when
+//   it was in the ring by the pass its make code went in, until the make's
+//   delivery time plus the time between the two as the host got them, at
+//   most KEY_RING_CAP_NS, so a tap keeps its length however late the game
+//   took its make code.
 // The later time of the two rules counts. While `quitting` no code waits
 // for a time (the halt is still waited for). A waiting head holds back
 // every code behind it.
@@ -144,7 +180,8 @@ bool key_ring_needs_halt(const key_ring& ring, u64 halted_on);
 // ring is empty, or the head must wait).
 u8 key_ring_ready(const key_ring& ring, u64 halted_on, u64 now_ns);
 // The head went to the game at `now_ns`; `delivered` is the delivery count
-// read after it (interrupts_delivery_count), the code's mark.
+// read after it (interrupts_delivery_count), the code's mark. The first code
+// of a group sets the scale of the rest.
 void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns);
 
 // The host loop's keyboard step, one pass. `pc` gives: settle() (in
@@ -157,10 +194,10 @@ void key_ring_delivered(key_ring& ring, u64 delivered, u64 now_ns);
 // pass) or the head must wait. So each code reaches the game in a delivery
 // of its own with a halt of the game since the one before it, a press and
 // its release that came due together go a frame apart, and codes found
-// together go as far apart as the host got them (up to the cap): every
-// wait of the game, one that polls port 0x60 or a frame that reads the
-// keys once, sees each press, and one that waits for a break code and then
-// a make code sees both.
+// together go as far apart as the host got them, shrunk to about a second:
+// every wait of the game, one that polls port 0x60 or a frame that reads
+// the keys once, sees each press, and one that waits for a break code and
+// then a make code sees both.
 template <class Pc>
 void key_ring_deliver(key_ring& ring, Pc& pc) {
     while (!key_ring_empty(ring)) {

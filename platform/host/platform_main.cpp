@@ -8,11 +8,14 @@
 //
 // Each key code goes to the game only once the game has halted since the
 // code before it went; codes found together in one pass keep the distance
-// the host got them apart (at most about a second), and a release keeps its
-// distance from its press (a frame of the game at least when both came in
-// one pass or with one time). So keys typed while the loop stood reach the
-// game as they were typed, however late the loop woke, and every wait of
-// the game sees each code.
+// the host got them apart, shrunk alike so that they go within about a
+// second, and a release keeps its distance from its press (a frame of the
+// game at least when both came in one pass or with one time). So keys typed
+// while the loop stood reach the game as they were typed, however late the
+// loop woke, the keys typed after them wait only as long as those drain,
+// and every wait of the game sees each code. A press enters the ring only
+// with room for the releases of every key held: one that finds none never
+// reaches the game and its key is not held, so no key is left held.
 //
 // The loop sleeps between deadlines: each pass works out when the next thing
 // is due (a timer tick, a present, a scripted key, the status line, the
@@ -176,10 +179,17 @@ u64 counter_from_ns(u64 ns) {
 // The loop's clock in nanoseconds: the lockstep clock in lockstep.
 u64 clock_ns() { return ns_from_counter(clock_now()); }
 
-// Queues a code the host got at `got_ns` (full: dropped).
-void queue_code(u8 code, u64 got_ns) { key_ring_queue(keys, code, got_ns); }
+// Queues a code the host got at `got_ns`; false when the ring had no room
+// and dropped it.
+bool queue_code(u8 code, u64 got_ns) { return key_ring_queue(keys, code, got_ns); }
 
-// Queues the break code of host key k when the table passes it; clears its held entry.
+// When the host got a scripted key: at its script time; in lockstep, on the
+// lockstep clock.
+u64 script_got_ns(u32 script_ms) { return lockstep ? clock_ns() : loop_start_ns + u64{script_ms} * 1000000u; }
+
+// Queues the break code of host key k when the table passes it; clears its
+// held entry. The key is held only when its make code entered the ring,
+// which then has a slot kept for this break code.
 void release_held(int k) {
     u8 code = xt_code(k);
     if (code) queue_code(static_cast<u8>(code | 0x80), clock_ns());
@@ -448,17 +458,16 @@ void handle_event(const SDL_Event& ev) {
             take_f12_screenshot();
             break;
         }
+        // A press the full ring drops never reaches the game: the key is not
+        // held, and its release is not queued.
         u8 code = xt_code(sc);
-        if (code) {
-            queue_code(code, event_ns(ev.key));
-            key_held[sc] = 1;
-        }
+        if (code && queue_code(code, event_ns(ev.key))) key_held[sc] = 1;
         break;
     }
     case SDL_EVENT_KEY_UP: {
         int sc = static_cast<int>(ev.key.scancode);
         u8 code = xt_code(sc);
-        if (code) {
+        if (code && key_held[sc]) {
             queue_code(static_cast<u8>(code | 0x80), event_ns(ev.key));
             key_held[sc] = 0;
         }
@@ -695,7 +704,7 @@ int main(int argc, char* argv[]) {
 
         u64 now = clock_now();
         // A pass long after the one before it is logged: the keys it finds
-        // came late, and keep the distances they were typed apart.
+        // came late, and go as they were typed, shrunk to about a second.
         if (const late_pass stood = late_pass_note(late_passes, SDL_GetPerformanceCounter(), lockstep); stood.late) {
             std::fprintf(stderr, "velto: the host loop stood from %u ms to %u ms\n", static_cast<unsigned>(stood.from_ms),
                          static_cast<unsigned>(stood.to_ms));
@@ -703,15 +712,9 @@ int main(int argc, char* argv[]) {
         // In lockstep the game is halted here: a flip it makes before the
         // clock moves again carries this pass's time.
         frame_hash_set_clock(elapsed_ms(now));
-        if (input_script_active()) {
-            // A scripted key is got at its script time; in lockstep, on the
-            // lockstep clock.
-            u32 script_ms = 0;
-            while (input_script_next_time(&script_ms) && script_ms <= elapsed_ms(now)) {
-                const u8 code = input_script_next(elapsed_ms(now));
-                queue_code(code, lockstep ? clock_ns() : loop_start_ns + u64{script_ms} * 1000000u);
-            }
-        }
+        // Due scripted keys that find no room wait unread: the passes in
+        // which the game takes keys read them.
+        const bool script_waits = input_script_active() && key_ring_take_script(keys, elapsed_ms(now), script_got_ns);
 
         deliver_keys();
 
@@ -774,7 +777,7 @@ int main(int argc, char* argv[]) {
         u64 due = next_tick < next_present || fold_present ? next_tick : next_present;
         if (debug_line_wanted && next_debug < due) due = next_debug;
         u32 script_ms;
-        if (input_script_next_time(&script_ms)) {
+        if (!script_waits && input_script_next_time(&script_ms)) {
             u64 script_due = start + static_cast<u64>(script_ms) * counter_frequency / 1000;
             // The script's clock counts whole milliseconds: its event is due
             // once elapsed_ms reaches its time.

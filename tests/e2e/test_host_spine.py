@@ -122,7 +122,7 @@ class HostSpine(unittest.TestCase):
         # depends on how late the loop woke for it, so only the bounds above are the verdict.
         print(f"ticks at once after each stall: {at_once}")
 
-    def test_scripted_keys_wait_while_masked_ring_holds_63_tap_is_make_then_break(self):
+    def test_scripted_keys_wait_while_masked_none_dropped_tap_is_make_then_break(self):
         keys = ("a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 0 "
                 "f1 f2 f3 f4 f5 f6 f7 f8 f9 f10 home end insert delete").split()
         xt = {"a": 0x1E, "b": 0x30, "c": 0x2E, "d": 0x20, "e": 0x12, "f": 0x21, "g": 0x22, "h": 0x23,
@@ -137,21 +137,25 @@ class HostSpine(unittest.TestCase):
             expected += [xt[k], xt[k] | 0x80]
             t += 2
         lines.append("1800 tap space")
-        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "1200", "VELTO_PROBE_RUN_MS": "2500"},
+        # The codes read after the unmask come a pair a pass, each release a frame after its
+        # press: about 5 s for all.
+        run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "1200", "VELTO_PROBE_RUN_MS": "11000"},
                         script="\n".join(lines) + "\n")
         self.assertClean(run)
         self.assertIn("velto: loaded 102 scripted key events", run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         times = [int(x) for x in run.probe_line("probe keytimes=").split("=")[1].split(",") if x]
         unmask = int(run.probe_line("probe unmask").split("at_ms=")[1])
-        # The ring holds 63 codes; they arrive in order once interrupts are enabled.
-        self.assertEqual(codes[:63], expected[:63])
-        self.assertTrue(all(t >= unmask for t in times[:63]))
+        # The ring holds 31 presses with a slot kept for each one's release; the events it has
+        # no room for wait in the script. All arrive in order once interrupts are enabled.
+        self.assertEqual(codes[:100], expected)
+        self.assertTrue(all(t >= unmask for t in times[:100]))
+        self.assertNotIn("the key ring is full", run.log)
         # The tap: make code, then its break code, in two deliveries. Its 120 ms are the script
         # reader's (tests/host/input_script_test.cpp): in this real-time run a host loop held up on
         # a busy machine hands over the make late, so the spacing is no measure of it.
-        self.assertEqual(codes[63:], [0x39, 0xB9])
-        self.assertGreaterEqual(times[64], times[63])
+        self.assertEqual(codes[100:], [0x39, 0xB9])
+        self.assertGreaterEqual(times[101], times[100])
 
     def test_host_keys_reach_the_game_as_xt_codes(self):
         table = XT_FROM_SDL
@@ -193,18 +197,15 @@ class HostSpine(unittest.TestCase):
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
         self.assertEqual(codes, [0x1E, 0x9E])
 
-    def test_a_key_whose_make_code_was_dropped_still_gets_its_break_code(self):
-        # 70 keys go down while interrupts are masked: the ring keeps the first 63 make codes
-        # and drops the rest; every key's release is queued once the game takes codes again.
+    def test_a_key_whose_make_code_was_dropped_gets_no_break_code_and_every_held_key_its_own(self):
+        # 70 keys go down while interrupts are masked: each make code the ring takes keeps a
+        # slot for its break code, so the first 31 enter and the rest are dropped, with one line
+        # in the log. Those keys are not held: only the 31 that entered get their break codes
+        # when all 70 are released, and none of those is lost to a full ring.
         keys = sorted(XT_FROM_SDL)[:70]
         # Handshakes, not waits: interrupts stay masked until the host has taken every key
-        # event (e), and each 16 releases go once the game has taken the codes before them (s),
-        # so no release finds the ring full however late the host loop runs.
-        releases = ["s63"]
-        for i, sc in enumerate(keys):
-            releases.append(f"u{sc}")
-            if i % 16 == 15 or i == len(keys) - 1:
-                releases.append(f"s{63 + i + 1}")
+        # event (e); the releases go once the game has taken the 31 make codes (s31).
+        releases = ["s31"] + [f"u{sc}" for sc in keys] + ["s62"]
         run = run_probe({"VELTO_PROBE_MODE": "keys", "VELTO_PROBE_MASK_MS": "300", "VELTO_PROBE_RUN_MS": "500",
                          "VELTO_PROBE_PUSH_MASKED": ",".join([f"d{sc}" for sc in keys] + ["e"]),
                          "VELTO_PROBE_PUSH": ",".join(releases)},
@@ -212,8 +213,9 @@ class HostSpine(unittest.TestCase):
         self.assertClean(run)
         self.assertNotIn("probe push failed", run.log)
         self.assertNotIn("probe sync timed out", run.log)
+        self.assertEqual(run.log.count("the key ring is full"), 1, run.log)
         codes = [int(c, 16) for c in run.probe_line("probe keys ").split("codes=")[1].split(",") if c]
-        self.assertEqual(codes, [XT_FROM_SDL[sc] for sc in keys[:63]] + [XT_FROM_SDL[sc] | 0x80 for sc in keys])
+        self.assertEqual(codes, [XT_FROM_SDL[sc] for sc in keys[:31]] + [XT_FROM_SDL[sc] | 0x80 for sc in keys[:31]])
 
     def test_every_road_out_ends_with_status_0(self):
         roads = (

@@ -4,13 +4,23 @@ two deliveries with a halt of the game between them, so a wait that polls
 port 0x60 sees the press. Scripted keys and host key events alike, in real
 time and in lockstep. A press and its release of one time reach the game a
 frame apart, so the screens that read the keys once a frame take them too
-(one table of screen, key and what must show, in lockstep)."""
+(one table of screen, key and what must show, in lockstep). More codes
+than the ring holds lose no release: a press enters only with room for the
+releases of every key held (host keys pushed at once), and scripted keys
+typed across a stop of the program (SIGSTOP) all reach the game, none left
+held, also with live keys typed while they drain."""
 import os
+import re
+import signal
+import subprocess
+import tempfile
+import time
 import unittest
 
 import harness
 import map_cells
 import sprites
+from test_host_spine import XT_FROM_SDL
 from text_cells import Font, group_entry, shot_pixels
 from png_check import read_png
 
@@ -61,6 +71,48 @@ def codes(line):
     return [int(c, 16) for c in line.split("=", 1)[1].split(",") if c]
 
 
+# The host loop's line for a pass long after the one before it.
+STOOD = re.compile(r"the host loop stood from (\d+) ms to (\d+) ms")
+STOP_ATTEMPTS = 3
+# Script key names and their XT make codes.
+XT_FROM_NAME = dict(zip("abcdefghijklmnopqrstuvwxyz1234567890",
+                        (0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+                         0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C) + tuple(range(0x02, 0x0C))))
+
+
+def state(pid):
+    """The process state letter from /proc (T when stopped), '' when gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return ""
+
+
+def wait_for(condition, timeout, step=0.01):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(step)
+    return True
+
+
+def tap_codes(taps):
+    """The codes of (ms, key) taps in the order the script sorts them."""
+    events = sorted([(ms, XT_FROM_NAME[key]) for ms, key in taps] + [(ms + 120, XT_FROM_NAME[key] | 0x80)
+                                                                    for ms, key in taps], key=lambda e: e[0])
+    return [code for _, code in events]
+
+
+def held_at_end(handled):
+    """The make codes whose last code the handler read was the make code."""
+    down = {}
+    for code in handled:
+        down[code & 0x7F] = not code & 0x80
+    return sorted(code for code, held in down.items() if held)
+
+
 class KeyReleaseTest(unittest.TestCase):
     def run_probe(self, script, **env):
         with harness.RunFolder(prefix="velto-keys-") as folder:
@@ -92,6 +144,22 @@ class KeyReleaseTest(unittest.TestCase):
         self.assertTrue(all(code in shown for code in handled if code in polled), f"out of order: {polled}")
         for make in (0x1E, 0x1F, 0x20, 0x39):
             self.assertIn(make, polled, f"the press {make:02x} was lost: the wait saw {polled}\n{log}")
+
+    def test_a_press_the_full_ring_drops_leaves_no_key_held(self):
+        # 40 keys pressed and then released, pushed back to back: the host finds them before
+        # the game takes a code. Each press the ring takes keeps a slot for its release, so
+        # the later presses are dropped (one line in the log), and their keys are neither held
+        # nor released; every key that went down comes up.
+        keys = list(range(4, 44))
+        push = ",".join(["d%d" % sc for sc in keys] + ["u%d" % sc for sc in keys])
+        handled, _, log = self.run_probe("# no events: the release sweep stays off\n", VELTO_PROBE_RUN_MS="1500",
+                                         VELTO_PROBE_PUSH_MS="500", VELTO_PROBE_PUSH=push)
+        makes = [code for code in handled if not code & 0x80]
+        xt = [XT_FROM_SDL[sc] for sc in keys]
+        self.assertLess(len(makes), len(keys), f"no press was dropped: {handled}")
+        self.assertGreaterEqual(len(makes), 31, handled)
+        self.assertEqual(handled, xt[:len(makes)] + [code | 0x80 for code in xt[:len(makes)]], log)
+        self.assertEqual(log.count("the key ring is full"), 1, log)
 
     def test_a_tap_on_the_credits_box_due_with_its_release_ends_the_box(self):
         # In lockstep the loop wakes with the press and the release of equal
@@ -125,6 +193,70 @@ class KeyReleaseTest(unittest.TestCase):
             self.assertTrue(shows_credits(2900), "the credits box is up before the tap")
             self.assertFalse(shows_credits(4500), "the credits box stood on: the press was lost")
 
+
+
+class KeysAcrossAStopTest(unittest.TestCase):
+    """The key probe, stopped (SIGSTOP) across scripted taps and let go after
+    them, so the host loop finds them all in one late pass; live taps may
+    follow. Every code reaches the handler in script order and no key is
+    left held. A run whose stop did not span the stop's keys (the loop's
+    "stood" line) proves nothing and is made again."""
+
+    def run_stopped(self, taps, last_stopped_ms, run_ms):
+        """Runs the probe with the taps (ms, key), stopped from its start until the loop's
+        clock is past last_stopped_ms; the codes the handler read and the log."""
+        script = "".join("%d tap %s\n" % tap for tap in taps)
+        first = min(ms for ms, _ in taps)
+        tried = []
+        for _ in range(STOP_ATTEMPTS):
+            with harness.RunFolder(prefix="velto-keys-") as folder, tempfile.TemporaryFile() as err:
+                env = harness.headless_env(folder, VELTO_SCALE="1", VELTO_LOCKSTEP="0", VELTO_PROBE_RUN_MS=str(run_ms),
+                                           VELTO_SCRIPT=folder.write("script.txt", script))
+                proc = subprocess.Popen([PROBE], env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=err)
+                try:
+                    self.assertTrue(wait_for(lambda: "probe start" in folder.read_log() or proc.poll() is not None,
+                                             30), "the probe did not start")
+                    # The loop's clock starts about when the probe prints its line.
+                    started = time.monotonic()
+                    os.kill(proc.pid, signal.SIGSTOP)
+                    self.assertTrue(wait_for(lambda: state(proc.pid) in ("T", "t", ""), 10), "the probe did not stop")
+                    time.sleep(max(0.0, started + (last_stopped_ms + 300) / 1000 - time.monotonic()))
+                    os.kill(proc.pid, signal.SIGCONT)
+                    proc.wait(timeout=run_ms / 1000 + 60)
+                finally:
+                    if proc.poll() is None:
+                        os.kill(proc.pid, signal.SIGCONT)
+                        proc.kill()
+                    proc.wait()
+                log = folder.read_log()
+                err.seek(0)
+                harness.check_sanitizers(err.read().decode(errors="replace"), log)
+            stood = [(int(a), int(b)) for a, b in STOOD.findall(log)]
+            if any(a < first and b >= last_stopped_ms for a, b in stood):
+                lines = {line.split("=", 1)[0]: line for line in log.splitlines() if line.startswith("probe ")}
+                self.assertIn("probe handled", lines, log)
+                return codes(lines["probe handled"]), log
+            tried.append(stood)
+        self.fail("no stop spanned the keys: the loop stood %s (ms)" % tried)
+
+    def check(self, taps, last_stopped_ms, run_ms):
+        handled, log = self.run_stopped(taps, last_stopped_ms, run_ms)
+        self.assertEqual(handled, tap_codes(taps), log[-3000:])
+        self.assertEqual(held_at_end(handled), [], log[-3000:])
+        self.assertNotIn("the key ring is full", log)
+
+    def test_thirty_six_keys_tapped_inside_a_stop_all_reach_the_game(self):
+        # 72 codes found in one pass: more than the ring holds.
+        taps = [(1000 + 50 * i, key) for i, key in enumerate("abcdefghijklmnopqrstuvwxyz1234567890")]
+        self.check(taps, 1000 + 50 * 35 + 120, 8000)
+
+    def test_live_taps_while_the_keys_of_a_stop_drain_all_reach_the_game(self):
+        # 20 taps of A inside a 5 s stop, then 28 live taps of S every 100 ms while they
+        # drain: 96 codes.
+        stopped = [(1000 + 250 * i, "a") for i in range(20)]
+        live = [(6400 + 100 * i, "s") for i in range(28)]
+        self.check(stopped + live, 1000 + 250 * 19 + 120, 11000)
 
 
 class Screens:

@@ -5,7 +5,9 @@ A single tap on the credits box, the title, in play, in the help menu and in
 the demo; F1, Esc and P typed 800 ms apart end with the pause box; P then
 Space with the game running; twelve letters typed into the high-score name
 entry are all typed; a 3 s hold of Right found late is cut short, so a P
-typed after it shows the pause box within 3 s of SIGCONT.
+typed after it shows the pause box within 3 s of SIGCONT; twelve taps of
+Right typed 1 s apart inside an 11.7 s stop go within about a second, so a
+P typed half a second after SIGCONT shows the pause box within 3.5 s.
 
 Each run judges its screen by its picture: shots are scheduled before the
 first key (LOOK_MS), and the program is stopped once the last of them is
@@ -20,7 +22,6 @@ while the program stood, so that no screenshot holds up the loop in the
 pass that finds the keys) show what the keys did."""
 import concurrent.futures
 import os
-import re
 import signal
 import struct
 import subprocess
@@ -30,7 +31,7 @@ import time
 import unittest
 
 import harness
-from test_key_release import HELP_MENU, MAIN_MENU, PAUSED, Screens
+from test_key_release import HELP_MENU, MAIN_MENU, PAUSED, STOOD, Screens, state, wait_for
 from text_cells import shot_pixels
 
 CREDITS_LINES = ((16, 5, "A game by"), (14, 13, "Version 1.20"))
@@ -60,11 +61,14 @@ class Case:
     """One run: its environment, the script before the stop, the screen that
     must be up before the stop, the keys typed inside the stop (ms, action,
     key), the shortest stop in seconds, what must show after it and, when
-    given, within how many seconds of SIGCONT."""
+    given, within how many seconds of SIGCONT; `resumed` are keys typed
+    after SIGCONT (ms after it, action, key)."""
 
-    def __init__(self, name, screen, keys, after, extra=None, setup="", stop_s=2.0, within_s=None, save=False):
+    def __init__(self, name, screen, keys, after, extra=None, setup="", stop_s=2.0, within_s=None, save=False,
+                 resumed=()):
         self.name, self.screen, self.keys, self.after = name, screen, keys, after
         self.extra, self.setup, self.stop_s, self.within_s, self.save = extra or {}, setup, stop_s, within_s, save
+        self.resumed = resumed
         self.first = keys[0][0]
         self.last = max(ms + (120 if action == "tap" else 0) for ms, action, _ in keys)
         # The loop's clock at SIGCONT: past the last key, and the stop, which
@@ -90,13 +94,12 @@ CASES = (
          setup="9000 tap space\n10500 tap r\n14500 tap 1\n19000 tap esc\n20500 tap y\n", save=True),
     Case("long hold", "play", [(13500, "down", "right"), (16500, "up", "right"), (16700, "tap", "p")],
          "pause box", PLAY, stop_s=4.5, within_s=3.0),
+    Case("twelve taps, then P", "play", taps(13500, ["right"] * 12, 1000), "pause box", PLAY, stop_s=11.7,
+         within_s=3.5, resumed=[(500, "tap", "p")]),
 )
 
 
 SEEN = ("credits box", "title", "main menu", "play", "help menu", "pause box", "demo", "name entry", "the name typed")
-
-
-STOOD = re.compile(r"the host loop stood from (\d+) ms to (\d+) ms")
 
 
 def shows(screens, pixel, what):
@@ -120,24 +123,6 @@ def shows(screens, pixel, what):
     raise ValueError(what)
 
 
-def state(pid):
-    """The process state letter from /proc (T when stopped), '' when gone."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return ""
-
-
-def wait_for(condition, timeout, step=0.01):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(step)
-    return True
-
-
 class Attempt:
     """One program run with a stop across the case's keys. Fills in `shots`
     (by time, pixel functions, of the shots after SIGCONT), `seen_at` (the
@@ -156,6 +141,7 @@ class Attempt:
     def run(self):
         case = self.case
         script = case.setup + "".join("%d %s %s\n" % key for key in case.keys)
+        script += "".join("%d %s %s\n" % (case.cont + ms, action, key) for ms, action, key in case.resumed)
         times = self.looks + self.afters
         with harness.RunFolder(copy_episodes=True) as folder, tempfile.TemporaryFile() as err:
             if case.save:

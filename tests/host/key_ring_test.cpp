@@ -152,36 +152,54 @@ TEST(KeyRing, EveryCodeWaitsForARunOfTheGameSinceTheCodeBeforeIt) {
     EXPECT_EQ(key_ring_ready(key_ring{}, 0, 0), 0) << "an empty ring";
 }
 
-TEST(KeyRing, HoldsSixtyThreeCodesAndDropsTheRestAReleaseOfADroppedPressWaitsForNoTime) {
-    // 70 presses while interrupts are masked: the first 63 wait, the rest
-    // are dropped.
+TEST(KeyRing, APressEntersOnlyWithRoomForItAndForTheReleaseOfEveryKeyHeld) {
+    // 70 presses of as many keys while interrupts are masked: each entered
+    // press keeps a slot for its release, so 31 enter and the rest are
+    // dropped, in one overflow.
     key_ring ring;
-    int kept = 0;
-    for (u8 code = 1; code <= 70; ++code) kept += key_ring_queue(ring, code, 0) ? 1 : 0;
-    EXPECT_EQ(kept, KEY_RING_SLOTS - 1);
+    std::vector<u8> kept;
+    for (u8 code = 1; code <= 70; ++code) {
+        if (key_ring_queue(ring, code, 0)) kept.push_back(code);
+    }
+    ASSERT_EQ(kept.size(), 31u);
+    for (int i = 0; i < 31; ++i) EXPECT_EQ(kept[i], i + 1);
+    EXPECT_EQ(ring.overflows, 1u);
+    EXPECT_EQ(ring.held_count, 31);
     SimPc pc;
     pc.masked = true;
     key_ring_deliver(ring, pc);
     EXPECT_TRUE(pc.handled.empty());
     EXPECT_EQ(pc.port60, 1) << "the head is latched again each pass and stays queued";
-    EXPECT_FALSE(key_ring_queue(ring, 71, 0)) << "still full";
+    // A second press of a held key needs no second slot for a release; one
+    // more key's press finds no room.
+    EXPECT_FALSE(key_ring_has_room(ring, 40));
+    EXPECT_TRUE(key_ring_has_room(ring, 31));
+    // Every entered key's release enters; then one slot is left for a
+    // release of a key not held, and none after it.
+    for (u8 code : kept) EXPECT_TRUE(key_ring_queue(ring, static_cast<u8>(code | 0x80), 0));
+    EXPECT_EQ(ring.held_count, 0);
+    EXPECT_TRUE(key_ring_queue(ring, 0xC0, 0));
+    EXPECT_FALSE(key_ring_queue(ring, 0xC1, 0));
+    EXPECT_EQ(ring.overflows, 1u) << "no press entered between the drops: one overflow";
 
     pc.masked = false;
     // One code a pass, the game running after each: codes of one time wait
-    // only for the halt.
-    RunPasses(ring, pc, 0);
+    // only for the halt, a press's release a frame.
+    RunPasses(ring, pc, KEY_RING_FRAME_NS);
     ASSERT_EQ(pc.handled.size(), 63u);
-    for (int i = 0; i < 63; ++i) EXPECT_EQ(pc.handled[i], i + 1);
-    // Half a second later, in a later pass: the releases of the dropped
-    // presses and of a press that went, one a pass, each right after the
-    // game's run: none waits for a time.
+    for (int i = 0; i < 31; ++i) {
+        EXPECT_EQ(pc.handled[i], i + 1);
+        EXPECT_EQ(pc.handled[31 + i], (i + 1) | 0x80);
+    }
+    EXPECT_EQ(pc.handled[62], 0xC0);
+    // Half a second later, in a later pass: releases of keys never pressed,
+    // one a pass, each right after the game's run: none waits for a time.
     pc.clock = 500 * MS;
     for (u8 code = 64; code <= 70; ++code) ASSERT_TRUE(key_ring_queue(ring, static_cast<u8>(code | 0x80), pc.clock));
-    ASSERT_TRUE(key_ring_queue(ring, 0x81, pc.clock));
     RunPasses(ring, pc, MS);
-    ASSERT_EQ(pc.handled.size(), 71u);
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(pc.handled[63 + i], i < 7 ? (64 + i) | 0x80 : 0x81);
+    ASSERT_EQ(pc.handled.size(), 70u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(pc.handled[63 + i], (64 + i) | 0x80);
         EXPECT_EQ(pc.at[63 + i], 500 * MS + static_cast<u64>(i) * MS);
     }
     EXPECT_TRUE(key_ring_empty(ring));
@@ -445,6 +463,241 @@ TEST(KeyRing, AtQuitNoCodeWaitsForItsTimeButEachForAHalt) {
     key_ring_deliver(ring, pc);
     EXPECT_EQ(pc.handled, (std::vector<u8>{0x01, 0x81, 0x1E}));
     EXPECT_EQ(pc.at, (std::vector<u64>{0, 0, 0}));
+}
+
+TEST(KeyRing, WhenAReleaseGoesAfterAnotherKeysPressFoundWithIt) {
+    // a pressed at 0, b pressed at b_got, a released at release_got, all
+    // found in one pass at 2000 ms; passes every millisecond, the game
+    // running after each. The release goes at the later of its two rules:
+    // its distance from the code before it (b's press), scaled with the
+    // group, and a frame after its own press.
+    struct Case {
+        const char* label;
+        u64 b_got, release_got;
+        u64 b_after_a;        // between the deliveries of the presses
+        u64 release_after_a;  // between a's press and its release
+    };
+    const Case cases[] = {
+        // 1.6 s shrunk to the cap: every distance times 5/8.
+        {"a late pass longer than the cap: the distance from the other press, shrunk", 1500 * MS, 1600 * MS,
+         937500000, KEY_RING_CAP_NS},
+        {"a short hold: a frame after its own press", 50 * MS, 60 * MS, 50 * MS, KEY_RING_FRAME_NS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        key_ring ring;
+        ASSERT_TRUE(key_ring_queue(ring, 0x1E, 0));
+        ASSERT_TRUE(key_ring_queue(ring, 0x30, c.b_got));
+        ASSERT_TRUE(key_ring_queue(ring, 0x9E, c.release_got));
+        SimPc pc;
+        pc.clock = 2000 * MS;
+        RunPasses(ring, pc, MS, 5000);
+        ASSERT_EQ(pc.handled, (std::vector<u8>{0x1E, 0x30, 0x9E}));
+        // Each in the first pass at or after its time, the release counted
+        // from the pass b's press went in.
+        EXPECT_GE(pc.at[1] - pc.at[0], c.b_after_a);
+        EXPECT_LT(pc.at[1] - pc.at[0], c.b_after_a + MS);
+        const u64 release_due = std::max(pc.at[0] + c.release_after_a,
+                                         pc.at[1] + (c.release_got - c.b_got) * c.b_after_a / c.b_got);
+        EXPECT_GE(pc.at[2], release_due);
+        EXPECT_LT(pc.at[2], release_due + MS);
+    }
+}
+
+// 63 distinct key names of the script.
+constexpr const char* kKeyNames[] = {
+    "esc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "minus", "equals", "backspace", "tab", "q",
+    "w", "e", "r", "t", "y", "u", "i", "o", "p", "enter", "ctrl", "a", "s", "d", "f", "g", "h", "j", "k", "l",
+    "lshift", "z", "x", "c", "v", "b", "n", "m", "rshift", "alt", "space", "f1", "f2", "f3", "f4", "f5",
+    "f6", "f7", "f8", "f9", "f10", "home", "up", "pageup", "left", "right", "end"};
+static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == 63);
+
+// Loads the script text (from memory); false when it could not be read.
+bool LoadScript(const std::string& text) {
+    input_script_reset();
+    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr) return false;
+    input_script_read("script", f);
+    std::fclose(f);
+    return true;
+}
+
+// A script found by a host loop that stood until `found_ms`: from then on
+// passes come every millisecond, each reading the due events the ring has
+// room for, the game running after each, until every event has gone.
+struct ScriptRun {
+    std::vector<script_event> events;  // in script order
+    SimPc pc;
+    u64 overflows = 0;
+    int held_count = 0;
+};
+
+ScriptRun RunScript(const std::string& text, u32 found_ms) {
+    ScriptRun run;
+    if (!LoadScript(text)) return run;
+    for (int i = 0; i < input_script_event_count(); ++i) run.events.push_back(input_script_event(i));
+    key_ring ring;
+    run.pc.clock = u64{found_ms} * MS;
+    for (int pass = 0; pass < 100000 && !(input_script_finished() && key_ring_empty(ring)); ++pass) {
+        key_ring_take_script(ring, static_cast<u32>(run.pc.clock / MS), [](u32 ms) { return u64{ms} * MS; });
+        key_ring_deliver(ring, run.pc);
+        run.pc.game_runs();
+        run.pc.clock += MS;
+    }
+    run.overflows = ring.overflows;
+    run.held_count = ring.held_count;
+    input_script_reset();
+    return run;
+}
+
+std::string Taps(const std::vector<std::string>& keys, u32 first_ms, u32 apart_ms) {
+    std::string text;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        text += std::to_string(first_ms + apart_ms * i) + " tap " + keys[i] + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> Repeat(const std::string& key, int n) { return std::vector<std::string>(n, key); }
+
+// Every event reached the game once, in script order; no key is left held.
+void ExpectAllInOrderNoneHeld(const ScriptRun& run) {
+    std::vector<u8> codes;
+    for (const script_event& e : run.events) codes.push_back(e.code);
+    EXPECT_EQ(run.pc.handled, codes);
+    bool down[128] = {};
+    for (u8 code : run.pc.handled) down[code & 0x7F] = (code & 0x80) == 0;
+    EXPECT_EQ(std::count(std::begin(down), std::end(down), true), 0) << "keys left held in the game";
+    EXPECT_EQ(run.held_count, 0);
+    EXPECT_EQ(run.overflows, 0u) << "a scripted key was dropped";
+}
+
+TEST(KeyRing, AGroupFoundLateGoesWithinAboutASecondAndTheLiveKeysFollowIt) {
+    // Keys typed while the loop stood until found_ms, and live ones after
+    // it. The late group's codes go within drained_ms of the pass that
+    // found them (a second, or a frame a tap where its taps need more);
+    // a live code goes within live_lag_ms of its time.
+    struct Case {
+        const char* label;
+        std::string script;
+        u32 found_ms;
+        u64 drained_ms;
+        u64 live_lag_ms;
+    };
+    const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    const Case cases[] = {
+        {"ten taps spread over 4 s, then live taps every 100 ms", Taps(letters, 1000, 400) +
+             Taps(Repeat("s", 30), 5100, 100), 5000, 1000 + 20, 1000 + 100},
+        {"twenty taps of a 250 ms apart, then live taps of s every 100 ms: one frame each",
+         Taps(Repeat("a", 20), 1000, 250) + Taps(Repeat("s", 28), 6100, 100), 6000, 20 * 93 + 40, 20 * 93 + 100},
+        {"twelve taps of right 1 s apart, then p half a second later", Taps(Repeat("right", 12), 1000, 1000) +
+             "13200 tap p\n", 12700, 12 * 93 + 25, 1000},
+        {"an 8 s hold with taps inside, then Esc", "1000 down right\n" + Taps({"a", "b", "c"}, 3000, 2000) +
+             "9000 up right\n10500 tap esc\n", 10000, 1000 + 10, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScriptRun run = RunScript(c.script, c.found_ms);
+        ExpectAllInOrderNoneHeld(run);
+        if (run.pc.handled.size() != run.events.size()) continue;
+        for (std::size_t i = 0; i < run.events.size(); ++i) {
+            const u64 typed = u64{run.events[i].time_ms} * MS;
+            if (typed <= u64{c.found_ms} * MS) {
+                EXPECT_LE(run.pc.at[i], (c.found_ms + c.drained_ms) * MS) << "late code " << i;
+            } else {
+                EXPECT_LE(run.pc.at[i] - typed, c.live_lag_ms * MS) << "live code " << i;
+            }
+        }
+        // The late group's releases still go a frame after their presses.
+        for (std::size_t i = 0; i < run.events.size(); ++i) {
+            if ((run.events[i].code & 0x80) == 0) continue;
+            for (std::size_t j = i; j-- > 0;) {
+                if (run.events[j].code == (run.events[i].code & 0x7F)) {
+                    if (run.events[i].time_ms <= c.found_ms) {
+                        EXPECT_GE(run.pc.at[i] - run.pc.at[j], KEY_RING_FRAME_NS) << "release " << i;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(KeyRing, KeysThatOverfillTheRingWaitUnreadInTheScriptNoneDroppedNoneHeld) {
+    // More codes due in one pass than the ring holds: the first enter, with
+    // a slot kept for each held key's release; the rest wait in the script
+    // until the game has taken codes.
+    std::vector<std::string> sixty, thirty_six;
+    for (int i = 0; i < 60; ++i) sixty.push_back(kKeyNames[i]);
+    for (int i = 0; i < 36; ++i) thirty_six.push_back(std::string(1, "abcdefghijklmnopqrstuvwxyz0123456789"[i]));
+    struct Case {
+        const char* label;
+        std::string script;
+        u32 found_ms;
+    };
+    const Case cases[] = {
+        {"sixty taps of one time", Taps(sixty, 5000, 0), 6000},
+        {"thirty-six keys tapped 50 ms apart", Taps(thirty_six, 1000, 50), 3800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ScriptRun run = RunScript(c.script, c.found_ms);
+        ASSERT_GT(run.events.size(), static_cast<std::size_t>(KEY_RING_SLOTS));
+        ExpectAllInOrderNoneHeld(run);
+    }
+}
+
+TEST(KeyRing, AScriptedKeyWithoutRoomStaysUnreadUntilTheGameTakesCodes) {
+    // 32 keys pressed at one time: 31 presses fill the ring with their
+    // releases' slots; the 32nd stays in the script, and the host loop is
+    // told that it waits. Once the game has taken a code it enters.
+    std::vector<std::string> keys;
+    for (char c = 'a'; c <= 'z'; ++c) keys.push_back(std::string(1, c));
+    for (char c = '1'; c <= '6'; ++c) keys.push_back(std::string(1, c));
+    std::string text;
+    for (const std::string& k : keys) text += "100 down " + k + "\n";
+    ASSERT_TRUE(LoadScript(text));
+    const auto got = [](u32 ms) { return u64{ms} * MS; };
+    key_ring ring;
+    EXPECT_FALSE(key_ring_take_script(ring, 99, got)) << "nothing due yet";
+    EXPECT_TRUE(key_ring_take_script(ring, 100, got));
+    EXPECT_EQ(ring.held_count, 31);
+    u32 next = 0;
+    ASSERT_TRUE(input_script_next_time(&next)) << "the 32nd press was read";
+    EXPECT_TRUE(key_ring_take_script(ring, 100, got)) << "still no room";
+    SimPc pc;
+    key_ring_deliver(ring, pc);
+    pc.game_runs();
+    EXPECT_FALSE(key_ring_take_script(ring, 101, got));
+    EXPECT_TRUE(input_script_finished());
+    EXPECT_EQ(ring.held_count, 32);
+    EXPECT_EQ(ring.overflows, 0u);
+    input_script_reset();
+}
+
+TEST(KeyRing, AScriptedPressThatCanNeverFitIsDroppedNotWaitedFor) {
+    // 62 keys held down by the script keep every slot of an empty ring for
+    // their releases: a 63rd press could wait for ever, so it is read and
+    // dropped (one overflow), and the script goes on.
+    std::string text;
+    for (int i = 0; i < 63; ++i) text += std::to_string(i) + " down " + kKeyNames[i] + "\n";
+    text += "100 up esc\n";
+    ASSERT_TRUE(LoadScript(text));
+    key_ring ring;
+    SimPc pc;
+    for (u32 ms = 0; ms <= 100; ++ms) {
+        pc.clock = u64{ms} * MS;
+        key_ring_take_script(ring, ms, [](u32 t) { return u64{t} * MS; });
+        key_ring_deliver(ring, pc);
+        pc.game_runs();
+    }
+    EXPECT_TRUE(input_script_finished());
+    ASSERT_EQ(pc.handled.size(), 63u);
+    EXPECT_EQ(pc.handled.back(), 0x81);
+    EXPECT_EQ(ring.overflows, 1u);
+    EXPECT_EQ(ring.held_count, 61);
+    input_script_reset();
 }
 
 }  // namespace
