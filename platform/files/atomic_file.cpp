@@ -333,18 +333,16 @@ int KeepNewContents(const char* target, const char* temporary, char (&kept)[PATH
     return EEXIST;
 }
 
-// The names of the extended attributes of `fd`, a NUL after each, in
-// `out`; false when they cannot be listed. A file system without
-// attributes lists none.
-bool ListAttributes(int fd, std::vector<char>& out) {
+// What `get` (flistxattr or fgetxattr, given a buffer and its size) gives,
+// in `out`: asked for its size first, then for the bytes, and again should
+// it have grown in between. False with errno when it failed.
+template <typename Get>
+bool ReadSized(const Get& get, std::vector<char>& out) {
     for (int attempt = 0; attempt < 3; attempt++) {
-        const ssize_t size = flistxattr(fd, nullptr, 0);
-        if (size < 0) {
-            out.clear();
-            return errno == ENOTSUP;
-        }
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return false;
         out.resize(static_cast<std::size_t>(size));
-        const ssize_t got = size == 0 ? 0 : flistxattr(fd, out.data(), out.size());
+        const ssize_t got = size == 0 ? 0 : get(out.data(), out.size());
         if (got >= 0) {
             out.resize(static_cast<std::size_t>(got));
             return true;
@@ -354,21 +352,19 @@ bool ListAttributes(int fd, std::vector<char>& out) {
     return false;
 }
 
+// The names of the extended attributes of `fd`, a NUL after each, in
+// `out`; false when they cannot be listed. A file system without
+// attributes lists none.
+bool ListAttributes(int fd, std::vector<char>& out) {
+    if (ReadSized([fd](char* list, std::size_t size) { return flistxattr(fd, list, size); }, out)) return true;
+    out.clear();
+    return errno == ENOTSUP;
+}
+
 // The value of the attribute `name` of `fd` in `out`; false when it has
 // none or it cannot be read.
 bool ReadAttribute(int fd, const char* name, std::vector<char>& out) {
-    for (int attempt = 0; attempt < 3; attempt++) {
-        const ssize_t size = fgetxattr(fd, name, nullptr, 0);
-        if (size < 0) return false;
-        out.resize(static_cast<std::size_t>(size));
-        const ssize_t got = size == 0 ? 0 : fgetxattr(fd, name, out.data(), out.size());
-        if (got >= 0) {
-            out.resize(static_cast<std::size_t>(got));
-            return true;
-        }
-        if (errno != ERANGE) return false;
-    }
-    return false;
+    return ReadSized([fd, name](char* value, std::size_t size) { return fgetxattr(fd, name, value, size); }, out);
 }
 
 bool Lists(const std::vector<char>& names, const char* name) {
