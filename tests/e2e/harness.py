@@ -146,6 +146,27 @@ def run_until(folder, argv, env, done, timeout=60):
         return Result(proc.returncode, "", err.read().decode(errors="replace"))
 
 
+def wait_for(condition, seconds, step=0.01):
+    """Polls condition() until it holds (True) or seconds have passed
+    (False)."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(step)
+    return True
+
+
+def stopped(pid):
+    """True once the process stands stopped (SIGSTOP) or has ended: its state
+    in /proc is T, t or Z, or it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t", "Z")
+    except OSError:
+        return True
+
+
 class Started:
     """argv started in folder (standard input /dev/null, both output streams
     into one file, so that a full pipe never stalls it), for a test that

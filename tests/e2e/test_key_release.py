@@ -80,24 +80,6 @@ XT_FROM_NAME = dict(zip("abcdefghijklmnopqrstuvwxyz1234567890",
                          0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C) + tuple(range(0x02, 0x0C))))
 
 
-def state(pid):
-    """The process state letter from /proc (T when stopped), '' when gone."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return ""
-
-
-def wait_for(condition, timeout, step=0.01):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(step)
-    return True
-
-
 def tap_codes(taps):
     """The codes of (ms, key) taps in the order the script sorts them."""
     events = sorted([(ms, XT_FROM_NAME[key]) for ms, key in taps] + [(ms + 120, XT_FROM_NAME[key] | 0x80)
@@ -215,12 +197,12 @@ class KeysAcrossAStopTest(unittest.TestCase):
                 proc = subprocess.Popen([PROBE], env=env, cwd=folder.root, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=err)
                 try:
-                    self.assertTrue(wait_for(lambda: "probe start" in folder.read_log() or proc.poll() is not None,
+                    self.assertTrue(harness.wait_for(lambda: "probe start" in folder.read_log() or proc.poll() is not None,
                                              30), "the probe did not start")
                     # The loop's clock starts about when the probe prints its line.
                     started = time.monotonic()
                     os.kill(proc.pid, signal.SIGSTOP)
-                    self.assertTrue(wait_for(lambda: state(proc.pid) in ("T", "t", ""), 10), "the probe did not stop")
+                    self.assertTrue(harness.wait_for(lambda: harness.stopped(proc.pid), 10), "the probe did not stop")
                     time.sleep(max(0.0, started + (last_stopped_ms + 300) / 1000 - time.monotonic()))
                     os.kill(proc.pid, signal.SIGCONT)
                     proc.wait(timeout=run_ms / 1000 + 60)

@@ -31,7 +31,7 @@ import time
 import unittest
 
 import harness
-from test_key_release import HELP_MENU, MAIN_MENU, PAUSED, STOOD, Screens, state, wait_for
+from test_key_release import HELP_MENU, MAIN_MENU, PAUSED, STOOD, Screens
 from text_cells import shot_pixels
 
 CREDITS_LINES = ((16, 5, "A game by"), (14, 13, "Version 1.20"))
@@ -185,7 +185,7 @@ class Attempt:
         loop_start = float("inf")
         up = []
         for ms in self.looks:
-            if not wait_for(lambda: self.logged(ms) or not running(), left()):
+            if not harness.wait_for(lambda: self.logged(ms) or not running(), left()):
                 self.problem = "no shot at %d ms" % ms
                 return
             if not running():
@@ -199,7 +199,7 @@ class Attempt:
             self.inconclusive = "the %s was not up at %d ms (up at %s)" % (case.screen, self.looks[-1], up)
             return
         os.kill(proc.pid, signal.SIGSTOP)
-        if not wait_for(lambda: state(proc.pid) in ("T", "t", ""), 10):
+        if not harness.wait_for(lambda: harness.stopped(proc.pid), 10):
             self.problem = "the program did not stop"
             return
         # When the loop's clock reaches case.cont (or a little later).
@@ -208,7 +208,7 @@ class Attempt:
         resumed = time.monotonic()
         pending = list(self.afters)
         while pending:
-            if not wait_for(lambda: self.logged(pending[0]) or not running(), left(), step=0.02):
+            if not harness.wait_for(lambda: self.logged(pending[0]) or not running(), left(), step=0.02):
                 self.problem = "no shot at %d ms" % pending[0]
                 return
             if not running():

@@ -16,7 +16,6 @@ import os
 import signal
 import socket
 import stat
-import subprocess
 import time
 import unittest
 
@@ -31,9 +30,8 @@ LINE = "velto: the log %s is not used (%s); the messages stay where they were\n"
 NOT_REGULAR = "not a regular file"
 NO_READER = "a named pipe that nothing reads"
 IS_ROOT = os.geteuid() == 0
-# A run in a user and mount namespace of its own, where the null device is
-# bound over a file in the run's folder: seen by that run alone, gone with it.
-USER_NAMESPACE = ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private", "--"]
+# Run in a mount namespace of its own: the null device bound over a file in
+# the run's folder, seen by that run alone and gone with it.
 BIND_NULL_AND_RUN = 'mount --bind /dev/null "$0" && exec "$@"'
 
 
@@ -48,23 +46,6 @@ def kind(path):
     if stat.S_ISLNK(info.st_mode):
         return ("link", os.readlink(path))
     return (stat.S_IFMT(info.st_mode),)
-
-
-def wait_for(done, seconds):
-    """Polls done() until it holds or seconds have passed: its last value."""
-    deadline = time.monotonic() + seconds
-    while not done() and time.monotonic() < deadline:
-        time.sleep(0.05)
-    return done()
-
-
-def stopped(pid):
-    """True once the process stands stopped (or is gone)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] in ("T", "Z")
-    except OSError:
-        return True
 
 
 class UnusableLog(unittest.TestCase):
@@ -177,9 +158,9 @@ class PipeLog(unittest.TestCase):
             # The reader is gone: the screenshot's line, the stand's and the
             # exit's go to a pipe that nothing reads.
             self.assertIn(b"velto: loaded 8 scripted key events from " + script.encode() + b"\n", got)
-            self.assertTrue(wait_for(lambda: os.path.exists(shot) or run.proc.poll() is not None, RUN_LIMIT_S))
+            self.assertTrue(harness.wait_for(lambda: os.path.exists(shot) or run.proc.poll() is not None, RUN_LIMIT_S))
             os.kill(run.proc.pid, signal.SIGSTOP)
-            self.assertTrue(wait_for(lambda: stopped(run.proc.pid), 10))
+            self.assertTrue(harness.wait_for(lambda: harness.stopped(run.proc.pid), 10))
             time.sleep(1.5)  # the stand the loop says when it goes on
             os.kill(run.proc.pid, signal.SIGCONT)
             rc = run.wait(timeout=RUN_LIMIT_S)
@@ -195,9 +176,9 @@ class PipeLog(unittest.TestCase):
 class DeviceLog(unittest.TestCase):
     """A null device as the log takes every message: nothing reaches the
     terminal, and the game plays and saves. As root the device is made in
-    the run's folder; for a user who may not make one (or, as root, as the
-    player nobody) the machine's null device is bound over a file in the
-    run's folder inside a mount namespace of the run's own."""
+    the run's folder; a user who may not make one binds the machine's null
+    device over a file in the run's folder inside a mount namespace of the
+    run's own (the one way such a user has to a device node)."""
 
     def run_into(self, folder, save, path, argv):
         env = harness.headless_env(folder, log=False, VELTO_LOG=path,
@@ -209,34 +190,24 @@ class DeviceLog(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(save, "VELTO3.CFG")), "no configuration was written")
 
     def test_a_null_device_takes_the_messages(self):
-        roads = []
+        folder, save = harness.folder_with_save(self, "velto-log-")
+        path = folder.path("null")
         if IS_ROOT:
-            roads.append("made")
-        player = [] if not IS_ROOT else ["setpriv", "--reuid=%d" % harness.NOBODY, "--regid=%d" % harness.NOBODY,
-                                         "--clear-groups"]
-        if subprocess.run(player + USER_NAMESPACE + ["true"], capture_output=True).returncode == 0:
-            roads.append("bound")
-        if not roads:
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+            self.run_into(folder, save, path, [VELTO3, save])
+            info = os.lstat(path)
+            self.assertTrue(stat.S_ISCHR(info.st_mode))
+            self.assertEqual((os.major(info.st_rdev), os.minor(info.st_rdev)), (1, 3))
+            return
+        argv = harness.in_own_mount_namespace(["sh", "-c", BIND_NULL_AND_RUN, path, VELTO3, save])
+        if argv is None:
             self.skipTest("no device node can be made by this user: mknod needs root, and user namespaces "
                           "(to bind one in a mount namespace of its own) are not available")
-        for road in roads:
-            with self.subTest(road=road):
-                folder, save = harness.folder_with_save(self, "velto-log-")
-                path = folder.path("null")
-                if road == "made":
-                    os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
-                    self.run_into(folder, save, path, [VELTO3, save])
-                    info = os.lstat(path)
-                    self.assertTrue(stat.S_ISCHR(info.st_mode))
-                    self.assertEqual((os.major(info.st_rdev), os.minor(info.st_rdev)), (1, 3))
-                else:
-                    open(path, "wb").close()
-                    argv = harness.unprivileged(folder, USER_NAMESPACE + ["sh", "-c", BIND_NULL_AND_RUN, path,
-                                                                          VELTO3, save])
-                    self.run_into(folder, save, path, argv)
-                    # Outside the run's namespace the file is as it was.
-                    self.assertTrue(stat.S_ISREG(os.lstat(path).st_mode))
-                    self.assertEqual(os.path.getsize(path), 0)
+        open(path, "wb").close()
+        self.run_into(folder, save, path, argv)
+        # Outside the run's namespace the file is as it was.
+        self.assertTrue(stat.S_ISREG(os.lstat(path).st_mode))
+        self.assertEqual(os.path.getsize(path), 0)
 
 
 class RegularLog(unittest.TestCase):
