@@ -187,12 +187,12 @@ bool queue_code(u8 code, u64 got_ns) { return key_ring_queue(keys, code, got_ns)
 // lockstep clock.
 u64 script_got_ns(u32 script_ms) { return lockstep ? clock_ns() : loop_start_ns + u64{script_ms} * 1000000u; }
 
-// Queues the break code of host key k when the table passes it; clears its
-// held entry. The key is held only when its make code entered the ring,
-// which then has a slot kept for this break code.
-void release_held(int k) {
+// Queues the break code of host key k, got at `got_ns`, when the table
+// passes it; clears its held entry. The key is held only when its make code
+// entered the ring, which then has a slot kept for this break code.
+void release_held(int k, u64 got_ns) {
     u8 code = xt_code(k);
-    if (code) queue_code(static_cast<u8>(code | 0x80), clock_ns());
+    if (code) queue_code(static_cast<u8>(code | 0x80), got_ns);
     key_held[k] = 0;
 }
 
@@ -449,7 +449,7 @@ void handle_event(const SDL_Event& ev) {
         break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
         for (int k = 0; k < HOST_KEYS; ++k)
-            if (key_held[k]) release_held(k);
+            if (key_held[k]) release_held(k, clock_ns());
         break;
     case SDL_EVENT_KEY_DOWN: {
         if (ev.key.repeat) break;
@@ -465,12 +465,8 @@ void handle_event(const SDL_Event& ev) {
         break;
     }
     case SDL_EVENT_KEY_UP: {
-        int sc = static_cast<int>(ev.key.scancode);
-        u8 code = xt_code(sc);
-        if (code && key_held[sc]) {
-            queue_code(static_cast<u8>(code | 0x80), event_ns(ev.key));
-            key_held[sc] = 0;
-        }
+        const int sc = static_cast<int>(ev.key.scancode);
+        if (xt_code(sc) != 0 && key_held[sc]) release_held(sc, event_ns(ev.key));
         break;
     }
     default: break;
@@ -512,7 +508,7 @@ void release_sweep() {
     const bool* state = SDL_GetKeyboardState(&numkeys);
     if (!state) return;
     for (int k = 0; k < HOST_KEYS; ++k)
-        if (key_held[k] && (k >= numkeys || !state[k])) release_held(k);
+        if (key_held[k] && (k >= numkeys || !state[k])) release_held(k, clock_ns());
 }
 
 // The keyboard step's view of the emulated PC. In lockstep each code is
